@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sender_context.h"
+
 struct BaudRow {
   const char* name;
   std::int16_t code;  // Linux termios speed code, placed into c_cflag as is
@@ -28,41 +30,34 @@ std::int16_t lookupBaudCode(const std::string& name);
 /// Code of the first BoardTable row whose name equals `name` exactly, else 0.
 std::int16_t lookupBoardCode(const std::string& name);
 
-enum DevicesField { PORT = 0, MODEM, BAUD1, BAUD2, HS, CLASS, BOARD, TSI, S0, S1, B1, B2 };
-inline constexpr int kDevicesFieldCount = 15;
-inline constexpr std::size_t kDevicesFieldMax = 256;   // characters kept per field
-inline constexpr std::size_t kDevicesLineMax = 4095;   // characters read of a devices file line
-inline constexpr std::size_t kLocalIdMax = 255;        // characters of the station identifier
-
-struct DevicesLine {
-  std::array<std::string, kDevicesFieldCount> field;
-  std::int16_t dataRate = 0;
-  std::int16_t faxRate = 0;
-  std::int16_t handshake = 0;
-  std::int16_t modemClass = 0;
-  std::int16_t board = 0;
-  int outBitOrder = 0;
-  int inBitOrder = 0;
-  std::string portPath;    // "/dev/..."; set by -d or by an earlier line
-  std::string deviceName;  // text after the last "/" of portPath; keys the device lock
-};
+inline constexpr std::size_t kDevicesLineMax = 4095;  // characters read of a devices file line
 
 /// The pieces of a line split at tabs and colons, a run of separators
 /// counting as one. A trailing CR/LF is no part of the last field.
 std::array<std::string, kDevicesFieldCount> splitDevicesLine(const std::string& line, int first, int& count);
 
 /// Stores the fields of `line` from `first` on (0 for a whole devices line,
-/// 1 for the -m text) and derives every value again. `localId` takes the TSI
-/// field, cut like the -i text, while it is empty.
-void applyDevicesLine(DevicesLine& dl, const std::string& line, int first, std::string& localId);
+/// 1 for the -m text) and derives every value again: rates, board,
+/// handshake, class, bit orders, port path and device name. sLocalID takes
+/// the TSI field, cut like the -i text, while it is empty. A port path set
+/// before (-d, or an earlier line) replaces PORT.
+void applyDevicesLine(SenderSettings& s, const std::string& line, int first);
+
+/// getModemParams with its debug log lines.
+void getModemParams(SenderContext& ctx, const char* line, int first);
+
+/// Reads the first line of <home>/<name> and applies it from field 0;
+/// iFinalError 177 and nothing changed when it cannot be opened as a
+/// regular file.
+void getDeviceFile(SenderContext& ctx, const char* name);
 
 /// "/dev/" + port unless it already begins with "/dev/".
 std::string portPathFor(const std::string& port);
 /// The part of a path after its last "/".
 std::string deviceNameOf(const std::string& portPath);
 /// An identifier as the modem command may carry it: cut at the first CR, LF
-/// or double quote, and at kLocalIdMax characters.
+/// or double quote, and at kMaxLocalIdLength characters.
 std::string cutLocalId(const std::string& text);
 /// Leading decimal number of a field as the line's readers take it ("2x" is
-/// 2, text that is no number is 0), truncated to 16 bits.
-std::int16_t fieldNumber16(const std::string& text);
+/// 2, text that is no number is 0), kept in 16 bits.
+int fieldNumber16(const std::string& text);

@@ -6,15 +6,20 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/product_home.h"
+#include "debug_log.h"
+
+namespace {
+const char* const kPrefix = "\nigetModemCaps: ";
+}  // namespace
 
 const char* const ModemCapNames[kModemCapCount + 1] = {
 #include "modem_caps_names.inc"
 };
 
 namespace {
-const char* const kPrefix = "\nigetModemCaps: ";
-const std::string kEmpty;
 
 long leadingNumber(const std::string& text) {
   errno = 0;
@@ -58,34 +63,7 @@ bool beginsWith(const std::string& text, const std::string& prefix) {
 }
 }  // namespace
 
-void ModemCaps::clear() {
-  for (auto& s : slot_) s.reset();
-  onBoardBuffer_ = 0;
-  onBoardSet_ = false;
-}
-
-bool ModemCaps::isSet(int slot) const {
-  if (slot == OnBoardBuffer) return onBoardSet_;
-  return slot > 0 && slot < kModemCapCount && slot_[slot].has_value();
-}
-
-const std::string& ModemCaps::text(int slot) const {
-  if (slot <= 0 || slot >= kModemCapCount || !slot_[slot]) return kEmpty;
-  return *slot_[slot];
-}
-
-void ModemCaps::unset(int slot) {
-  if (slot == OnBoardBuffer) {
-    onBoardBuffer_ = 0;
-    onBoardSet_ = false;
-  } else if (slot > 0 && slot < kModemCapCount) {
-    slot_[slot].reset();
-  }
-}
-
-void ModemCaps::setText(int slot, const std::string& value) {
-  if (slot > 0 && slot < kModemCapCount) slot_[slot] = value;
-}
+long onBoardBufferOf(const ModemCapSlots& caps) { return caps[OnBoardBuffer].empty() ? 0 : leadingNumber(caps[OnBoardBuffer]); }
 
 int findModemCapSlot(const std::string& name) {
   for (int i = 0; i < kModemCapCount; ++i)
@@ -178,9 +156,8 @@ std::string showCapText(const std::string& text) {
   return out;
 }
 
-int readModemCaps(std::FILE* db, const std::string& path, const std::string& modem, ModemCaps& caps, int verbosity,
-                  std::FILE* log) {
-  if (log == nullptr) log = stderr;
+static int readModemCaps(std::FILE* db, const std::string& path, const std::string& modem, ModemCapSlots& caps, int verbosity,
+                  int log) {
   std::string want[3];
   {
     std::size_t start = 0;
@@ -192,12 +169,12 @@ int readModemCaps(std::FILE* db, const std::string& path, const std::string& mod
     }
   }
   if (verbosity >= 12) {
-    std::fprintf(log, "%sSetup make and model info", kPrefix);
-    std::fprintf(log, "%s MODEM STRING: %s", kPrefix, modem.c_str());
-    std::fprintf(log, "%sMake %s Model %s Revision %s", kPrefix, want[0].c_str(), want[1].c_str(), want[2].c_str());
+    dprintf(log, "%sSetup make and model info", kPrefix);
+    dprintf(log, "%s MODEM STRING: %s", kPrefix, modem.c_str());
+    dprintf(log, "%sMake %s Model %s Revision %s", kPrefix, want[0].c_str(), want[1].c_str(), want[2].c_str());
   }
-  caps.clear();
-  if (verbosity >= 1) std::fprintf(log, "%s Using file %s", kPrefix, path.c_str());
+  caps.fill(std::string());
+  if (verbosity >= 1) dprintf(log, "%s Using file %s", kPrefix, path.c_str());
 
   std::string line;
   bool nl = false;
@@ -206,30 +183,30 @@ int readModemCaps(std::FILE* db, const std::string& path, const std::string& mod
   while (!found && readDbLine(db, line, nl)) {
     if (!line.empty() && line[0] == '#') continue;
     if (makeMatched) {
-      if (verbosity >= 12) std::fprintf(log, "%s %s", kPrefix, line.c_str());
+      if (verbosity >= 12) dprintf(log, "%s %s", kPrefix, line.c_str());
       if (beginsWith(line, ":END")) break;
     }
     if (line.empty()) continue;
     auto fields = splitRuns(line, ":\r\n");
     if (fields.empty()) continue;
     if (!beginsWith(fields[0], want[0])) continue;
-    caps.setText(Make, fields[0]);
+    caps[Make] = fields[0].substr(0, kModemCapValueMax);
     // A header without a model or revision must not keep an earlier candidate's.
-    caps.unset(Model);
-    caps.unset(Rev);
+    caps[Model].clear();
+    caps[Rev].clear();
     makeMatched = true;
     bool pass = true;
     for (int k = 1; k <= 2 && pass; ++k) {
       if (fields.size() <= static_cast<std::size_t>(k)) continue;
       if (!want[k].empty() && !beginsWith(fields[k], want[k])) pass = false;
-      else caps.setText(k == 1 ? Model : Rev, fields[k].substr(0, kModemCapValueMax));
+      else caps[k == 1 ? Model : Rev] = fields[k].substr(0, kModemCapValueMax);
     }
     if (!pass) continue;
     found = true;
   }
   if (!found) return 0;
   if (verbosity >= 12)
-    std::fprintf(log, "%s USING: %s:%s:%s:", kPrefix, want[0].c_str(), caps.c_str(Model), caps.c_str(Rev));
+    dprintf(log, "%s USING: %s:%s:%s:", kPrefix, want[0].c_str(), caps[Model].c_str(), caps[Rev].c_str());
 
   while (readDbLine(db, line, nl)) {
     if (!line.empty() && line[0] == '#') continue;
@@ -247,16 +224,15 @@ int readModemCaps(std::FILE* db, const std::string& path, const std::string& mod
       int slot = findModemCapSlot(name);
       if (slot < 0) {
         if (verbosity >= 10 && it[0] != '\t')
-          std::fprintf(log, "%sINVALID TOKEN: %s %d", kPrefix, it.c_str(), static_cast<int>(it.size()));
+          dprintf(log, "%sINVALID TOKEN: %s %d", kPrefix, it.c_str(), static_cast<int>(it.size()));
         continue;
       }
       if (eq == std::string::npos) continue;
       std::string value = setMCap(it.substr(eq + 1));
       if (value.empty()) continue;
-      if (slot == OnBoardBuffer) caps.setOnBoardBuffer(leadingNumber(value));
-      else caps.setText(slot, value);
+      caps[slot] = slot == OnBoardBuffer ? std::to_string(leadingNumber(value)) : value;
       if (verbosity >= 13)
-        std::fprintf(log, "%sVALID TOKEN: [%s] LENGTH %d STORED [%d] [%s]", kPrefix, it.c_str(),
+        dprintf(log, "%sVALID TOKEN: [%s] LENGTH %d STORED [%d] [%s]", kPrefix, it.c_str(),
                      static_cast<int>(it.size()), slot, value.c_str());
     }
     if (last) break;
@@ -265,28 +241,28 @@ int readModemCaps(std::FILE* db, const std::string& path, const std::string& mod
   if (verbosity >= 12) {
     for (int s = 0; s < kModemCapCount; ++s) {
       if (s == OnBoardBuffer) {
-        std::fprintf(log, "%s%d %s\t[%d]", kPrefix, s, ModemCapNames[s], static_cast<int>(caps.onBoardBuffer()));
-      } else if (caps.isSet(s)) {
-        std::fprintf(log, "%s%d %s\t\t[%s]", kPrefix, s, ModemCapNames[s], showCapText(caps.text(s)).c_str());
+        dprintf(log, "%s%d %s\t[%d]", kPrefix, s, ModemCapNames[s], static_cast<int>(onBoardBufferOf(caps)));
+      } else if (!caps[s].empty()) {
+        dprintf(log, "%s%d %s\t\t[%s]", kPrefix, s, ModemCapNames[s], showCapText(caps[s]).c_str());
       }
     }
   }
   return 1;
 }
 
-int igetModemCaps(const std::string& modem, ModemCaps& caps, const char* path, int verbosity, std::FILE* log) {
-  if (log == nullptr) log = stderr;
-  caps.clear();
+int igetModemCaps(const std::string& modem, ModemCapSlots& caps, const char* path, int verbosity, int log) {
+  if (log < 0) log = STDERR_FILENO;
+  caps.fill(std::string());
   std::string dbPath;
   if (path != nullptr) {
     dbPath = path;
   } else {
     auto home = readTrustedProductHome();
     if (!home) {
-      if (verbosity >= 12) std::fprintf(log, "%sCould not find or open /etc/Vostrel", kPrefix);
+      if (verbosity >= 12) dprintf(log, "%sCould not find or open /etc/Vostrel", kPrefix);
       return 0;
     }
-    if (verbosity >= 12) std::fprintf(log, "%sHomePath = %s", kPrefix, home->c_str());
+    if (verbosity >= 12) dprintf(log, "%sHomePath = %s", kPrefix, home->c_str());
     dbPath = *home + "/modems";
   }
   std::FILE* db = std::fopen(dbPath.c_str(), "re");
@@ -294,4 +270,9 @@ int igetModemCaps(const std::string& modem, ModemCaps& caps, const char* path, i
   int found = readModemCaps(db, dbPath, modem, caps, verbosity, log);
   std::fclose(db);
   return found;
+}
+
+int igetModemCaps(SenderContext& ctx, const char* modem, const char* path) {
+  traceEntry(ctx, kPrefix);
+  return igetModemCaps(modem != nullptr ? modem : "", ctx.ModemCaps, path, ctx.iDebugLevel, ctx.fileErrorLog);
 }

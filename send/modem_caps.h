@@ -6,11 +6,10 @@
 // by colons, ending with the first body line whose last character is a colon.
 
 #include <array>
-#include <cstdio>
-#include <optional>
 #include <string>
 
-inline constexpr int kModemCapCount = 192;
+#include "sender_context.h"
+
 inline constexpr std::size_t kModemCapValueMax = 256;  // decoded characters kept per value
 inline constexpr std::size_t kModemCapsLineMax = 8191;  // characters read of a database line
 
@@ -47,26 +46,14 @@ enum ModemCap : int {
   C2Rate14400 = 191,
 };
 
-/// One modem's capabilities. Slot 0 holds a number, every other slot a text
-/// or nothing. Each text is kept on its own, so there is no shared pool that
-/// a long entry could overrun.
-class ModemCaps {
- public:
-  void clear();
-  bool isSet(int slot) const;
-  /// The slot's text, or an empty text when unset.
-  const std::string& text(int slot) const;
-  const char* c_str(int slot) const { return text(slot).c_str(); }
-  void setText(int slot, const std::string& value);
-  void unset(int slot);
-  long onBoardBuffer() const { return onBoardBuffer_; }
-  void setOnBoardBuffer(long v) { onBoardBuffer_ = v; onBoardSet_ = true; }
+/// One modem's capabilities, as the context keeps them: slot i holds the
+/// decoded text of ModemCapNames[i], slot 0 its number in decimal; an empty
+/// slot is unset (a value that decodes to nothing is never stored). Each text
+/// is kept on its own, so no shared pool can be overrun by a long entry.
+using ModemCapSlots = std::array<std::string, kModemCapCount>;
 
- private:
-  std::array<std::optional<std::string>, kModemCapCount> slot_;
-  long onBoardBuffer_ = 0;
-  bool onBoardSet_ = false;
-};
+/// The number in slot 0 (OnBoardBuffer); 0 when unset.
+long onBoardBufferOf(const ModemCapSlots& caps);
 
 /// Slot of the first capability name, in slot order, that begins with
 /// `name` (an empty name gives slot 0); -1 when none does.
@@ -95,13 +82,12 @@ char* strqtok(char* text, const char* delims);
 
 /// Reads the entry of `modem` ("MAKE[,MODEL[,REV]]") from the database at
 /// `path` (none: <home>/modems, the home read afresh from /etc/Vostrel) into
-/// `caps`. Diagnostics go to `log` (none: stderr) by `verbosity`. 1 when an
-/// entry was found, 0 otherwise.
-int igetModemCaps(const std::string& modem, ModemCaps& caps, const char* path, int verbosity, std::FILE* log);
+/// `caps`. Diagnostics go to the descriptor `logFd` (-1: the error stream)
+/// by `verbosity`. 1 when an entry was found, 0 otherwise.
+int igetModemCaps(const std::string& modem, ModemCapSlots& caps, const char* path, int verbosity, int logFd);
 
-/// The same over an open database stream; `path` only names it in the log.
-int readModemCaps(std::FILE* db, const std::string& path, const std::string& modem, ModemCaps& caps,
-                  int verbosity, std::FILE* log);
+/// The sender's call: ctx.ModemCaps, its debug level and its debug log.
+int igetModemCaps(SenderContext& ctx, const char* modem, const char* path);
 
 /// A text with control characters shown as \b \t \n \f \r \E or ^X.
 std::string showCapText(const std::string& text);

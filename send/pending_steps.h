@@ -6,20 +6,10 @@
 // stand-in and declaration leave here and this header includes the step's
 // header instead, so callers do not change.
 
+#include "devices_line.h"
+#include "modem_caps.h"
+
 struct SenderContext;
-
-/// Reads the first line of <home>/<name> as the devices line; 177 when the
-/// file cannot be opened.
-void getDeviceFile(SenderContext& ctx, const char* name);
-
-/// Stores the fields of `line` from field `first` on (0: a whole devices
-/// line, 1: the -m text) and derives the settings from the current fields.
-void getModemParams(SenderContext& ctx, const char* line, int first);
-
-/// Reads the entry for `modem` ("MAKE[,MODEL[,REV]]") from the capability
-/// database (`path`, or <home>/modems when null) into ctx.ModemCaps.
-/// 1 when an entry was found, else 0.
-int igetModemCaps(SenderContext& ctx, const char* modem, const char* path);
 
 /// One attempt to take the line from the receiving daemon: 1 when the device
 /// lock holds our pid, else 0 with iFinalError set (160-164, 176) or left.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
+
+#include "tests/support/test_dir.h"
 
 namespace {
 
@@ -45,42 +49,41 @@ TEST(DevicesLine, WholeLineFieldsAndDerivedValues) {
       {"ttyS0:M:9600 :x:2x:70000", "/dev/ttyS0", "ttyS0", 0, 0, 2, 4464, 0, "", "", 0, 0},
   };
   for (const auto& c : cases) {
-    DevicesLine dl;
-    std::string localId;
-    applyDevicesLine(dl, c.line, 0, localId);
+    SenderSettings dl;
+    applyDevicesLine(dl, c.line, 0);
     EXPECT_EQ(dl.portPath, c.portPath) << c.line;
     EXPECT_EQ(dl.deviceName, c.device) << c.line;
     EXPECT_EQ(dl.dataRate, c.dataRate) << c.line;
     EXPECT_EQ(dl.faxRate, c.faxRate) << c.line;
     EXPECT_EQ(dl.handshake, c.hs) << c.line;
     EXPECT_EQ(dl.modemClass, c.cls) << c.line;
-    EXPECT_EQ(dl.board, c.board) << c.line;
-    EXPECT_EQ(localId, c.tsi) << c.line;
-    EXPECT_EQ(dl.field[S0], c.s0) << c.line;
+    EXPECT_EQ(dl.boardCode, c.board) << c.line;
+    EXPECT_EQ(dl.sLocalID, c.tsi) << c.line;
+    EXPECT_EQ(dl.devicesFields[kFieldS0], c.s0) << c.line;
     EXPECT_EQ(dl.outBitOrder, c.b1) << c.line;
     EXPECT_EQ(dl.inBitOrder, c.b2) << c.line;
   }
 }
 
 TEST(DevicesLine, PortFromOptionWinsAndLaterLineChangesOnlyItsFields) {
-  DevicesLine dl;
+  SenderSettings dl;
   dl.portPath = "/dev/ttyS1";  // from -d
-  std::string localId = "FROM OPTION";
-  applyDevicesLine(dl, "cua0:SIMTEC:9600:9600:1:2:IBMCOM:DEVICE ID:ATZ:ATE0:0:1", 0, localId);
+  dl.sLocalID = "FROM OPTION";
+  applyDevicesLine(dl, "cua0:SIMTEC:9600:9600:1:2:IBMCOM:DEVICE ID:ATZ:ATE0:0:1", 0);
   EXPECT_EQ(dl.portPath, "/dev/ttyS1");
-  EXPECT_EQ(dl.field[PORT], "/dev/ttyS1");
-  EXPECT_EQ(localId, "FROM OPTION");  // -i takes precedence over TSI
+  EXPECT_EQ(dl.devicesFields[kFieldPort], "/dev/ttyS1");
+  EXPECT_EQ(dl.sLocalID, "FROM OPTION");  // -i takes precedence over TSI
 
   // The -m text starts at MODEM and replaces only the fields it gives; all
   // values are derived again, so its HS of 0 replaces any earlier choice.
   dl.handshake = 1;  // as -H 1 would have left it
-  applyDevicesLine(dl, "OTHER,X:19200:2400:0", 1, localId);
-  EXPECT_EQ(dl.field[MODEM], "OTHER,X");
+  applyDevicesLine(dl, "OTHER,X:19200:2400:0", 1);
+  EXPECT_EQ(dl.devicesFields[kFieldModem], "OTHER,X");
   EXPECT_EQ(dl.dataRate, 14);
   EXPECT_EQ(dl.faxRate, 11);
   EXPECT_EQ(dl.handshake, 0);
   EXPECT_EQ(dl.modemClass, 2);  // kept from the first line
-  EXPECT_EQ(dl.field[S0], "ATZ");
+  EXPECT_EQ(dl.devicesFields[kFieldS0], "ATZ");
   EXPECT_EQ(dl.inBitOrder, 1);
   EXPECT_EQ(dl.portPath, "/dev/ttyS1");
 }
@@ -95,27 +98,59 @@ TEST(DevicesLine, TsiIsCutLikeTheIdentifierOption) {
       {"PLAIN ID", "PLAIN ID"},
   };
   for (const auto& c : cases) {
-    DevicesLine dl;
-    std::string localId;
-    applyDevicesLine(dl, std::string("p:m:9600:9600:1:2:PCXX:") + c.tsi, 0, localId);
-    EXPECT_EQ(localId, c.expected) << c.tsi;
+    SenderSettings dl;
+    applyDevicesLine(dl, std::string("p:m:9600:9600:1:2:PCXX:") + c.tsi, 0);
+    EXPECT_EQ(dl.sLocalID, c.expected) << c.tsi;
   }
 }
 
 TEST(DevicesLine, FieldsAndLineAreBounded) {
-  DevicesLine dl;
-  std::string localId;
+  SenderSettings dl;
   std::string longField(300, 'a');
-  applyDevicesLine(dl, "p:" + longField + ":9600", 0, localId);
-  EXPECT_EQ(dl.field[MODEM].size(), 256u);
+  applyDevicesLine(dl, "p:" + longField + ":9600", 0);
+  EXPECT_EQ(dl.devicesFields[kFieldModem].size(), 256u);
   EXPECT_EQ(dl.dataRate, 13);
 
   // 20 pieces: only fields up to 14 are kept.
   std::string many = "p";
   for (int i = 1; i < 20; ++i) many += ":" + std::to_string(i);
-  DevicesLine d2;
-  applyDevicesLine(d2, many, 0, localId);
-  EXPECT_EQ(d2.field[14], "14");
+  SenderSettings d2;
+  applyDevicesLine(d2, many, 0);
+  EXPECT_EQ(d2.devicesFields[14], "14");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GetDeviceFile, FirstLineOnlyAndRefusals) {
+  TestDir dir;
+  dir.write("device.fax", "ttyS3:SIMTEC,FAX2:9600:9600:1:2:IBMCOM:ID\nttyS4:OTHER:300\n");
+  ::mkfifo(dir.file("fifo").c_str(), 0600);
+  struct Case {
+    const char* name;
+    int finalError;
+    const char* port;
+  } cases[] = {
+      {"device.fax", 0, "/dev/ttyS3"},
+      {"absent", 177, "/dev/keep"},
+      {"fifo", 177, "/dev/keep"},  // not a regular file: refused without blocking
+  };
+  for (const auto& c : cases) {
+    SenderContext ctx;
+    ctx.home = dir.path();
+    ctx.settings.devicesFields[kFieldPort] = "keep";
+    getDeviceFile(ctx, c.name);
+    EXPECT_EQ(ctx.iFinalError, c.finalError) << c.name;
+    if (c.finalError == 0) {
+      EXPECT_EQ(ctx.settings.portPath, c.port);
+      EXPECT_EQ(ctx.settings.devicesFields[kFieldModem], "SIMTEC,FAX2");
+      EXPECT_EQ(ctx.settings.sLocalID, "ID");
+    } else {
+      EXPECT_EQ(ctx.settings.devicesFields[kFieldPort], "keep") << c.name;
+      EXPECT_EQ(ctx.settings.portPath, "") << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -131,15 +134,13 @@ TEST(ReadModemCaps, EntrySearchAndBody) {
       {"NOBODY", 0, "", ""},
   };
   for (const auto& c : cases) {
-    ModemCaps caps;
-    caps.setText(ModemInit1, "stale");
-    std::FILE* devnull = std::fopen("/dev/null", "w");
-    int got = igetModemCaps(c.modem, caps, path.c_str(), 0, devnull);
-    std::fclose(devnull);
+    ModemCapSlots caps;
+    caps[ModemInit1] = "stale";
+    int got = igetModemCaps(c.modem, caps, path.c_str(), 0, -1);
     EXPECT_EQ(got, c.result) << c.modem;
     if (got) {
-      EXPECT_EQ(caps.text(Model), c.model) << c.modem;
-      EXPECT_EQ(caps.text(ModemInit1), c.init1) << c.modem;
+      EXPECT_EQ(caps[Model], c.model) << c.modem;
+      EXPECT_EQ(caps[ModemInit1], c.init1) << c.modem;
     }
   }
 }
@@ -147,23 +148,23 @@ TEST(ReadModemCaps, EntrySearchAndBody) {
 TEST(ReadModemCaps, ItemsOfTheEntry) {
   TestDir dir;
   std::string path = dir.write("modems", kDatabase);
-  ModemCaps caps;
-  ASSERT_EQ(igetModemCaps("SIMTEC,FAX2,1.0", caps, path.c_str(), 0, nullptr), 1);
-  EXPECT_EQ(caps.text(Make), "SIMTEC");
-  EXPECT_EQ(caps.text(Rev), "1.0");
-  EXPECT_EQ(caps.onBoardBuffer(), 99);            // "=99" has an empty name: slot 0, the later item wins
-  EXPECT_EQ(caps.text(Class2), "+FCLASS=2");      // slot 6 before Class2Separator; keeps the second "="
-  EXPECT_FALSE(caps.isSet(167));
-  EXPECT_EQ(caps.text(DialPrefix), "ATD");        // "Dial" abbreviates the first name beginning with it
-  EXPECT_EQ(caps.text(WaitForCD), "S7=");
-  EXPECT_EQ(caps.text(QuoteChar), "\x10");
-  EXPECT_EQ(caps.text(ModemInit2), "ATE0V1Q0");   // empty value first, then a real one
-  EXPECT_FALSE(caps.isSet(71));                   // FlowNone without "=" sets nothing
-  EXPECT_EQ(caps.text(EndOfStream), "\x10\x03");
-  EXPECT_EQ(caps.text(C2LocalID), "+FLID");
-  EXPECT_FALSE(caps.isSet(C2TxData));             // behind "::": the rest of the line is not read
-  EXPECT_EQ(caps.text(C2Rate9600), "3");
-  EXPECT_FALSE(caps.isSet(C2Rate4800));           // the entry ended at the line ending in ":"
+  ModemCapSlots caps;
+  ASSERT_EQ(igetModemCaps("SIMTEC,FAX2,1.0", caps, path.c_str(), 0, -1), 1);
+  EXPECT_EQ(caps[Make], "SIMTEC");
+  EXPECT_EQ(caps[Rev], "1.0");
+  EXPECT_EQ(onBoardBufferOf(caps), 99);            // "=99" has an empty name: slot 0, the later item wins
+  EXPECT_EQ(caps[Class2], "+FCLASS=2");      // slot 6 before Class2Separator; keeps the second "="
+  EXPECT_EQ(caps[167], "");
+  EXPECT_EQ(caps[DialPrefix], "ATD");        // "Dial" abbreviates the first name beginning with it
+  EXPECT_EQ(caps[WaitForCD], "S7=");
+  EXPECT_EQ(caps[QuoteChar], "\x10");
+  EXPECT_EQ(caps[ModemInit2], "ATE0V1Q0");   // empty value first, then a real one
+  EXPECT_EQ(caps[71], "");                   // FlowNone without "=" sets nothing
+  EXPECT_EQ(caps[EndOfStream], "\x10\x03");
+  EXPECT_EQ(caps[C2LocalID], "+FLID");
+  EXPECT_EQ(caps[C2TxData], "");  // behind "::": the rest of the line is not read
+  EXPECT_EQ(caps[C2Rate9600], "3");
+  EXPECT_EQ(caps[C2Rate4800], "");           // the entry ended at the line ending in ":"
 }
 
 TEST(ReadModemCaps, CrLfFileAndMissingDatabase) {
@@ -173,10 +174,10 @@ TEST(ReadModemCaps, CrLfFileAndMissingDatabase) {
                                "\t:CMDPrefix=AT:\r\n"
                                "NEXT:ONE:1\r\n"
                                "\t:CMDPrefix=XX:\r\n");
-  ModemCaps caps;
-  ASSERT_EQ(igetModemCaps("SIMTEC", caps, path.c_str(), 0, nullptr), 1);
-  EXPECT_EQ(caps.text(CMDPrefix), "AT");
-  EXPECT_EQ(igetModemCaps("SIMTEC", caps, dir.file("absent").c_str(), 0, nullptr), 0);
+  ModemCapSlots caps;
+  ASSERT_EQ(igetModemCaps("SIMTEC", caps, path.c_str(), 0, -1), 1);
+  EXPECT_EQ(caps[CMDPrefix], "AT");
+  EXPECT_EQ(igetModemCaps("SIMTEC", caps, dir.file("absent").c_str(), 0, -1), 0);
 }
 
 TEST(ReadModemCaps, LongLinesAreCut) {
@@ -184,20 +185,20 @@ TEST(ReadModemCaps, LongLinesAreCut) {
   // A line of 9000 characters: its tail must not be read as a header line.
   std::string longLine = "#" + std::string(8300, 'x') + "LATE:X:Y";
   std::string path = dir.write("modems", longLine + "\nSIMTEC:A:1\n\t:CMDPrefix=" + std::string(400, 'a') + ":\n");
-  ModemCaps caps;
-  EXPECT_EQ(igetModemCaps("LATE", caps, path.c_str(), 0, nullptr), 0);
-  ASSERT_EQ(igetModemCaps("SIMTEC", caps, path.c_str(), 0, nullptr), 1);
-  EXPECT_EQ(caps.text(CMDPrefix).size(), 256u);
+  ModemCapSlots caps;
+  EXPECT_EQ(igetModemCaps("LATE", caps, path.c_str(), 0, -1), 0);
+  ASSERT_EQ(igetModemCaps("SIMTEC", caps, path.c_str(), 0, -1), 1);
+  EXPECT_EQ(caps[CMDPrefix].size(), 256u);
 }
 
 TEST(ReadModemCaps, DiagnosticsByVerbosity) {
   TestDir dir;
   std::string path = dir.write("modems", "M:A:1\n\t:CMDSuffix=^A\\E:Zzz=1:=7:\n");
   std::string logPath = dir.file("log");
-  std::FILE* log = std::fopen(logPath.c_str(), "w");
-  ModemCaps caps;
+  int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ModemCapSlots caps;
   ASSERT_EQ(igetModemCaps("M", caps, path.c_str(), 12, log), 1);
-  std::fclose(log);
+  ::close(log);
   std::string text = readWholeFile(logPath);
   const std::string p = "\nigetModemCaps: ";
   EXPECT_NE(text.find(p + " Using file " + path), std::string::npos);
