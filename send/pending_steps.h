@@ -7,20 +7,12 @@
 // header instead, so callers do not change.
 
 #include "devices_line.h"
+#include "handover.h"
+#include "modem_init.h"
+#include "port.h"
 #include "modem_caps.h"
 
 struct SenderContext;
-
-/// One attempt to take the line from the receiving daemon: 1 when the device
-/// lock holds our pid, else 0 with iFinalError set (160-164, 176) or left.
-int checkSystemStatus(SenderContext& ctx);
-
-/// Sends `init` to the modem and checks the reply against `expect`: 1 on
-/// success, else 0 with iFinalError 172-175. Opens and closes the port.
-int InitModem(SenderContext& ctx, const char* init, const char* expect);
-
-/// Drops DTR, closes the port and removes the device lock if it is ours.
-void cleanPort(SenderContext& ctx);
 
 /// The dial loop: dials each number and sends the pages; sets iFinalError.
 void runDialLoop(SenderContext& ctx);

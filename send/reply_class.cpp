@@ -4,6 +4,8 @@
 #include <string>
 
 #include "common/indexof.h"
+#include "debug_log.h"
+#include "sender_context.h"
 
 const Class2Response Class2ResponseTable[9] = {
     {"+FCON", "Fax connection response", C2CONNECTION},
@@ -54,4 +56,20 @@ ReplyClass classifyReply(const char* buf, std::size_t size, int length) {
     rc.result = row.responseClass;
   }
   return rc;
+}
+
+int parseInputBuffer(SenderContext& ctx, int length) {
+  static const char* const kPrefix = "\nparseInputBuffer: ";
+  traceEntry(ctx, kPrefix);
+  writeDebugLogf(ctx, 5, "%s iBufferLength = %d : %.*s", kPrefix, length, kPortIOBufferSize, ctx.PortIOBuffer);
+  if (length != 0) {
+    writeDebugLogf(ctx, 5, "%s must be a binary command FOR NOW, ABORT", kPrefix);
+    return CMD_ABORT;
+  }
+  ReplyClass rc = classifyReply(ctx.PortIOBuffer, kPortIOBufferSize, length);
+  for (int i = 0; i < rc.class2Matches; ++i)
+    writeDebugLogf(ctx, 5, "PARSE FOUND Command: %.*s\n\r", kPortIOBufferSize, ctx.PortIOBuffer);
+  for (int i = 0; i < rc.resultMatches; ++i)
+    writeDebugLogf(ctx, 5, "CMD_NONE: PARSE FOUND Command: %.*s\n\r", kPortIOBufferSize, ctx.PortIOBuffer);
+  return rc.result;
 }

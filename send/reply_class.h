@@ -58,3 +58,9 @@ ReplyClass classifyReply(const char* buf, std::size_t size, int length);
 
 /// Does `text` stand at any position of buf[0..size), zero bytes included?
 bool bufferHolds(const char* buf, std::size_t size, const char* text);
+
+struct SenderContext;
+
+/// Classifies the reply in ctx.PortIOBuffer (length: the result of
+/// getPortInput), with its debug log lines.
+int parseInputBuffer(SenderContext& ctx, int length);
