@@ -28,7 +28,7 @@ int stripEcho(char* buf, int size, int length, const char* init) {
   int cut = initLen;
   while (cut < length && buf[cut] != '\r' && buf[cut] != '\n') ++cut;
   if (cut < length && buf[cut] == '\r') ++cut;
-  if (cut < length && buf[cut] == '\n' && buf[cut - 1] != '\r') ++cut;
+  if (cut < length && buf[cut] == '\n') ++cut;
   int rest = length - cut;
   std::memmove(buf, buf + cut, static_cast<std::size_t>(rest));
   std::memset(buf + rest, 0, static_cast<std::size_t>(size - rest));
