@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "sender_context.h"
 
@@ -105,16 +106,23 @@ LockState examineDeviceLock(const std::string& path) {
 }
 
 LockCreate createDeviceLock(const std::string& path, pid_t pid) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kSafeOpen, 0644);
-  if (fd < 0) return errno == EEXIST ? LockCreate::Exists : LockCreate::Failed;
+  // The lock appears with its whole content at once (written aside, then
+  // linked into place): another process must never see it empty and take
+  // it for stale.
+  std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kSafeOpen, 0644);
+  if (fd < 0) return LockCreate::Failed;
   ::fchmod(fd, 0644);  // whatever the caller's umask
   bool ok = writeAllAt0(fd, lockContent(pid));
   ::close(fd);
-  if (!ok) {
-    ::unlink(path.c_str());
-    return LockCreate::Failed;
+  LockCreate result = LockCreate::Failed;
+  if (ok) {
+    if (::link(tmp.c_str(), path.c_str()) == 0) result = LockCreate::Created;
+    else if (errno == EEXIST) result = LockCreate::Exists;
   }
-  return LockCreate::Created;
+  ::unlink(tmp.c_str());
+  return result;
 }
 
 bool rewriteDeviceLock(const std::string& path, pid_t pid) {

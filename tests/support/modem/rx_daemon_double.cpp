@@ -96,7 +96,7 @@ struct Daemon {
         if (o.onGrab == RxDaemonOptions::OnGrab::ExitingUnlock) ::unlink(lockPath.c_str());
         append(rxRecord("RECEIVER EXITING", pid));
         event("answered exiting");
-        std::exit(0);
+        ::_exit(0);
       case RxDaemonOptions::OnGrab::Silent:
         event("silent");
         break;
