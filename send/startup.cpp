@@ -70,9 +70,10 @@ void beginRun(SenderContext& ctx) {
 
 std::optional<int> runKillForm(const std::vector<std::string>& args) {
   if (args.size() != 3 || args[1] != "-K") return std::nullopt;
-  auto pid = parseBoundedLong(args[2].c_str(), LONG_MIN, LONG_MAX);
-  if (!pid || *pid <= 0) return 1;
-  if (*pid > INT_MAX) return 255;  // no such process can exist
+  // Only a real process id: 0 and negative ids would signal groups or
+  // every process, and an id beyond the pid range names none.
+  auto pid = parseBoundedLong(args[2].c_str(), 1, INT_MAX);
+  if (!pid) return 1;
   // With the caller's rights for good: root must not signal on anyone's behalf.
   if (!dropPrivilegesPermanently(::getuid(), ::getgid())) return 255;
   return ::kill(static_cast<pid_t>(*pid), SIGTERM) == 0 ? 0 : 255;
