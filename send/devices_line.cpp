@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "debug_log.h"
+#include "sender_options.h"
 
 const BaudRow BaudTable[9] = {
     {"300", 7},    {"1200", 9},   {"2400", 11}, {"4800", 12}, {"9600", 13},
@@ -58,22 +59,6 @@ std::array<std::string, kDevicesFieldCount> splitDevicesLine(const std::string& 
   return out;
 }
 
-std::string portPathFor(const std::string& port) {
-  if (port.compare(0, 5, "/dev/") == 0) return port;
-  return "/dev/" + port;
-}
-
-std::string deviceNameOf(const std::string& portPath) {
-  auto slash = portPath.rfind('/');
-  return slash == std::string::npos ? portPath : portPath.substr(slash + 1);
-}
-
-std::string cutLocalId(const std::string& text) {
-  std::string id = text.substr(0, text.find_first_of("\r\n\""));
-  if (id.size() > static_cast<std::size_t>(kMaxLocalIdLength)) id.resize(static_cast<std::size_t>(kMaxLocalIdLength));
-  return id;
-}
-
 int fieldNumber16(const std::string& text) {
   errno = 0;
   long v = std::strtol(text.c_str(), nullptr, 10);
@@ -97,8 +82,8 @@ void applyDevicesLine(SenderSettings& s, const std::string& line, int first) {
   s.modemClass = fieldNumber16(f[kFieldClass]);
   if (!s.portPath.empty()) f[kFieldPort] = s.portPath.substr(0, kMaxDevicesFieldLength);
   // No PORT at all leaves no port path, which the port test refuses (133).
-  s.portPath = f[kFieldPort].empty() ? std::string() : portPathFor(f[kFieldPort]);
-  s.deviceName = deviceNameOf(s.portPath);
+  s.portPath = f[kFieldPort].empty() ? std::string() : portPathOf(f[kFieldPort]);
+  s.deviceName = baseNameOf(s.portPath);
   s.outBitOrder = fieldNumber16(f[kFieldB1]);
   s.inBitOrder = fieldNumber16(f[kFieldB2]);
 }

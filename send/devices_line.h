@@ -51,13 +51,6 @@ void getModemParams(SenderContext& ctx, const char* line, int first);
 /// regular file.
 void getDeviceFile(SenderContext& ctx, const char* name);
 
-/// "/dev/" + port unless it already begins with "/dev/".
-std::string portPathFor(const std::string& port);
-/// The part of a path after its last "/".
-std::string deviceNameOf(const std::string& portPath);
-/// An identifier as the modem command may carry it: cut at the first CR, LF
-/// or double quote, and at kMaxLocalIdLength characters.
-std::string cutLocalId(const std::string& text);
 /// Leading decimal number of a field as the line's readers take it ("2x" is
 /// 2, text that is no number is 0), kept in 16 bits.
 int fieldNumber16(const std::string& text);

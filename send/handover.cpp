@@ -87,31 +87,6 @@ std::string lastRecord(const std::string& text) {
   return last;
 }
 
-int openVlPipe(SenderContext& ctx) {
-  if (ctx.pipeFd >= 0) return ctx.pipeFd;
-  auto tryOpen = [&]() -> int {
-    int fd = ::open(ctx.pipePath.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    // The daemon's pipe only: a file or a link planted here gets nothing.
-    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
-      ::close(fd);
-      errno = EINVAL;
-      return -1;
-    }
-    return fd;
-  };
-  int fd = tryOpen();
-  if (fd < 0 && errno == ENOENT) {
-    writeDebugLog(ctx, "\nCan't open _vlpipe!", 1);
-    if (::mkfifo(ctx.pipePath.c_str(), 0600) == 0 || errno == EEXIST) fd = tryOpen();
-  }
-  // The descriptor stays non-blocking: a daemon that stopped reading must
-  // not hold the sender in a write.
-  ctx.pipeFd = fd;
-  return fd;
-}
-
 bool writePipeMessage(SenderContext& ctx, const char* message) {
   if (ctx.pipeFd < 0) return false;
   std::size_t len = std::strlen(message);

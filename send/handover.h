@@ -27,10 +27,6 @@ pid_t recordPid(const std::string& record);
 /// The last line of a text (without its line feed), at most 1023 characters.
 std::string lastRecord(const std::string& text);
 
-/// Opens <home>/_vlpipe for reading and writing without blocking; creates
-/// the FIFO (mode 0600) when it is missing. Anything there that is no FIFO
-/// is not used. ctx.pipeFd is -1 when no pipe could be had.
-int openVlPipe(SenderContext& ctx);
 /// Writes one message in one write; true when all 5 bytes went.
 bool writePipeMessage(SenderContext& ctx, const char* message);
 /// Did this run send "GRAB\n"? The daemon is told "FREE\n" only then.

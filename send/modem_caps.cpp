@@ -250,7 +250,7 @@ static int readModemCaps(std::FILE* db, const std::string& path, const std::stri
   return 1;
 }
 
-int igetModemCaps(const std::string& modem, ModemCapSlots& caps, const char* path, int verbosity, int log) {
+int igetModemCapsInto(const std::string& modem, ModemCapSlots& caps, const char* path, int verbosity, int log) {
   if (log < 0) log = STDERR_FILENO;
   caps.fill(std::string());
   std::string dbPath;
@@ -274,5 +274,5 @@ int igetModemCaps(const std::string& modem, ModemCapSlots& caps, const char* pat
 
 int igetModemCaps(SenderContext& ctx, const char* modem, const char* path) {
   traceEntry(ctx, kPrefix);
-  return igetModemCaps(modem != nullptr ? modem : "", ctx.ModemCaps, path, ctx.iDebugLevel, ctx.fileErrorLog);
+  return igetModemCapsInto(modem != nullptr ? modem : "", ctx.ModemCaps, path, ctx.iDebugLevel, ctx.fileErrorLog);
 }

@@ -84,7 +84,7 @@ char* strqtok(char* text, const char* delims);
 /// `path` (none: <home>/modems, the home read afresh from /etc/Vostrel) into
 /// `caps`. Diagnostics go to the descriptor `logFd` (-1: the error stream)
 /// by `verbosity`. 1 when an entry was found, 0 otherwise.
-int igetModemCaps(const std::string& modem, ModemCapSlots& caps, const char* path, int verbosity, int logFd);
+int igetModemCapsInto(const std::string& modem, ModemCapSlots& caps, const char* path, int verbosity, int logFd);
 
 /// The sender's call: ctx.ModemCaps, its debug level and its debug log.
 int igetModemCaps(SenderContext& ctx, const char* modem, const char* path);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "send/job_files.h"
 #include "send/sender_context.h"
 #include "tests/support/modem/rx_daemon_double.h"
 #include "tests/support/run.h"
@@ -98,7 +99,7 @@ struct HandoverFixture {
     char buf[8] = {};
     ASSERT_EQ(::read(ready[0], buf, 6), 6);
     ::close(ready[0]);
-    openVlPipe(ctx);
+    ctx.pipeFd = openDaemonPipe(ctx.pipePath, nullptr);
   }
   void stopDaemon() {
     if (daemon <= 0) return;
@@ -116,7 +117,7 @@ TEST(CheckSystemStatus, FreeLineIsTakenWithoutReadingTheLog) {
   for (const auto& c : cases) {
     HandoverFixture f;
     if (!c.lock.empty()) f.dir.write("lock/LCK..ttyT", c.lock);
-    openVlPipe(f.ctx);
+    f.ctx.pipeFd = openDaemonPipe(f.ctx.pipePath, nullptr);
     ASSERT_GE(f.ctx.pipeFd, 0) << c.what;
     EXPECT_EQ(checkSystemStatus(f.ctx), 1) << c.what;
     EXPECT_EQ(f.ctx.iFinalError, 0) << c.what;
@@ -202,27 +203,6 @@ TEST(CheckSystemStatus, PlantedLockIsNeitherFollowedNorWaitedOn) {
     EXPECT_EQ(readWholeFile(victim), "precious") << c.what;
     EXPECT_EQ(readWholeFile(f.lockPath()), lockContent(::getpid())) << c.what;
   }
-}
-
-TEST(OpenVlPipe, OnlyAFifo) {
-  HandoverFixture f;
-  EXPECT_GE(openVlPipe(f.ctx), 0);  // created when missing
-  struct stat st {};
-  ASSERT_EQ(::lstat(f.ctx.pipePath.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ::close(f.ctx.pipeFd);
-  f.ctx.pipeFd = -1;
-
-  ::unlink(f.ctx.pipePath.c_str());
-  std::string victim = f.dir.write("victim", "precious");
-  ::symlink(victim.c_str(), f.ctx.pipePath.c_str());
-  EXPECT_EQ(openVlPipe(f.ctx), -1);
-  EXPECT_FALSE(writePipeMessage(f.ctx, kGrabMsg));
-  ::unlink(f.ctx.pipePath.c_str());
-  f.dir.write("home/_vlpipe", "plain file");
-  EXPECT_EQ(openVlPipe(f.ctx), -1);
-  EXPECT_EQ(readWholeFile(victim), "precious");
 }
 
 }  // namespace

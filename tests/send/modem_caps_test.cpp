@@ -136,7 +136,7 @@ TEST(ReadModemCaps, EntrySearchAndBody) {
   for (const auto& c : cases) {
     ModemCapSlots caps;
     caps[ModemInit1] = "stale";
-    int got = igetModemCaps(c.modem, caps, path.c_str(), 0, -1);
+    int got = igetModemCapsInto(c.modem, caps, path.c_str(), 0, -1);
     EXPECT_EQ(got, c.result) << c.modem;
     if (got) {
       EXPECT_EQ(caps[Model], c.model) << c.modem;
@@ -149,7 +149,7 @@ TEST(ReadModemCaps, ItemsOfTheEntry) {
   TestDir dir;
   std::string path = dir.write("modems", kDatabase);
   ModemCapSlots caps;
-  ASSERT_EQ(igetModemCaps("SIMTEC,FAX2,1.0", caps, path.c_str(), 0, -1), 1);
+  ASSERT_EQ(igetModemCapsInto("SIMTEC,FAX2,1.0", caps, path.c_str(), 0, -1), 1);
   EXPECT_EQ(caps[Make], "SIMTEC");
   EXPECT_EQ(caps[Rev], "1.0");
   EXPECT_EQ(onBoardBufferOf(caps), 99);            // "=99" has an empty name: slot 0, the later item wins
@@ -175,9 +175,9 @@ TEST(ReadModemCaps, CrLfFileAndMissingDatabase) {
                                "NEXT:ONE:1\r\n"
                                "\t:CMDPrefix=XX:\r\n");
   ModemCapSlots caps;
-  ASSERT_EQ(igetModemCaps("SIMTEC", caps, path.c_str(), 0, -1), 1);
+  ASSERT_EQ(igetModemCapsInto("SIMTEC", caps, path.c_str(), 0, -1), 1);
   EXPECT_EQ(caps[CMDPrefix], "AT");
-  EXPECT_EQ(igetModemCaps("SIMTEC", caps, dir.file("absent").c_str(), 0, -1), 0);
+  EXPECT_EQ(igetModemCapsInto("SIMTEC", caps, dir.file("absent").c_str(), 0, -1), 0);
 }
 
 TEST(ReadModemCaps, LongLinesAreCut) {
@@ -186,8 +186,8 @@ TEST(ReadModemCaps, LongLinesAreCut) {
   std::string longLine = "#" + std::string(8300, 'x') + "LATE:X:Y";
   std::string path = dir.write("modems", longLine + "\nSIMTEC:A:1\n\t:CMDPrefix=" + std::string(400, 'a') + ":\n");
   ModemCapSlots caps;
-  EXPECT_EQ(igetModemCaps("LATE", caps, path.c_str(), 0, -1), 0);
-  ASSERT_EQ(igetModemCaps("SIMTEC", caps, path.c_str(), 0, -1), 1);
+  EXPECT_EQ(igetModemCapsInto("LATE", caps, path.c_str(), 0, -1), 0);
+  ASSERT_EQ(igetModemCapsInto("SIMTEC", caps, path.c_str(), 0, -1), 1);
   EXPECT_EQ(caps[CMDPrefix].size(), 256u);
 }
 
@@ -197,7 +197,7 @@ TEST(ReadModemCaps, DiagnosticsByVerbosity) {
   std::string logPath = dir.file("log");
   int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ModemCapSlots caps;
-  ASSERT_EQ(igetModemCaps("M", caps, path.c_str(), 12, log), 1);
+  ASSERT_EQ(igetModemCapsInto("M", caps, path.c_str(), 12, log), 1);
   ::close(log);
   std::string text = readWholeFile(logPath);
   const std::string p = "\nigetModemCaps: ";
