@@ -63,11 +63,13 @@ sb /srv/vl/sendurant -x doc1 -d ttyS0 -t 1; rc=$?
 check "symlinked status file: exit status" 128 $rc
 check "symlinked status file: target untouched" "keep" "$(cat "$R/victim")"
 
-# The start-up up to the grab of the modem, which ends with 176 while no
-# receiving daemon hand-over exists (one try, the shortest answer wait).
+# The start-up up to the grab of the modem, which ends with 161 when a live
+# process holds the line and there is no shared status log (one try, the
+# shortest answer wait).
 new_sandbox
+mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"
 sb /srv/vl/sendurant -x doc1 -d ttyS0 -t 5551234 -r 1 -W 10 -D 1; rc=$?
-check "grab: exit status" 176 $rc
+check "grab: exit status" 161 $rc
 check_match "grab: status file" "^STATUS: INITIALIZE @ $T
 PROCID: [0-9]+$" "$(cat "$R/home/send/status/doc1")"
 check "grab: pipe" "p" "$(stat -c %A "$R/home/_vlpipe" | cut -c1)"
@@ -91,8 +93,9 @@ sb_nobody /srv/vl/suid/sendurant -x doc1 -f device.fax -t 1 2>"$R/err"; rc=$?
 check "setuid copy: exit status" 177 $rc
 check "setuid copy: no complaint" "" "$(cat "$R/err")"
 # ... and the status file it creates belongs to the caller.
+mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"
 sb_nobody /srv/vl/suid/sendurant -x doc1 -d ttyS0 -t 1 -r 1 -W 10 -l 0 -D 1; rc=$?
-check "setuid copy: grab exit status" 176 $rc
+check "setuid copy: grab exit status" 161 $rc
 check "setuid copy: status file owner" "65534" "$(stat -c %u "$R/home/send/status/doc1")"
 check "setuid copy: log owner" "0 644" "$(stat -c '%u %a' "$R/home/send/log/doc1")"
 
