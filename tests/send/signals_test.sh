@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Signals reaching a running sendurant (here while it waits between grab
-# tries): SIGTERM and SIGUSR1 end the run through the exit path, SIGHUP only
+# Signals reaching a running sendurant (here while it waits after a grab
+# try that found the line held): SIGTERM and SIGUSR1 end the run through the exit path, SIGHUP only
 # leaves a line in the debug log, SIGINT is ignored.
 source "$VL_SOURCE_DIR/tests/support/sender/home.sh"
 
@@ -19,11 +19,12 @@ run_with_signal() {  # SIGNAL -> prints "exit-status"
     exec 3>&-; wait $reader; echo $rc'
 }
 
-for row in "TERM 158 11 FAILED - SIGTERM" "USR1 159 1 FAILED - SIGUSR1" "INT 176 1 -" "HUP 176 1 -"; do
+for row in "TERM 158 11 FAILED - SIGTERM" "USR1 159 1 FAILED - SIGUSR1" "INT 161 1 -" "HUP 161 1 -"; do
   read -r sig code jobstatus entry <<<"$row"
   new_sandbox
   install_recorders
   mkfifo -m 644 "$R/home/_vlpipe"
+  mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"  # a live process holds the line: 161
   rc=$(run_with_signal "$sig")
   check "SIG$sig: exit status" "$code" "$rc"
   last=$(tail -1 "$R/home/send/status/doc1")

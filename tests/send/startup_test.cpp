@@ -111,7 +111,8 @@ const char* kTime = "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]";
 
 TEST_F(Startup, ReachesTheDialLoop) {
   write("send/status/doc1", "STATUS: earlier run\n");
-  EXPECT_EQ(run({"-m", "ACME,X1"}), 0);
+  // -m derives rates, handshake and class from its own fields.
+  EXPECT_EQ(run({"-m", "ACME,X1:9600:EXTB:0:2"}), 0);
   EXPECT_EQ(dials, 1);
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(grabs, 1);
