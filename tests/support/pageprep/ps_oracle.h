@@ -28,14 +28,14 @@ inline std::string shq(const std::string& s) {
 
 inline std::string program(const std::string& name) { return std::string(VL_PROGRAM_DIR) + "/" + name; }
 
-struct Run {
+struct ToolRun {
   int status = -1;
   std::string out, err;
 };
 
 /// Runs a shell command line; stdout and stderr are kept apart.
-inline Run runSplit(const TestDir& dir, const std::string& cmd) {
-  Run r;
+inline ToolRun runSplit(const TestDir& dir, const std::string& cmd) {
+  ToolRun r;
   std::string errFile = dir.file(".stderr");
   r.status = runCommand(cmd + " 2>" + shq(errFile), &r.out);
   r.err = readWholeFile(errFile);
@@ -102,7 +102,7 @@ inline std::vector<TextPage> extractText(const std::string& psFile) {
   std::string out;
   runCommand(std::string(kGs) + "-sDEVICE=txtwrite -dTextFormat=1 -o - " + shq(psFile) + " 2>/dev/null", &out);
   std::vector<TextPage> pages;
-  std::regex token(R"(<page>|<span bbox="[^"]*" font="([^"]*)" size="([0-9.]+)">|<char bbox="([-0-9.]+) ([-0-9.]+) [^"]*" c="([^"]*)"/>)");
+  std::regex token(R"re(<page>|<span bbox="[^"]*" font="([^"]*)" size="([0-9.]+)">|<char bbox="([-0-9.]+) ([-0-9.]+) [^"]*" c="([^"]*)"/>)re");
   for (std::sregex_iterator it(out.begin(), out.end(), token), end; it != end; ++it) {
     const std::smatch& m = *it;
     if (m.str(0) == "<page>") {
