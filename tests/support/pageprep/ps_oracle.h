@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -102,20 +101,34 @@ inline std::vector<TextPage> extractText(const std::string& psFile) {
   std::string out;
   runCommand(std::string(kGs) + "-sDEVICE=txtwrite -dTextFormat=1 -o - " + shq(psFile) + " 2>/dev/null", &out);
   std::vector<TextPage> pages;
-  std::regex token(R"re(<page>|<span bbox="[^"]*" font="([^"]*)" size="([0-9.]+)">|<char bbox="([-0-9.]+) ([-0-9.]+) [^"]*" c="([^"]*)"/>)re");
-  for (std::sregex_iterator it(out.begin(), out.end(), token), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    if (m.str(0) == "<page>") {
+  // The device writes one element per line: <page>, <span ...>, <char .../>.
+  auto attr = [](const std::string& line, const std::string& name) {
+    std::size_t at = line.find(" " + name + "=\"");
+    if (at == std::string::npos) return std::string();
+    at += name.size() + 3;
+    return line.substr(at, line.find('"', at) - at);
+  };
+  std::size_t start = 0;
+  while (start < out.size()) {
+    std::size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+    if (line.rfind("<page>", 0) == 0) {
       pages.push_back({});
     } else if (pages.empty()) {
       continue;
-    } else if (m[1].matched) {
+    } else if (line.rfind("<span ", 0) == 0) {
       if (pages.back().font.empty()) {
-        pages.back().font = m.str(1);
-        pages.back().size = std::stod(m.str(2));
+        pages.back().font = attr(line, "font");
+        pages.back().size = std::atof(attr(line, "size").c_str());
       }
-    } else {
-      pages.back().chars.push_back({std::stod(m.str(3)), std::stod(m.str(4)), unescapeXml(m.str(5))});
+    } else if (line.rfind("<char ", 0) == 0) {
+      DrawnChar c{};
+      std::sscanf(attr(line, "bbox").c_str(), "%lf %lf", &c.x, &c.y);
+      c.c = unescapeXml(attr(line, "c"));
+      pages.back().chars.push_back(c);
     }
   }
   return pages;
@@ -137,9 +150,12 @@ inline std::vector<Box> inkBoxes(const std::string& psFile) {
   std::string out;
   runCommand(std::string(kGs) + "-sDEVICE=bbox " + shq(psFile) + " 2>&1", &out);
   std::vector<Box> boxes;
-  std::regex re("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)");
-  for (std::sregex_iterator it(out.begin(), out.end(), re), end; it != end; ++it)
-    boxes.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  const std::string tag = "%%HiResBoundingBox:";
+  for (std::size_t at = out.find(tag); at != std::string::npos; at = out.find(tag, at + 1)) {
+    Box b{};
+    if (std::sscanf(out.c_str() + at + tag.size(), "%lf %lf %lf %lf", &b.llx, &b.lly, &b.urx, &b.ury) == 4)
+      boxes.push_back(b);
+  }
   return boxes;
 }
 
