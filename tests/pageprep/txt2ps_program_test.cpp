@@ -155,15 +155,45 @@ TEST_F(Txt2psProgram, Failures) {
        "txt2ps: Can't open " + dir.file("none") + " for input."},
       {"no arguments", program("txt2ps"), "\nUSAGE: txt2ps [opts] ascii_pathname\n"},
       {"options only", program("txt2ps") + " -ol -s10", "\nUSAGE: txt2ps [opts] ascii_pathname\n"},
+      {"input that cannot be read", program("txt2ps") + " " + shq(dir.path()),
+       "\ntxt2ps: Can't read " + dir.path() + " (Is a directory)\n"},
       {"full output", "( " + program("txt2ps") + " " + shq(dir.write("x", "x\n")) + " >/dev/full )",
        "\ntxt2ps: Can't write the document (No space left on device)\n"},
   };
   for (const auto& c : cases) {
     ToolRun r = runSplit(dir, c.cmd);
     EXPECT_EQ(r.status, 1) << c.what;
-    EXPECT_EQ(r.out, "") << c.what;
+    if (c.what != "input that cannot be read") {
+      EXPECT_EQ(r.out, "") << c.what;
+    }
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.what;
   }
+}
+
+// The road of a text page: txt2ps, then Ghostscript's fax device standing
+// in for the outside converter, then a fax data file whose page count the
+// cover page filler reads back.
+TEST_F(Txt2psProgram, PagesSurviveTheFaxConversion) {
+  ASSERT_EQ(convert(numberedLines(130)).status, 0);
+  std::string g3 = dir.file("page%d.g3");
+  ASSERT_EQ(runCommand(std::string(kGs) + "-sDEVICE=faxg3 -dFillOrder=2 -r204x196 -g1728x2156 -o " + shq(g3) + " " +
+                       shq(ps()) + " 2>&1"),
+            0);
+  std::string fax = dir.file("fax");
+  ASSERT_EQ(runCommand(std::string(VL_FAXFIXTURE) + " " + shq(fax) + " -f " + shq(dir.file("page1.g3")) + " " +
+                       shq(dir.file("page2.g3")) + " " + shq(dir.file("page3.g3"))),
+            0);
+  std::string count;
+  ASSERT_EQ(runCommand(program("coverfill") + " " + shq(fax) + " -count", &count), 0);
+  EXPECT_EQ(count, "3");
+  // the fax page holds the same pixels as the page rendered directly
+  std::string decoded, direct;
+  runCommand("g3topbm -reversebits " + shq(dir.file("page1.g3")) + " 2>/dev/null | pnmcrop -white -verbose 2>&1 >/dev/null", &decoded);
+  runCommand(std::string(kGs) + "-sDEVICE=pbmraw -r204x196 -g1728x2156 -dFirstPage=1 -dLastPage=1 -o - " + shq(ps()) +
+                 " | pnmcrop -white -verbose 2>&1 >/dev/null",
+             &direct);
+  EXPECT_NE(decoded, "");
+  EXPECT_EQ(decoded, direct);
 }
 
 // /etc/Vostrel decides where the configuration is; the sandbox gives the
