@@ -123,6 +123,8 @@ TEST_F(Coverfill, HostileValuesRunNoPostScript) {
       {"trailing \\", "trailing \\"},
       {"\\", "\\"},
       {"100% (sure", "100% (sure"},
+      {"two\n) (INJECTED) print (\nlines", "two"},  // a line feed stays inside the string
+      {"%%EOF\nshowpage", "%%EOF"},
       {longValue, longValue.substr(0, 80)},
   };
   for (const auto& c : cases) {
