@@ -34,6 +34,12 @@ std::string psStringSafe(std::string_view text) {
       }
       continue;
     }
+    if (c == '\n' || c == '\r') {
+      // The same string, but no value can start a line of its own, where a
+      // page-structure reader would take "%%..." for one of its comments.
+      out.append(c == '\n' ? "\\n" : "\\r");
+      continue;
+    }
     if (c == '(' || c == ')') out.push_back('\\');
     out.push_back(c);
   }

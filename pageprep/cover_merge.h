@@ -40,7 +40,8 @@ std::optional<FieldHit> findField(const std::string& line);
 
 /// The text made safe to stand inside "(...)": a "\" and the character after
 /// it are kept as a pair, a lone "(" or ")" gets a "\" in front, and a lone
-/// "\" at the end is doubled. Text already escaped by psescape is unchanged.
+/// "\" at the end is doubled, and line feeds and carriage returns become
+/// "\n" and "\r". Text already escaped by psescape is unchanged.
 std::string psStringSafe(std::string_view text);
 
 /// Value of fields 0 to 7 as it is filled in: empty or unset is "Undefined".

@@ -46,6 +46,7 @@ TEST(CoverMerge, StringSafeTable) {
       {"\\\\) (x) run", "\\\\\\) \\(x\\) run"},
       {"a \\(b\\) c", "a \\(b\\) c"},  // already escaped: unchanged
       {"%!not a comment", "%!not a comment"},
+      {"two\n%%EOF\r", "two\\n%%EOF\\r"},
   };
   for (const auto& c : cases) EXPECT_EQ(psStringSafe(c.in), c.out) << c.in;
 }
@@ -68,9 +69,10 @@ TEST(CoverMerge, StringSafeOnRandomText) {
       }
       ASSERT_NE(safe[i], '(') << "[" << in << "]";
       ASSERT_NE(safe[i], ')') << "[" << in << "]";
+      ASSERT_NE(safe[i], '\n') << "[" << in << "]";
     }
     ASSERT_EQ(psStringSafe(safe), safe) << "[" << in << "]";
-    if (in.find('\\') == std::string::npos) {
+    if (in.find_first_of("\\\n") == std::string::npos) {
       ASSERT_EQ(psStringSafe(escapeParens(in)), escapeParens(in)) << in;
     }
   }

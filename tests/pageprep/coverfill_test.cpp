@@ -123,8 +123,8 @@ TEST_F(Coverfill, HostileValuesRunNoPostScript) {
       {"trailing \\", "trailing \\"},
       {"\\", "\\"},
       {"100% (sure", "100% (sure"},
-      {"two\n) (INJECTED) print (\nlines", "two"},  // a line feed stays inside the string
-      {"%%EOF\nshowpage", "%%EOF"},
+      {"two\n) (INJECTED) print (\nlines", "two"},
+      {"x\n%%EOF\nshowpage", "%%EOF"},
       {longValue, longValue.substr(0, 80)},
   };
   for (const auto& c : cases) {
@@ -137,6 +137,8 @@ TEST_F(Coverfill, HostileValuesRunNoPostScript) {
     auto pages = extractText(ps);
     ASSERT_EQ(pages.size(), 1u) << c.value;
     EXPECT_NE(pages[0].text().find(c.shown), std::string::npos) << c.value << "\n" << pages[0].text();
+    // the value never starts a line of the document
+    EXPECT_EQ(r.err.find("\n%%EOF"), std::string::npos) << c.value;
   }
 }
 
