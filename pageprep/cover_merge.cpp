@@ -26,7 +26,10 @@ std::string psStringSafe(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\\') {
-      if (i + 1 < text.size()) {
+      if (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r')) {
+        // A backslash before a line end joins the lines: both mean nothing.
+        i += (text[i + 1] == '\r' && i + 2 < text.size() && text[i + 2] == '\n') ? 2 : 1;
+      } else if (i + 1 < text.size()) {
         out.push_back(c);
         out.push_back(text[++i]);
       } else {

@@ -47,6 +47,7 @@ TEST(CoverMerge, StringSafeTable) {
       {"a \\(b\\) c", "a \\(b\\) c"},  // already escaped: unchanged
       {"%!not a comment", "%!not a comment"},
       {"two\n%%EOF\r", "two\\n%%EOF\\r"},
+      {"joined \\\n%%EOF \\\r\nx", "joined %%EOF x"},
   };
   for (const auto& c : cases) EXPECT_EQ(psStringSafe(c.in), c.out) << c.in;
 }
@@ -56,7 +57,7 @@ TEST(CoverMerge, StringSafeTable) {
 // backslash is left without its character. And a second pass changes nothing.
 TEST(CoverMerge, StringSafeOnRandomText) {
   std::mt19937 rng(11);
-  const std::string alphabet = "ab ()\\%\n";
+  const std::string alphabet = "ab ()\\%\n\r";
   for (int n = 0; n < 20000; ++n) {
     std::string in(rng() % 12, ' ');
     for (char& c : in) c = alphabet[rng() % alphabet.size()];
@@ -65,14 +66,16 @@ TEST(CoverMerge, StringSafeOnRandomText) {
       if (safe[i] == '\\') {
         ASSERT_LT(i + 1, safe.size()) << "[" << in << "]";
         ++i;
+        ASSERT_TRUE(safe[i] != '\n' && safe[i] != '\r') << "[" << in << "]";
         continue;
       }
       ASSERT_NE(safe[i], '(') << "[" << in << "]";
       ASSERT_NE(safe[i], ')') << "[" << in << "]";
       ASSERT_NE(safe[i], '\n') << "[" << in << "]";
+      ASSERT_NE(safe[i], '\r') << "[" << in << "]";
     }
     ASSERT_EQ(psStringSafe(safe), safe) << "[" << in << "]";
-    if (in.find_first_of("\\\n") == std::string::npos) {
+    if (in.find_first_of("\\\n\r") == std::string::npos) {
       ASSERT_EQ(psStringSafe(escapeParens(in)), escapeParens(in)) << in;
     }
   }
