@@ -12,9 +12,4 @@ void runDialLoop(SenderContext& ctx) {
   ctx.iFinalError = 140;  // the port cannot be opened for sending yet
 }
 
-void ExitAll(SenderContext& ctx) {
-  traceEntry(ctx, "\nExitAll: ");
-  writeDebugLogf(ctx, 1, "\nSendurant: iFinalError = %d \n", ctx.iFinalError);
-}
-
 void makeFaxFileCombined(SenderContext& ctx) { traceEntry(ctx, "\nmakeFaxFileCombined: "); }

@@ -17,9 +17,9 @@ struct SenderContext;
 /// The dial loop: dials each number and sends the pages; sets iFinalError.
 void runDialLoop(SenderContext& ctx);
 
-/// The exit path: tells the receiving daemon the line is free, reports the
-/// job status to the spooler, cleans up and starts the post-process script.
-/// The caller then ends the process with iFinalError.
+/// The exit path (exit_path.cpp): tells the receiving daemon the line is
+/// free, reports the job status to the spooler, cleans up and starts the
+/// post-process script. The caller then ends the process with iFinalError.
 void ExitAll(SenderContext& ctx);
 
 /// Several data files are not combined: only the trace line is written.

@@ -37,3 +37,22 @@ check_match() {  # NAME REGEX ACTUAL
   else printf 'FAIL %s\n  pattern: %q\n  actual:  %q\n' "$1" "$2" "$3"; FAILURES=$((FAILURES + 1)); fi
 }
 finish() { [[ $FAILURES == 0 ]] && echo "all passed" || { echo "$FAILURES failed"; exit 1; }; }
+
+# Recording doubles in $R/home/bin: vlspool and post.sh write their
+# arguments, ids and environment to $R/tmp/record.<name>.
+install_recorders() {
+  local name
+  for name in vlspool post.sh; do
+    cat > "$R/home/bin/$name" <<REC
+#!/bin/sh
+{ echo "args=\$*"; echo "ids=\$(id -u):\$(id -g)"; env | sort | sed 's/^/env:/'; } > /tmp/record.$name.tmp
+mv /tmp/record.$name.tmp /tmp/record.$name
+REC
+    chmod 755 "$R/home/bin/$name"
+  done
+}
+# wait_for FILE: the background children of the exit path are not waited for.
+wait_for() { local i; for i in $(seq 50); do [[ -e $1 ]] && return 0; sleep 0.1; done; return 1; }
+
+
+source "$VL_SOURCE_DIR/tests/support/sender/fixtures.sh"
