@@ -7,12 +7,15 @@ source "$VL_SOURCE_DIR/tests/support/modem/session.sh"
 T='[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'
 RUN=(-D 9 -f device.fax -x job1 -t 5550100 -r 1 -w 1 -W 10 -l 0)
 
-# The idle daemon yields the line; both init strings are answered OK.
+# The idle daemon yields the line; both init strings are answered OK; at the
+# end the sender frees the line and the daemon takes it back.
 new_sandbox
 start_modem --accept-init
 modem_home
-start_daemon --state idle --on-grab outgoing
+start_daemon --state idle --on-grab outgoing --retake-on-free
 sb /srv/vl/sendurant "${RUN[@]}" -d "$PORT"; rc=$?
+for _ in $(seq 100); do grep -q retaken "$R/events" && break; sleep 0.1; done
+lock_after=$(cat "$R/lock/LCK..$DEV")
 stop_daemon; stop_modem
 sender=$(sed -n 's/^PROCID: //p' "$R/home/send/status/job1")
 check_match "yield: reached the dial loop" $'\nMain: Completed all initialization, ready to send' \
@@ -22,13 +25,12 @@ check "yield: modem dialogue" "ATZ ATE0V1Q0" "$(awk '$2 !~ /VIOLATION/ {printf "
 check "yield: no unexpected command" "" "$(grep VIOLATION "$R/transcript")"
 check "yield: XON/XOFF and raw mode on the port" "1400 1400" \
   "$(awk '{sub("iflag=", "", $4); printf "%s%s", s, $4; s=" "}' "$R/transcript")"
-check "yield: daemon saw one grab while it held the line" "pipe GRAB lock=$RXD_PID" \
-  "$(grep -o 'pipe .*' "$R/events")"
-check "yield: lock holds the sender" "$(printf '%11d' "$sender")" "$(cat "$R/lock/LCK..$DEV")"
-check_match "yield: the sender claimed the line after the answer" \
-  "^STATUS: WAITING FOR INCOMING CALL.*
-STATUS: WAITING FOR OUTGOING FAX.*
-STATUS: SENDING OUTGOING FAX\(ES\).PROCID: +$sender @ $T$" "$(cat "$R/home/tmp/locks")"
+# GRAB while the daemon held the line; FREE while the sender's lock and its
+# claim of the line were still there; then the daemon's own lock again.
+check "yield: the hand-over both ways" "pipe GRAB lock=$RXD_PID last=STATUS:_WAITING_FOR_INCOMING_CALL
+pipe FREE lock=$sender last=STATUS:_SENDING_OUTGOING_FAX(ES)
+retaken" "$(grep -o -e 'pipe .*' -e 'retaken' "$R/events")"
+check "yield: the daemon holds the line again" "$(printf '%11d' "$RXD_PID")" "$lock_after"
 
 # The daemon is receiving: deferred at once (-l 0), the port is never touched.
 new_sandbox
@@ -36,12 +38,14 @@ start_modem --accept-init
 modem_home
 start_daemon --state receiving
 sb /srv/vl/sendurant "${RUN[@]}" -d "$PORT"; rc=$?
+lock_after=$(cat "$R/lock/LCK..$DEV")
 stop_daemon; stop_modem
 check "receiving: exit status" 162 $rc
 check_match "receiving: deferral entry" \
   "STATUS: DEFERRED 0 MINUTES FOR RECEIVING.PROCID: +$RXD_PID @ $T" "$(cat "$R/home/send/status/job1")"
 check "receiving: modem untouched" "" "$(cat "$R/transcript")"
-check "receiving: no grab" "" "$(grep -o 'pipe .*' "$R/events")"
+check "receiving: no grab" "" "$(grep -o 'pipe GRAB.*' "$R/events")"
+check "receiving: the daemon keeps its lock" "$(printf '%11d' "$RXD_PID")" "$lock_after"
 
 # The modem refuses the first init string: three tries, then 175.
 new_sandbox
@@ -81,7 +85,8 @@ for plant in link fifo; do
   stop_modem
   check "planted $plant: no hang, reached the dial loop" 140 $rc
   check "planted $plant: target untouched" "keep" "$(cat "$R/victim")"
-  check "planted $plant: a real lock in its place" "-" "$(stat -c %A "$R/lock/LCK..$DEV" | cut -c1)"
+  check "planted $plant: nothing left at the lock path" "no" \
+    "$( [[ -e $R/lock/LCK..$DEV || -L $R/lock/LCK..$DEV ]] && echo yes || echo no)"
 done
 
 finish
