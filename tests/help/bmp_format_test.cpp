@@ -314,3 +314,30 @@ TEST(BmpFormat, EveryTruncationIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BmpFormat, EveryCorruptHeaderFieldIsSafe) {
+  std::vector<std::string> files = {
+      MakeBmp(7, 3, 8, 1, GreyQuads(256), std::string("\x03\x05\x00\x02\x02\x01\x00\x04\x01\x02\x03\x04\x00\x00\x00\x01", 16)),
+      MakeBmp(7, 3, 4, 2, GreyQuads(16), std::string("\x07\x12\x00\x00\x00\x05\x12\x34\x50\x00\x00\x01", 12)),
+      MakeBmp(9, 2, 1, 0, GreyQuads(2), std::string(16, '\x5A')),
+  };
+  // The 32-bit fields of both headers, and each 16-bit half of them.
+  for (const auto& file : files)
+    for (std::size_t at = 2; at + 4 <= 54; at += 2)
+      for (std::uint32_t v : {0u, 1u, 0x7FFFu, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        std::string bad = file;
+        patchU32(bad, at, v);
+        MemoryStream s(bad);
+        CaptureStderr();
+        auto image = ImageRegistry().ReadImage(s, -1);
+        GetCapturedStderr();
+        if (image) {
+          EXPECT_LE(static_cast<std::int64_t>(image->CurrentEntry()->Width()) * image->CurrentEntry()->Height(),
+                    std::int64_t{1} << 24);
+        }
+      }
+}
+
+}  // namespace
