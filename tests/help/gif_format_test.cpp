@@ -21,15 +21,15 @@ std::unique_ptr<DibImage> readGif(const std::string& bytes) {
 // A description for gifbuild: 16 screen colours, a comment of two
 // sub-blocks, a graphic control with transparent index 3, an extension of
 // an unknown label, then `images`.
-std::string gifbuildSpec(const std::string& images) {
-  std::string spec =
+std::string gifbuildDescription(const std::string& images) {
+  std::string text =
       "screen width 10\nscreen height 5\nscreen colors 16\nscreen background 0\npixel aspect byte 0\n\nscreen map\n";
   for (int i = 0; i < 16; ++i) {
     char line[48];
     std::snprintf(line, sizeof line, "\trgb %03d %03d %03d is %x\n", i * 16, 255 - i * 16, (i * 77) % 256, i);
-    spec += line;
+    text += line;
   }
-  return spec +
+  return text +
          "end\n\ncomment\nfirst line\nsecond\nend\n\n"
          "graphics control\n\tdisposal mode 0\n\tuser input flag off\n\tdelay 0\n\ttransparent index 3\nend\n\n"
          "extension 02\nodd\nend\n\n" +
@@ -61,7 +61,7 @@ TEST(GifFormat, FilesFromGifbuild) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    dir.write("s.txt", gifbuildSpec(c.images));
+    dir.write("s.txt", gifbuildDescription(c.images));
     Oracle("gifbuild " + dir.file("s.txt") + " > " + dir.file("s.gif"));
     std::vector<std::string> lines;
     SetImageTraceSink([&](const std::string& l) { lines.push_back(l); });
@@ -242,7 +242,7 @@ TEST(GifFormat, InterlacedRowOrder) {
 
 TEST(GifFormat, EveryTruncationIsSafe) {
   TestDir dir;
-  dir.write("s.txt", gifbuildSpec(imageBlock("image interlaced\n", kRows)));
+  dir.write("s.txt", gifbuildDescription(imageBlock("image interlaced\n", kRows)));
   Oracle("gifbuild " + dir.file("s.txt") + " > " + dir.file("s.gif"));
   std::string small = dir.write("s.ppm", MakePpm(23, 9, [](int x, int y) { return RgbColor(static_cast<std::uint8_t>(x * 11), static_cast<std::uint8_t>(y * 3), 7); }));
   Oracle("pamtogif " + small + " > " + dir.file("p.gif") + " 2>/dev/null");
