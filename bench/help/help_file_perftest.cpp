@@ -69,8 +69,32 @@ void BM_LoadTopic(benchmark::State& state) {
   }
 }
 
+// One topic of 10,000 paragraphs with ten tags each.
+void BM_LoadBigTopic(benchmark::State& state) {
+  std::string path = "/tmp/vl_help_perftest_big.vlh";
+  {
+    VlhWriter w;
+    std::vector<VlhParagraph> paragraphs(10000);
+    for (auto& p : paragraphs) {
+      p.text = "Text of a long topic, with ten links in each paragraph.";
+      for (std::uint32_t t = 0; t < 10; ++t) p.tags.push_back({t * 5, t * 5 + 3, 1, t});
+    }
+    w.addTopic(1, "Big", paragraphs);
+    std::string data = w.build();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+  }
+  HelpFile hf(path);
+  for (auto _ : state) {
+    auto topic = hf.LoadTopic(1);
+    if (!topic || topic->ParagraphCount() != 10000) state.SkipWithError("not read");
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadBigTopic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenHelpFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindTopicByName);
 BENCHMARK(BM_LoadTopic)->Unit(benchmark::kMicrosecond);
