@@ -179,8 +179,9 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
 
   // Named pipe to the receiving daemon.
   std::string fcntlError;
-  ctx.pipeFd = openDaemonPipe(ctx.pipePath, &fcntlError);
-  if (ctx.pipeFd < 0) writeDebugLog(ctx, "\nCan't open _vlpipe!", 1);
+  bool made = false;
+  ctx.pipeFd = openDaemonPipe(ctx.pipePath, &made, &fcntlError);
+  if (made) writeDebugLog(ctx, "\nCan't open _vlpipe!", 1);
   if (!fcntlError.empty()) {
     std::printf("\nERROR: fcntl() - %s", fcntlError.c_str());
     std::fflush(stdout);
