@@ -251,6 +251,20 @@ TEST_F(Startup, EndsBeforeTheStatusFile) {
   }
 }
 
+TEST_F(Startup, AnotherUsersJobIsLeftAlone) {
+  // doc1's data file is root's; nobody may not run it, nor empty its log.
+  write("send/log/doc1", "the owner's log");
+  write("send/status/doc1", "STATUS: owner's run\n");
+  ctx.invoker = InvokerIds{65534, 65534, {}};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"-D", "5"}), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nSendurant: -x: the job belongs to another user\n");
+  EXPECT_EQ(read("send/log/doc1"), "the owner's log");
+  EXPECT_EQ(read("send/status/doc1"), "STATUS: owner's run\n");
+  EXPECT_EQ(exits, 0);
+  EXPECT_EQ(grabs, 0);
+}
+
 TEST_F(Startup, DebugLevelFromTheHomeAndLevelOneOnly) {
   write(".debug", "1\n");
   EXPECT_EQ(run({}), 0);
