@@ -63,13 +63,18 @@ chown 65534:65534 "$R/home/send/data/unreadable" && chmod 000 "$R/home/send/data
 make_fax_file secret
 chmod 600 "$R/home/send/data/secret"
 ln -s secret "$R/home/send/data/viaLink" && chown -h 65534:65534 "$R/home/send/data/viaLink"
-for row in "unreadable 130" "viaLink 130" "secret 1"; do
+printf 'short' > "$R/home/send/data/short"                    # less than one page header
+cp "$R/secret.g3" "$R/home/send/data/headerless"              # page data without its header
+chown 65534:65534 "$R/home/send/data/short" "$R/home/send/data/headerless"
+for row in "unreadable 130" "viaLink 130" "secret 1" "short 131" "headerless 131"; do
   read -r job code <<<"$row"
   run_job nobody -f device.fax -x "$job" -t 5550100 -r 1 -W 10 2>"$R/err"
   check "data file $job: exit status" "$code" "$(cat "$R/rc")"
   if [[ $code == 130 ]]; then
     check_match "data file $job: entry" "STATUS: FAILED - NO FAX FILE DURATION $T$" \
       "$(tail -1 "$R/home/send/status/$job")"
+  elif [[ $code == 131 ]]; then
+    check_match "data file $job: no modem command" "^$" "$(cat "$R/transcript")"
   else
     check "data file $job: message" $'\nSendurant: -x: the job belongs to another user' "$(cat "$R/err")"
     check "data file $job: no status file" "" "$(ls "$R/home/send/status" | grep -x "$job")"

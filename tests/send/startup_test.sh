@@ -129,6 +129,9 @@ check "setuid copy: status file owner" "65534" "$(stat -c %u "$R/home/send/statu
 check "setuid copy: log owner" "0 644" "$(stat -c '%u %a' "$R/home/send/log/doc1")"
 wait_for "$R/tmp/record.post.sh"
 check "setuid copy: post-process runs as the caller" "ids=65534:65534" "$(sed -n 2p "$R/tmp/record.post.sh")"
+wait_for "$R/tmp/record.vlspool"
+check "setuid copy: spooler report with the caller's ids" "args=-stat doc1 1
+ids=65534:65534" "$(head -2 "$R/tmp/record.vlspool")"
 
 # Kill form, run by nobody with the setuid copy.
 sleep 60 & canary=$!
