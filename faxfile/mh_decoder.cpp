@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/fax_header.h"
+
 ssize_t MemorySource::fill(std::uint8_t* buf, std::size_t cap) {
   std::size_t n = len_ - pos_;
   if (n > cap) n = cap;
@@ -10,13 +12,61 @@ ssize_t MemorySource::fill(std::uint8_t* buf, std::size_t cap) {
   return static_cast<ssize_t>(n);
 }
 
-MhDecoder::MhDecoder() : tables_(buildCodeTables()) {}
+namespace {
+
+constexpr std::uint8_t kRequestSets[] = {
+    MH_WHITE_TERM | MH_WHITE_MAKEUP | MH_EXT_MAKEUP | MH_EOL,
+    MH_BLACK_TERM | MH_BLACK_MAKEUP | MH_EXT_MAKEUP | MH_EOL,
+    MH_WHITE_TERM,
+    MH_BLACK_TERM,
+};
+constexpr int kRequestSetCount = sizeof kRequestSets / sizeof kRequestSets[0];
+
+}  // namespace
+
+const MhDecoder::FastTable* MhDecoder::fastFor(std::uint8_t kinds) {
+  struct Tables {
+    FastTable set[kRequestSetCount];
+  };
+  static const Tables* tables = [] {
+    static Tables t;
+    const MhCodeTables& codes = buildCodeTables();
+    for (int s = 0; s < kRequestSetCount; ++s)
+      for (std::uint32_t v = 0; v < 8192; ++v) {
+        if ((v >> 1) == 0) continue;  // twelve 0 bits: fill before an EOL
+        for (int len = MhCodeTables::kMinLen; len <= MhCodeTables::kMaxLen; ++len) {
+          std::uint32_t value = v >> (13 - len);
+          codeEntry e = codes.at(len, value);
+          if (!(e.kinds & kRequestSets[s])) continue;
+          if (kRequestSets[s] & MH_BLACK_TERM) {
+            if (len == 7 && value == 4) e = {10, MH_BLACK_TERM};
+            if (len == 8 && value == 4) e = {13, MH_BLACK_TERM};
+          }
+          t.set[s][v] = {static_cast<std::uint8_t>(len), e};
+          break;
+        }
+      }
+    return &t;
+  }();
+  for (int s = 0; s < kRequestSetCount; ++s)
+    if (kRequestSets[s] == kinds) return &tables->set[s];
+  return nullptr;
+}
+
+MhDecoder::MhDecoder()
+    : tables_(buildCodeTables()),
+      reverse_(bitReverseTable().data()),
+      fastWhite_(fastFor(kRequestSets[0])),
+      fastBlack_(fastFor(kRequestSets[1])),
+      fastWhiteTerm_(fastFor(kRequestSets[2])),
+      fastBlackTerm_(fastFor(kRequestSets[3])) {}
 
 void MhDecoder::startPage(ByteSource* src, std::uint32_t dataLen) {
   src_ = src;
   limit_ = dataLen;
   bytesRead_ = 0;
-  mask_ = 0x100;
+  acc_ = 0;
+  avail_ = 0;
   pos_ = end_ = buf_;
 }
 
@@ -35,7 +85,7 @@ bool MhDecoder::refill() {
   return true;
 }
 
-codeEntry MhDecoder::lookupCode(std::uint8_t kinds) {
+codeEntry MhDecoder::slowLookup(std::uint8_t kinds) {
   int bit = GetBit();
   if (bit == kEndOfData) return {};
   std::uint32_t value = static_cast<std::uint32_t>(bit);
@@ -79,13 +129,15 @@ bool MhDecoder::skipToEol() {
 }
 
 runResult MhDecoder::colourRun(std::uint8_t term, std::uint8_t makeup) {
-  codeEntry e = lookupCode(static_cast<std::uint8_t>(term | makeup | MH_EXT_MAKEUP | MH_EOL));
+  const bool white = term == MH_WHITE_TERM;
+  codeEntry e = lookupIn(white ? fastWhite_ : fastBlack_,
+                         static_cast<std::uint8_t>(term | makeup | MH_EXT_MAKEUP | MH_EOL));
   if (e.kinds == 0) return runResult::endOfPage();
   if (e.kinds == MH_EOL) return runResult::endOfRow();
   std::int32_t kept = 0;
   if (e.kinds & (makeup | MH_EXT_MAKEUP)) {
     kept = e.run;
-    e = lookupCode(term);
+    e = lookupIn(white ? fastWhiteTerm_ : fastBlackTerm_, term);
     if (e.kinds == 0) return runResult::endOfPage();
   }
   if (e.kinds & term) return runResult::run(e.run + kept);

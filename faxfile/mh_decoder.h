@@ -56,23 +56,16 @@ class MhDecoder {
   /// The next bit of the page: 0, 1, or kEndOfData at the end of the page's
   /// data or of the file.
   int GetBit() {
-    if (mask_ == 0x100) {
-      // Only a new byte can run into the page's end: every bit of the last
-      // byte is still read.
-      if (bytesRead_ >= limit_) return kEndOfData;
-      if (pos_ == end_ && !refill()) return kEndOfData;
-      byte_ = *pos_++;
-      mask_ = 1;
-      ++bytesRead_;
-    }
-    int bit = (byte_ & mask_) ? 1 : 0;
-    mask_ <<= 1;
+    if (avail_ == 0 && !fill(1)) return kEndOfData;
+    int bit = static_cast<int>(acc_ >> 63);
+    acc_ <<= 1;
+    --avail_;
     return bit;
   }
 
   /// The next code word of one of the requested kinds; an entry without
   /// kinds when none could be read.
-  codeEntry lookupCode(std::uint8_t kinds);
+  codeEntry lookupCode(std::uint8_t kinds) { return lookupIn(fastFor(kinds), kinds); }
   /// Reads up to and including the next end-of-line word; false when the
   /// page's data ends first.
   bool skipToEol();
@@ -83,15 +76,60 @@ class MhDecoder {
   std::uint32_t bytesRead() const { return bytesRead_; }
 
  private:
+  /// What the bit-by-bit search finds for each 13-bit lookahead, for one
+  /// set of requested kinds: the word's length and entry, or length 0 where
+  /// the search would go past 13 bits or through the fill rules.
+  struct FastEntry {
+    std::uint8_t len = 0;
+    codeEntry entry;
+  };
+  using FastTable = FastEntry[8192];
+  static const FastTable* fastFor(std::uint8_t kinds);
+
+  codeEntry lookupIn(const FastTable* fast, std::uint8_t kinds) {
+    // With 13 bits in hand the table gives what the bit-by-bit search would
+    // find; near the page's end and in fill the search does the work itself.
+    if (fast != nullptr && fill(13)) {
+      const FastEntry& f = (*fast)[acc_ >> 51];
+      if (f.len != 0) {
+        acc_ <<= f.len;
+        avail_ -= f.len;
+        return f.entry;
+      }
+    }
+    return slowLookup(kinds);
+  }
   runResult colourRun(std::uint8_t term, std::uint8_t makeup);
+  codeEntry slowLookup(std::uint8_t kinds);
+  /// Loads whole bytes until `bits` bits are waiting; false when the page's
+  /// data ends first (the bits loaded stay available).
+  bool fill(int bits) {
+    while (avail_ < bits) {
+      // Only a new byte can run into the page's end: every bit of the last
+      // byte is still read.
+      if (bytesRead_ >= limit_) return false;
+      if (pos_ == end_ && !refill()) return false;
+      acc_ |= static_cast<std::uint64_t>(reverse_[*pos_++]) << (56 - avail_);
+      avail_ += 8;
+      ++bytesRead_;
+    }
+    return true;
+  }
   bool refill();
 
   const MhCodeTables& tables_;
+  const std::uint8_t* reverse_;
+  const FastTable* fastWhite_;
+  const FastTable* fastBlack_;
+  const FastTable* fastWhiteTerm_;
+  const FastTable* fastBlackTerm_;
   ByteSource* src_ = nullptr;
   std::uint32_t limit_ = 0;
   std::uint32_t bytesRead_ = 0;
-  unsigned mask_ = 0x100;
-  std::uint8_t byte_ = 0;
+  // Bits not yet taken, in reading order from bit 63 down: each data byte
+  // enters bit-reversed, since its least significant bit is read first.
+  std::uint64_t acc_ = 0;
+  int avail_ = 0;
   const std::uint8_t* pos_ = nullptr;
   const std::uint8_t* end_ = nullptr;
   std::uint8_t buf_[64 * 1024];

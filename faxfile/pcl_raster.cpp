@@ -1,5 +1,6 @@
 #include "pcl_raster.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -12,51 +13,52 @@ void FaxRow::clear() {
   cursor_ = 0;
 }
 
-std::int32_t FaxRow::clamp(std::int32_t n) const {
-  if (n < 0) return 0;
-  return n > kRowPixels - cursor_ ? kRowPixels - cursor_ : n;
-}
-
-void FaxRow::skipWhite(std::int32_t n) { cursor_ += clamp(n); }
-
 void FaxRow::paintBlack(std::int32_t n) {
   n = clamp(n);
-  // Bits left in the current byte, whole bytes, then the leading bits of the last.
-  while (n > 0 && (cursor_ & 7) != 0) {
-    bits_[cursor_ >> 3] |= static_cast<std::uint8_t>(0x80 >> (cursor_ & 7));
-    ++cursor_;
-    --n;
+  if (n == 0) return;
+  // The bits left in the first byte, whole bytes, the leading bits of the last.
+  int end = cursor_ + n;
+  int first = cursor_ >> 3, last = (end - 1) >> 3;
+  auto head = static_cast<std::uint8_t>(0xFF >> (cursor_ & 7));
+  auto tail = static_cast<std::uint8_t>(0xFF << (7 - ((end - 1) & 7)));
+  if (first == last) {
+    bits_[first] |= static_cast<std::uint8_t>(head & tail);
+  } else {
+    bits_[first] |= head;
+    std::memset(bits_ + first + 1, 0xFF, static_cast<std::size_t>(last - first - 1));
+    bits_[last] |= tail;
   }
-  while (n >= 8) {
-    bits_[cursor_ >> 3] = 0xFF;
-    cursor_ += 8;
-    n -= 8;
-  }
-  if (n > 0) {
-    bits_[cursor_ >> 3] |= static_cast<std::uint8_t>(0xFF00 >> n);
-    cursor_ += n;
-  }
+  cursor_ = end;
 }
 
-void PixelPacker::putBit(int pixel) {
-  if (pixel) cur_ |= static_cast<std::uint8_t>(1u << (free_ - 1));
-  if (--free_ == 0) {
-    out_[len_++] = cur_;
-    cur_ = pixel ? 0x80 : 0;
-    free_ = 7;
+namespace {
+
+std::array<std::uint16_t, 256> makeStretchTable() {
+  std::array<std::uint16_t, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    std::uint16_t v = 0;
+    for (int i = 0; i < 8; ++i) {
+      int pixel = (b >> (7 - i)) & 1;
+      v = static_cast<std::uint16_t>((v << 1) | pixel);
+      if (i == 2 || i == 5) v = static_cast<std::uint16_t>((v << 1) | pixel);
+    }
+    t[static_cast<std::size_t>(b)] = v;
   }
+  return t;
 }
 
-void PixelPacker::scaleByte(std::uint8_t b) {
-  for (int i = 0; i < 8; ++i) {
-    int pixel = (b >> (7 - i)) & 1;
-    putBit(pixel);
-    if (i == 2 || i == 5) putBit(pixel);
-  }
-}
+const std::array<std::uint16_t, 256> kStretch = makeStretchTable();
+
+}  // namespace
+
+void PixelPacker::scaleByte(std::uint8_t b) { put(kStretch[b], 10); }
 
 std::size_t PixelPacker::finish() {
-  out_[len_++] = cur_;
+  // After a whole byte its last pixel is always pending, so there is
+  // always a partly filled byte to add.
+  if (pending_ > 0) out_[len_++] = static_cast<std::uint8_t>(acc_ >> 56);
+  acc_ = 0;
+  pending_ = 0;
   return len_;
 }
 

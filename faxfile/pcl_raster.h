@@ -26,7 +26,7 @@ class FaxRow {
   void clear();
   /// Moves the cursor over `n` white pixels. Runs never reach past the
   /// row's end: the cursor stops at pixel 2560 and the excess is dropped.
-  void skipWhite(std::int32_t n);
+  void skipWhite(std::int32_t n) { cursor_ += clamp(n); }
   /// Sets `n` pixels from the cursor on and moves the cursor past them.
   void paintBlack(std::int32_t n);
 
@@ -34,28 +34,42 @@ class FaxRow {
   int cursor() const { return cursor_; }
 
  private:
-  std::int32_t clamp(std::int32_t n) const;
+  std::int32_t clamp(std::int32_t n) const {
+    if (n < 0) return 0;
+    return n > kRowPixels - cursor_ ? kRowPixels - cursor_ : n;
+  }
 
   std::uint8_t bits_[kRowBytes];
   int cursor_ = 0;
 };
 
 /// Packs output pixels most significant bit first; the pixel that completes
-/// a byte is also the first pixel of the next byte.
+/// a byte is also the first pixel of the next byte. So output byte k holds
+/// the 8 pixels from pixel 7k on.
 class PixelPacker {
  public:
   explicit PixelPacker(std::uint8_t* out) : out_(out) {}
-  void putBit(int pixel);
+  void putBit(int pixel) { put(static_cast<std::uint32_t>(pixel & 1), 1); }
   /// Each of the byte's 8 pixels, most significant first, pixels 2 and 5 twice.
   void scaleByte(std::uint8_t b);
   /// Adds the partly filled byte; returns the number of bytes in the output.
   std::size_t finish();
 
  private:
+  void put(std::uint32_t bits, int count) {
+    acc_ |= static_cast<std::uint64_t>(bits) << (64 - count - pending_);
+    pending_ += count;
+    while (pending_ >= 8) {
+      out_[len_++] = static_cast<std::uint8_t>(acc_ >> 56);
+      acc_ <<= 7;  // the byte's last pixel stays to begin the next byte
+      pending_ -= 7;
+    }
+  }
+
   std::uint8_t* out_;
   std::size_t len_ = 0;
-  std::uint8_t cur_ = 0;
-  int free_ = 8;
+  std::uint64_t acc_ = 0;  // pixels not yet in a whole byte, from bit 63 down
+  int pending_ = 0;
 };
 
 /// The bytes of one output row for `row`: bytes 0 up to the last non-zero

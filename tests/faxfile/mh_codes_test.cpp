@@ -63,7 +63,8 @@ TEST(MhCodeTables, EachColourIsPrefixFree) {
     EXPECT_EQ(set.size(), 64u + 27u + 13u + 1u);
     for (const auto& a : set)
       for (const auto& b : set) {
-        if (a.first != b.first) EXPECT_NE(b.first.compare(0, a.first.size(), a.first), 0) << a.first << " " << b.first;
+        if (a.first == b.first) continue;
+        EXPECT_NE(b.first.compare(0, a.first.size(), a.first), 0) << a.first << " " << b.first;
       }
   }
 }
