@@ -226,18 +226,55 @@ TEST_F(Bitswap, CommandLineErrors) {
   }
 }
 
-TEST_F(Bitswap, KeepsModeAndFollowsSymbolicLinks) {
+TEST_F(Bitswap, KeepsModeOwnerAndFollowsSymbolicLinks) {
   std::string doc = dir_.write("doc.fax", buildFaxFile({page("\x01")}));
   ::chmod(doc.c_str(), 0640);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(doc.c_str(), 65534, 65534), 0);
+  }
   ASSERT_EQ(::symlink("doc.fax", dir_.file("link.fax").c_str()), 0);
   ASSERT_EQ(swap(dir_.file("link.fax")).status, 0);
   struct stat st, lst;
   ASSERT_EQ(::stat(doc.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
   ASSERT_EQ(::lstat(dir_.file("link.fax").c_str(), &lst), 0);
   EXPECT_TRUE(S_ISLNK(lst.st_mode));
   EXPECT_EQ(splitFaxFile(readWholeFile(doc)).at(0).data, "\x80");
   expectNoTemp();
+}
+
+// A user who may write the file but not its directory: the new copy is
+// made elsewhere and copied into the existing file, which keeps its inode
+// and owner.
+TEST_F(Bitswap, WritableFileInAReadOnlyDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run bitswap as another user";
+  std::string doc = dir_.write("doc.fax", buildFaxFile({page("\x08\x01"), page("\x02")}));
+  ::chmod(dir_.path().c_str(), 0755);
+  ::chmod(doc.c_str(), 0666);
+  struct stat before, after;
+  ASSERT_EQ(::stat(doc.c_str(), &before), 0);
+  const std::string file = readWholeFile(doc);
+  // Nowhere to write a copy: refused, the file untouched.
+  ToolResult r = swap(doc, "TMPDIR=" + dir_.file("tmp") + " setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Can't open output file"), std::string::npos) << r.err;
+  EXPECT_EQ(readWholeFile(doc), file);
+  ASSERT_EQ(::mkdir(dir_.file("tmp").c_str(), 01777), 0);
+  ::chmod(dir_.file("tmp").c_str(), 01777);
+  r = swap(doc, "TMPDIR=" + dir_.file("tmp") + " setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(::stat(doc.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+  auto pages = splitFaxFile(readWholeFile(doc));
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].data, std::string("\x10\x10\x80"));
+  EXPECT_TRUE(entries(dir_.file("tmp")).empty());
 }
 
 // A file size limit makes the temporary file's writes fail part way.
@@ -250,6 +287,22 @@ TEST_F(Bitswap, WriteFailureKeepsTheInput) {
   EXPECT_NE(r.err.find("Can't write output file"), std::string::npos) << r.err;
   EXPECT_EQ(readWholeFile(doc), file);
   expectNoTemp();
+}
+
+// A signal part way through: the file is either still the old one or the
+// whole new one, and no temporary file is left.
+TEST_F(Bitswap, SignalLeavesOldOrNewFile) {
+  std::string file = buildFaxFile({page(std::string(8 << 20, '\x08')), page(std::string(8 << 20, '\x41'))});
+  std::string done = dir_.write("done.fax", file);
+  ASSERT_EQ(swap(done).status, 0);
+  const std::string converted = readWholeFile(done);
+  for (const char* delay : {"0.01", "0.05", "0.2"}) {
+    std::string doc = dir_.write("doc.fax", file);
+    runCommand("(" + kBitswap + " " + doc + " & p=$!; sleep " + delay + "; kill -TERM $p; wait $p) 2>/dev/null");
+    std::string after = readWholeFile(doc);
+    EXPECT_TRUE(after == file || after == converted) << "after " << delay << " s";
+    expectNoTemp();
+  }
 }
 
 // Cut anywhere, the file is either rewritten into a well-formed document or

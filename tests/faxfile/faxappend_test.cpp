@@ -202,6 +202,22 @@ TEST_F(FaxAppend, WriteFailureRollsTheTargetBack) {
   EXPECT_NE(::stat(fresh.c_str(), &st), 0);  // a target made by the run is removed again
 }
 
+// A signal part way through: the target is either as it was or fully
+// appended to.
+TEST_F(FaxAppend, SignalLeavesOldOrNewTarget) {
+  std::string targetFile = buildFaxFile({page("p1")});
+  std::string source = dir_.write("source.fax", buildFaxFile({page(std::string(8 << 20, 'a')), page(std::string(8 << 20, 'b'))}));
+  std::string done = dir_.write("done.fax", targetFile);
+  ASSERT_EQ(append(source, done).status, 0);
+  const std::string appended = readWholeFile(done);
+  for (const char* delay : {"0.01", "0.05", "0.2"}) {
+    std::string target = dir_.write("target.fax", targetFile);
+    runCommand("(" + kFaxAppend + " " + source + " " + target + " & p=$!; sleep " + delay + "; kill -TERM $p; wait $p) 2>/dev/null");
+    std::string after = readWholeFile(target);
+    EXPECT_TRUE(after == targetFile || after == appended) << "after " << delay << " s";
+  }
+}
+
 // Any cut of the source: no crash, and the target always walks to exactly
 // the pages its count announces.
 TEST_F(FaxAppend, TruncatedSources) {
