@@ -169,6 +169,31 @@ TEST_F(NetpbmRoundTrip, TextPage) {
   roundTrip(b, "");
 }
 
+// A page from Ghostscript's fax device, least significant bit first. It
+// writes an EOL before each row and none after the last, so one byte-aligned
+// EOL is added to end that row; the rows must equal Ghostscript's own bitmap
+// of the same page.
+TEST(MhDecoder, GhostscriptPage) {
+  TestDir dir;
+  std::string ps = dir.write("p.ps",
+                             "%!PS\n/Courier findfont 24 scalefont setfont\n20 100 moveto (Fax page 0123 ABC) show\n"
+                             "0 0 moveto 300 150 lineto 10 setlinewidth stroke\nshowpage\n");
+  const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -r204x196 -g1728x200 ";
+  ASSERT_EQ(runCommand(gs + "-sDEVICE=faxg3 -dFillOrder=2 -sOutputFile=" + dir.file("p.g3") + " " + ps), 0);
+  ASSERT_EQ(runCommand(gs + "-sDEVICE=pbmraw -sOutputFile=" + dir.file("p.pbm") + " " + ps), 0);
+  Bitmap b = readPbm(dir.file("p.pbm"));
+  ASSERT_EQ(b.rows.size(), 200u);
+  auto rows = decodeRows(readWholeFile(dir.file("p.g3")) + std::string("\x00\x80", 2), 1728);
+  ASSERT_EQ(rows.size(), 201u);
+  EXPECT_EQ(rows[0], std::vector<std::uint8_t>(1728, 0));
+  int black = 0;
+  for (std::size_t i = 0; i < 200; ++i) {
+    ASSERT_EQ(rows[i + 1], b.rows[i]) << "row " << i;
+    for (std::uint8_t p : b.rows[i]) black += p;
+  }
+  EXPECT_GT(black, 1000);
+}
+
 // Random bytes never make the decoder read past its page or loop for ever.
 TEST(MhDecoder, RandomDataEnds) {
   std::mt19937 rng(7);
