@@ -49,8 +49,8 @@ std::vector<std::string> entries(const std::string& dir) {
 
 class Bitswap : public ::testing::Test {
  protected:
-  FaxPageSpec page(const std::string& data, std::uint8_t flags = 0, std::int8_t resolution = 1) {
-    FaxPageSpec p;
+  FaxPagePlan page(const std::string& data, std::uint8_t flags = 0, std::int8_t resolution = 1) {
+    FaxPagePlan p;
     p.data = data;
     p.flags = flags;
     p.resolution = resolution;
@@ -107,7 +107,7 @@ TEST_F(Bitswap, OptionsAndPageModes) {
   struct Case {
     const char* name;
     std::string options;
-    std::vector<FaxPageSpec> in;
+    std::vector<FaxPagePlan> in;
     std::vector<std::string> outData;  // data of each page written
     std::vector<int> pageNums;
     std::int8_t resolution;
@@ -179,9 +179,9 @@ TEST_F(Bitswap, NoActionChangesNothing) {
 
 // Every refusal leaves the input as it was and no temporary file behind.
 TEST_F(Bitswap, RefusalsLeaveTheInputAlone) {
-  FaxPageSpec empty = page("");
+  FaxPagePlan empty = page("");
   empty.pageNum = 7;
-  FaxPageSpec good = page("\x01\x02");
+  FaxPagePlan good = page("\x01\x02");
   std::string badSig = buildFaxFile({good, good});
   badSig[64 + 2 + 23] = 'X';  // the second page's signature padding
   std::string noPages = buildFaxFile({good}, 0);

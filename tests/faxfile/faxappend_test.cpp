@@ -15,8 +15,8 @@ namespace {
 
 const std::string kFaxAppend = std::string(VL_PROGRAM_DIR) + "/faxappend";
 
-FaxPageSpec page(const std::string& data, std::int8_t resolution = 1, int pageNum = -1) {
-  FaxPageSpec p;
+FaxPagePlan page(const std::string& data, std::int8_t resolution = 1, int pageNum = -1) {
+  FaxPagePlan p;
   p.data = data;
   p.resolution = resolution;
   p.pageNum = pageNum;
@@ -48,9 +48,9 @@ TEST_F(FaxAppend, NumbersPagesAfterTheTarget) {
   const std::string s1(300 * 1024, '\x11');  // longer than the first page buffer of old
   struct Case {
     const char* name;
-    std::vector<FaxPageSpec> target;
+    std::vector<FaxPagePlan> target;
     bool cover;
-    std::vector<FaxPageSpec> source;
+    std::vector<FaxPagePlan> source;
     std::vector<int> appendedNums;
     std::int8_t appendedRes;
   };
@@ -126,7 +126,7 @@ TEST_F(FaxAppend, ShortSourceCountsOnlyWholePages) {
       {"last page cut in its data", full.substr(0, full.size() - 1), 2},
       {"last page cut in its header", full.substr(0, 2 * 68 + 10), 2},
       {"data_len far beyond the end", buildFaxFile({page("aaaa"), [] {
-                                                      FaxPageSpec p = page("bb");
+                                                      FaxPagePlan p = page("bb");
                                                       p.dataLen = 0x7FFFFFFF;
                                                       return p;
                                                     }()}),

@@ -49,15 +49,15 @@ class PclPrint : public ::testing::Test {
   }
   // The three pages as a document (the first a cover page when `cover`).
   std::string writeDoc(bool cover, std::int8_t resolution, const std::string& name = "doc.fax") {
-    std::vector<FaxPageSpec> specs;
+    std::vector<FaxPagePlan> plans;
     for (const G3Page& p : pages_) {
-      FaxPageSpec s;
+      FaxPagePlan s;
       s.data = p.data;
       s.resolution = resolution;
       s.reservedFill = 0x5A;
-      specs.push_back(s);
+      plans.push_back(s);
     }
-    return dir_.write(name, buildFaxFile(specs, -1, cover));
+    return dir_.write(name, buildFaxFile(plans, -1, cover));
   }
   std::vector<std::vector<PixelRow>> selected(const std::vector<int>& which) const {
     std::vector<std::vector<PixelRow>> out;
@@ -171,7 +171,7 @@ TEST_F(PclPrint, CommandLineErrors) {
 // The decoder stops early inside page 1 (a make-up code before an EOL);
 // page 2 is still found by page 1's data_len and printed exactly.
 TEST_F(PclPrint, NextPageIsFoundByDataLength) {
-  FaxPageSpec p1, p2;
+  FaxPagePlan p1, p2;
   p1.data = pages_[0].data + BitWriter().bits(kEol + "11011" + kEol).bytes() + pages_[1].data;
   p2.data = pages_[2].data;
   std::string doc = dir_.write("junk.fax", buildFaxFile({p1, p2}));
@@ -185,7 +185,7 @@ TEST_F(PclPrint, NextPageIsFoundByDataLength) {
 }
 
 TEST_F(PclPrint, RunsPastTheRowEndStayInsideTheRow) {
-  FaxPageSpec p;
+  FaxPagePlan p;
   // White 2000, black 1000 (make-up 960 + 40), then EOL.
   p.data = BitWriter().bits("000000010010 101010 0000001110011 000001101100" + kEol).bytes();
   std::string doc = dir_.write("wide.fax", buildFaxFile({p}));
@@ -199,7 +199,7 @@ TEST_F(PclPrint, RunsPastTheRowEndStayInsideTheRow) {
 }
 
 TEST_F(PclPrint, ReversedPagesAreWarnedAbout) {
-  FaxPageSpec p;
+  FaxPagePlan p;
   p.data = pages_[1].data;
   p.flags = FH_REVERSED;
   std::string doc = dir_.write("rev.fax", buildFaxFile({p}));
@@ -219,7 +219,7 @@ TEST_F(PclPrint, FailedOutputIsReported) {
 // Every cut of a document and every odd header value: the program ends
 // with a well-formed PCL stream, and the file changes at most in byte 60.
 TEST_F(PclPrint, TruncatedAndOddFilesNeverCrash) {
-  FaxPageSpec a, b;
+  FaxPagePlan a, b;
   a.data = pages_[0].data;
   b.data = pages_[1].data;
   const std::string whole = buildFaxFile({a, b});

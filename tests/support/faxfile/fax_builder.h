@@ -11,7 +11,7 @@
 
 #include "common/fax_header.h"
 
-struct FaxPageSpec {
+struct FaxPagePlan {
   std::string data;
   int pageNum = -1;  // -1: numbered 1, 2, ... (0, 1, ... with cover)
   std::int8_t resolution = 1;
@@ -20,7 +20,7 @@ struct FaxPageSpec {
   std::uint8_t reservedFill = 0;  // written into every reserved byte
 };
 
-inline tFaxHdr makeFaxHdr(const FaxPageSpec& p, int numPages, int pageNum) {
+inline tFaxHdr makeFaxHdr(const FaxPagePlan& p, int numPages, int pageNum) {
   tFaxHdr h;
   for (auto& b : h.raw) b = p.reservedFill;
   h.set_signature();
@@ -35,11 +35,11 @@ inline tFaxHdr makeFaxHdr(const FaxPageSpec& p, int numPages, int pageNum) {
 
 /// A whole file: each page's header and data; num_pages in every header
 /// is `numPages` (-1: the number of pages given).
-inline std::string buildFaxFile(const std::vector<FaxPageSpec>& pages, int numPages = -1, bool cover = false) {
+inline std::string buildFaxFile(const std::vector<FaxPagePlan>& pages, int numPages = -1, bool cover = false) {
   std::string out;
   int n = numPages >= 0 ? numPages : static_cast<int>(pages.size());
   int number = cover ? 0 : 1;
-  for (const FaxPageSpec& p : pages) {
+  for (const FaxPagePlan& p : pages) {
     tFaxHdr h = makeFaxHdr(p, n, number++);
     out.append(reinterpret_cast<const char*>(h.raw.data()), kFaxHdrSize);
     out += p.data;
