@@ -332,4 +332,27 @@ TEST_F(Bitswap, TruncatedFiles) {
   }
 }
 
+// Odd header values: refused whole (a zero count or length), or rewritten
+// with each page's data as far as the file holds it.
+TEST_F(Bitswap, OddHeaderValues) {
+  const std::string whole = buildFaxFile({page("\x08\x01\x02\x03\x04\x05\x06"), page("\x10\x20\x30")});
+  for (const std::string& odd : oddHeaderVariants(whole, {0, 64 + 7})) {
+    std::string doc = dir_.write("odd.fax", odd);
+    ToolResult r = swap(doc);
+    std::string after = readWholeFile(doc);
+    expectNoTemp();
+    auto in = splitFaxFile(odd);
+    bool zero = false;
+    for (const auto& p : in) zero = zero || p.hdr.data_len() == 0 || p.hdr.num_pages() == 0;
+    ASSERT_EQ(r.status, zero ? 1 : 0) << r.err;
+    if (zero) {
+      EXPECT_EQ(after, odd);
+      continue;
+    }
+    auto out = splitFaxFile(after);
+    ASSERT_EQ(out.size(), in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[i].data, reversed(in[i].data, true));
+  }
+}
+
 }  // namespace

@@ -233,6 +233,15 @@ TEST_F(FaxAppend, TruncatedSources) {
     EXPECT_EQ(pages[0].hdr.num_pages(), static_cast<int>(pages.size()));
     EXPECT_EQ(r.status, len == full.size() ? 0 : 1);
   }
+  for (const std::string& odd : oddHeaderVariants(full, {0, 68})) {
+    std::string target = dir_.write("target.fax", targetFile);
+    std::string source = dir_.write("source.fax", odd);
+    append(source, target);
+    auto pages = splitFaxFile(readWholeFile(target));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages[0].hdr.num_pages(), static_cast<int>(pages.size()));
+    for (std::size_t i = 1; i < pages.size(); ++i) EXPECT_EQ(pages[i].hdr.page_num(), static_cast<int>(i) + 1);
+  }
 }
 
 }  // namespace

@@ -225,19 +225,7 @@ TEST_F(PclPrint, TruncatedAndOddFilesNeverCrash) {
   const std::string whole = buildFaxFile({a, b});
   std::vector<std::string> files;
   for (std::size_t len = 0; len <= whole.size(); len += (len < 140 ? 1 : 7)) files.push_back(whole.substr(0, len));
-  struct Field {
-    std::size_t at, size;
-    std::uint32_t value;
-  };
-  for (const Field& f : {Field{24, 2, 0}, Field{24, 2, 0xFFFF}, Field{24, 2, 0x7FFF}, Field{26, 2, 0},
-                         Field{29, 1, 0xFF}, Field{56, 4, 0}, Field{56, 4, 0xFFFFFFFF},
-                         Field{56, 4, static_cast<std::uint32_t>(whole.size() + 1000)}}) {
-    for (std::size_t header : {std::size_t(0), kFaxHdrSize + a.data.size()}) {
-      std::string f2 = whole;
-      for (std::size_t i = 0; i < f.size; ++i) f2[header + f.at + i] = static_cast<char>(f.value >> (8 * i));
-      files.push_back(f2);
-    }
-  }
+  for (const std::string& f : oddHeaderVariants(whole, {0, kFaxHdrSize + a.data.size()})) files.push_back(f);
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::string path = dir_.write("cut.fax", files[i]);
     ToolResult r = print(path);

@@ -70,6 +70,28 @@ inline std::vector<FaxPageView> splitFaxFile(const std::string& file) {
   return pages;
 }
 
+/// Copies of `file` with one header field of one header set to an odd
+/// value: 0, -1, the largest value, or a length past the end of the file.
+/// `headers` are the offsets of the headers to change.
+inline std::vector<std::string> oddHeaderVariants(const std::string& file, const std::vector<std::size_t>& headers) {
+  struct Field {
+    std::size_t at, size;
+    std::uint32_t value;
+  };
+  const Field fields[] = {{24, 2, 0},          {24, 2, 0xFFFF}, {24, 2, 0x7FFF},
+                          {26, 2, 0},          {26, 2, 0xFFFF}, {29, 1, 0xFF},
+                          {56, 4, 0},          {56, 4, 0xFFFFFFFF},
+                          {56, 4, static_cast<std::uint32_t>(file.size() + 1000)}};
+  std::vector<std::string> out;
+  for (const Field& f : fields)
+    for (std::size_t h : headers) {
+      std::string v = file;
+      for (std::size_t i = 0; i < f.size; ++i) v[h + f.at + i] = static_cast<char>(f.value >> (8 * i));
+      out.push_back(v);
+    }
+  return out;
+}
+
 /// Packs code bits least significant bit first, the order page data is
 /// stored in; unused bits of the last byte are 0.
 class BitWriter {
