@@ -194,6 +194,86 @@ TEST(MhDecoder, GhostscriptPage) {
   EXPECT_GT(black, 1000);
 }
 
+// The decoding rules followed one bit at a time, straight from the code
+// tables: the decoder's table lookahead must answer exactly the same.
+class ReferenceDecoder {
+ public:
+  explicit ReferenceDecoder(const std::string& data) : data_(data) {}
+  runResult run(bool white) {
+    std::uint8_t term = white ? MH_WHITE_TERM : MH_BLACK_TERM;
+    std::uint8_t makeup = white ? MH_WHITE_MAKEUP : MH_BLACK_MAKEUP;
+    codeEntry e = lookup(static_cast<std::uint8_t>(term | makeup | MH_EXT_MAKEUP | MH_EOL));
+    if (e.kinds == 0) return runResult::endOfPage();
+    if (e.kinds == MH_EOL) return runResult::endOfRow();
+    int kept = 0;
+    if (e.kinds & (makeup | MH_EXT_MAKEUP)) {
+      kept = e.run;
+      e = lookup(term);
+      if (e.kinds == 0) return runResult::endOfPage();
+    }
+    return (e.kinds & term) ? runResult::run(e.run + kept) : runResult::endOfPage();
+  }
+
+ private:
+  int bit() {
+    if (pos_ >= data_.size() * 8) return 255;
+    int b = (static_cast<unsigned char>(data_[pos_ / 8]) >> (pos_ % 8)) & 1;
+    ++pos_;
+    return b;
+  }
+  codeEntry lookup(std::uint8_t kinds) {
+    const MhCodeTables& t = buildCodeTables();
+    int b = bit();
+    if (b == 255) return {};
+    std::uint32_t value = static_cast<std::uint32_t>(b);
+    int len = 1;
+    while (len <= 12) {
+      if ((b = bit()) == 255) return {};
+      value = value * 2 + static_cast<std::uint32_t>(b);
+      ++len;
+      codeEntry e = t.at(len, value);
+      if (e.kinds & kinds) {
+        if ((kinds & MH_BLACK_TERM) && value == 4 && len == 7) return {10, MH_BLACK_TERM};
+        if ((kinds & MH_BLACK_TERM) && value == 4 && len == 8) return {13, MH_BLACK_TERM};
+        return e;
+      }
+      if (len == 12 && value == 0) len = 11;
+      else if (len == 13 && value < 128) len = 12;
+    }
+    unsigned window = 0;
+    for (int i = 0; i < 12; ++i) {
+      if ((b = bit()) == 255) return {};
+      window = (window << 1) | static_cast<unsigned>(b);
+    }
+    while (window != 1) {
+      if ((b = bit()) == 255) return {};
+      window = ((window << 1) | static_cast<unsigned>(b)) & 0xFFF;
+    }
+    return t.at(12, 1);
+  }
+
+  const std::string& data_;
+  std::size_t pos_ = 0;
+};
+
+TEST(MhDecoder, AgreesWithBitByBitReference) {
+  std::mt19937 rng(11);
+  for (int i = 0; i < 2000; ++i) {
+    // Sparse bits make fill, EOLs, long words and resynchronisation common.
+    std::string data(rng() % 600, '\0');
+    const unsigned density = i % 3 == 0 ? 0xFF : i % 3 == 1 ? 0x11 : 0x01;
+    for (auto& c : data) c = static_cast<char>(rng() & density);
+    Runs got = decodeRuns(data);
+    ReferenceDecoder ref(data);
+    bool white = true;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      runResult want = ref.run(white);
+      ASSERT_EQ(got[k], want) << "stream " << i << " result " << k;
+      white = want.kind == runResult::kEndOfRow ? true : !white;
+    }
+  }
+}
+
 // Random bytes never make the decoder read past its page or loop for ever.
 TEST(MhDecoder, RandomDataEnds) {
   std::mt19937 rng(7);
