@@ -163,6 +163,7 @@ int faxappendMain(int argc, const char* const* argv) {
   static std::uint8_t buf[kChunk];
   off_t end = t.oldSize;
   int appended = 0;
+  bool kernelCopy = true;
   const char* problem = nullptr;
   int writeErr = 0;
   for (int k = 1; k <= count; ++k) {
@@ -191,7 +192,29 @@ int faxappendMain(int argc, const char* const* argv) {
     }
     pageEnd += static_cast<off_t>(kFaxHdrSize);
     unsigned long long copied = 0;
-    while (copied < need) {
+    // The kernel copies the page's data where it can; the reader then skips
+    // it by its own count when it moves to the next header.
+    off_t inOff = static_cast<off_t>(reader.headerOffset()) + static_cast<off_t>(kFaxHdrSize);
+    while (kernelCopy && copied < need) {
+      ssize_t n = ::copy_file_range(src, &inOff, t.fd, &pageEnd, static_cast<std::size_t>(need - copied), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        kernelCopy = false;
+        break;
+      }
+      if (n < 0) {
+        writeErr = errno;
+        break;
+      }
+      if (n == 0) break;  // the source ended early
+      copied += static_cast<unsigned long long>(n);
+    }
+    if (kernelCopy && copied == need) {
+      end = pageEnd;
+      ++appended;
+      continue;
+    }
+    while (!kernelCopy && writeErr == 0 && copied < need) {
       ssize_t n = reader.readData(buf, sizeof buf);
       if (n <= 0) break;
       if (!writeAllAt(t.fd, buf, static_cast<std::size_t>(n), pageEnd)) {

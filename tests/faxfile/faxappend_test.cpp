@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -98,6 +101,26 @@ TEST_F(FaxAppend, NewTargetIsACopyOfTheSource) {
   ToolResult r = append(source, "%12%34%" + target);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(readWholeFile(target), readWholeFile(source));
+}
+
+// Across file systems the kernel cannot copy for us; the pages are read and
+// written instead, with the same result.
+TEST_F(FaxAppend, SourceOnAnotherFileSystem) {
+  struct stat shm, here;
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(dir_.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  std::string sourceFile = buildFaxFile({page(std::string(300 * 1024, 'a')), page("two")});
+  std::string source = "/dev/shm/vl_faxappend_" + std::to_string(::getpid());
+  { std::ofstream(source, std::ios::binary) << sourceFile; }
+  std::string target = dir_.write("target.fax", buildFaxFile({page("t")}));
+  ToolResult r = append(source, target);
+  std::remove(source.c_str());
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto pages = splitFaxFile(readWholeFile(target));
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[1].data, std::string(300 * 1024, 'a'));
+  EXPECT_EQ(pages[2].data, "two");
+  EXPECT_EQ(pages[2].hdr.page_num(), 3);
 }
 
 TEST_F(FaxAppend, AppendingAFileToItself) {
