@@ -9,11 +9,6 @@
 
 // Stand-ins: each ends with its step's failure code.
 
-void runDialLoop(SenderContext& ctx) {
-  traceEntry(ctx, "\nrunDialLoop: ");
-  ctx.iFinalError = 140;  // the port cannot be opened for sending yet
-}
-
 void makeFaxFileCombined(SenderContext& ctx) { traceEntry(ctx, "\nmakeFaxFileCombined: "); }
 
 int baudCodeOf(const char* name) {
