@@ -1,0 +1,65 @@
+# Shell helpers for end-to-end tests of whole fax calls; source after
+# tests/support/sender/home.sh.
+#   session_home              a sandbox ($R) with the simulated modem's
+#                             capability entry, recorders and the pipe
+#   make_pages                netpbm pages in $R/pages (cover.g3, text.g3 and
+#                             their .pbm bitmaps) and a page of 0x10 bytes
+#   start_modem ARGS...       starts class2sim (standard answers plus ARGS),
+#                             its port in $PORT
+#   stop_modem                ends it: transcript in $R/transcript, pages in $R/rx
+#   run_job ARGS...           sendurant -x job1 ... in the sandbox with a
+#                             reader on the pipe; exit status in $RC
+#   entries                   the status file without times and the PROCID line
+: "${VL_BUILD_DIR:?}" "${VL_FAXFIXTURE:?}"
+CLASS2SIM=$VL_BUILD_DIR/tests/support/modem/class2sim
+MAKE_PAGE=$VL_SOURCE_DIR/tests/support/make_g3_page
+MODEM_PID=""
+
+session_home() {
+  new_sandbox
+  install_recorders
+  mkfifo -m 644 "$R/home/_vlpipe"
+  mkdir -p "$R/rx" "$R/pages"
+  cat > "$R/home/modems" <<'CAPS'
+# simulated class 2 modem
+SIMTEC:FAX2:1.0
+	:OnBoardBuffer=256:CMDPrefix=AT:CMDSuffix=\r:ModemInit1=ATZ:ModemInit2=ATE0V1Q0:\
+	:Class2=+FCLASS=2:C2DataBitOrder=+FBOR:C2DCECapability=+FDCC:C2LocalID=+FLID:\
+	:C2TxData=+FDT:C2TxPagePunctuation=+FET=:DialPrefix=ATD:DialTone=T:WaitForCD=S7=:\
+	:FlowHardware=&K3:FlowSoftware=&K4:QuoteChar=^P:EndOfStream=^P^C:\
+	:C2Rate2400=0:C2Rate4800=1:C2Rate9600=3:C2Rate12000=4:C2Rate14400=5:
+CAPS
+}
+
+make_pages() {
+  "$MAKE_PAGE" "Cover of the session test" "$R/pages/cover.pbm" "$R/pages/cover.g3"
+  "$MAKE_PAGE" "Page two: 0123456789 ABCDEFGHIJ" "$R/pages/text.pbm" "$R/pages/text.g3"
+  head -c 3000 /dev/zero | tr '\0' '\020' > "$R/pages/dle.bin"
+}
+
+start_modem() {
+  coproc MODEM { exec "$CLASS2SIM" --transcript "$R/transcript" --pages "$R/rx" "$@"; }
+  MODEM_PID=$MODEM_PID
+  read -r PORT <&"${MODEM[0]}"
+  printf '%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n' "$PORT" > "$R/home/device.fax"
+}
+
+stop_modem() {
+  [[ -n $MODEM_PID ]] || return 0
+  kill -TERM "$MODEM_PID"
+  wait "$MODEM_PID" 2>/dev/null
+  MODEM_PID=""
+}
+
+run_job() {
+  sb bash -c '
+    cat /srv/vl/home/_vlpipe > /srv/vl/fifo.out & reader=$!
+    exec 3>/srv/vl/home/_vlpipe
+    /srv/vl/sendurant -x job1 -f device.fax "$@"; rc=$?
+    exec 3>&-; wait $reader; exit $rc' run_job "$@"
+  RC=$?
+}
+
+entries() {
+  sed -E -e 's/ (@|DURATION) [0-9:]+$/ \1/' -e '/^PROCID: /d' "$R/home/send/status/job1"
+}
