@@ -159,7 +159,7 @@ struct Transmission {
                      static_cast<unsigned long>(n), static_cast<unsigned long>(remainder));
       if (n == 0) break;
       int r = writeInPieces(buffer.data(), n, limit, write);
-      if (r != 0) {
+      if (r != 1) {
         if (r < 0) ctx.iFinalError = 9999;
         stop = true;
         writeDebugLog(ctx, "\nERROR: Failed write to modem!", 1);
@@ -168,6 +168,10 @@ struct Transmission {
   }
 
   void endPage() {
+    // A failed write of page data stays the reason of the call, whatever
+    // the commands that end the page report.
+    const bool failedBefore = stop;
+    const int reason = ctx.iFinalError;
     const std::string& eos = ctx.ModemCaps[EndOfStream];
     writeDebugLogf(ctx, 10, "\nINFO: about to write <DLE><ETX>: 0x%x, 0x%x",
                    eos.size() > 0 ? static_cast<unsigned char>(eos[0]) : 0,
@@ -206,6 +210,7 @@ struct Transmission {
     } else {
       stop = true;
     }
+    if (failedBefore) ctx.iFinalError = reason;
     writeDebugLogf(ctx, 3, "%s DONE LAST WRITE TO PORT ", kTransmitFax);
   }
 
@@ -347,7 +352,7 @@ int writeInPieces(const std::uint8_t* data, std::size_t n, std::size_t limit, co
     if (w <= 0) return w < 0 ? -1 : 0;
     off += static_cast<std::size_t>(w);
   }
-  return 0;
+  return 1;
 }
 
 std::string sendingText(int pageNum, bool coverSent, int maxPgs) {

@@ -33,8 +33,8 @@ int escapeByteOf(const std::string& quoteChar);
 using PortWrite = std::function<ssize_t(const std::uint8_t*, std::size_t)>;
 
 /// Writes data[0..n) in pieces of at most `limit` bytes (0: no limit),
-/// going on behind short writes. 0 when all was written; else the result
-/// that stopped it (0 or -1).
+/// going on behind short writes. 1 when all was written; else the result
+/// that stopped it: 0 (nothing written) or -1 (a failure).
 int writeInPieces(const std::uint8_t* data, std::size_t n, std::size_t limit, const PortWrite& write);
 
 /// Status texts of a page: "SENDING ..." before and "COMPLETED ..." after it.

@@ -73,7 +73,11 @@ bool Class2Dialogue::onLine(const std::string& command) {
     std::pair<std::string, std::vector<Answer>>* best = nullptr;
     for (auto& entry : script_) {
       const std::string& key = entry.first;
-      if (command.compare(0, key.size(), key) != 0) continue;
+      if (!key.empty() && key.back() == '$') {
+        if (command + "$" != key) continue;
+      } else if (command.compare(0, key.size(), key) != 0) {
+        continue;
+      }
       if (best == nullptr || key == command || (best->first != command && key.size() > best->first.size()))
         best = &entry;
     }

@@ -29,7 +29,8 @@ class Class2Dialogue {
 
   /// The answers of a class 2 modem to a whole successful call.
   void useStandardAnswers();
-  /// Replaces the answers to `command` (a command or the start of one).
+  /// Replaces the answers to `command` (the start of a command, or a whole
+  /// command with "$" behind it).
   void script(const std::string& command, std::vector<Answer> answers);
   static Answer results(std::vector<std::string> texts) { return Answer{std::move(texts), "", false, false}; }
   static Answer raw(std::string bytes) { return Answer{{}, std::move(bytes), false, false}; }
