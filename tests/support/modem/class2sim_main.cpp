@@ -1,6 +1,6 @@
 // The simulated class 2 modem with its data phase, as a program for
 // end-to-end runs of the sender.
-//   class2sim [--transcript FILE] [--pages DIR] [--answer CMD=SPEC]...
+//   class2sim [--transcript FILE] [--pages DIR] [--answer CMD::SPEC]...
 //             [--xoff-after PAGE:BYTES] [--close-after PAGE:BYTES]
 // It answers the initialisation strings and a whole successful call; each
 // --answer replaces the answers to CMD (a command or its start), and several
@@ -80,10 +80,10 @@ int main(int argc, char** argv) {
       transcript = v;
     } else if (a == "--pages") {
       pagesDir = v;
-    } else if (a == "--answer" && v.find('=') != std::string::npos) {
-      std::string cmd = v.substr(0, v.find('='));
+    } else if (a == "--answer" && v.find("::") != std::string::npos) {
+      std::string cmd = v.substr(0, v.find("::"));
       if (answers.count(cmd) == 0) order.push_back(cmd);
-      answers[cmd].push_back(parseAnswer(v.substr(v.find('=') + 1)));
+      answers[cmd].push_back(parseAnswer(v.substr(v.find("::") + 2)));
     } else if (a == "--xoff-after" && pageAndBytes(v, page, bytes)) {
       dialogue.xoffAfter(page, bytes);
     } else if (a == "--close-after" && pageAndBytes(v, page, bytes)) {

@@ -9,6 +9,7 @@
 #   stop_modem                ends it: transcript in $R/transcript, pages in $R/rx
 #   run_job ARGS...           sendurant -x job1 ... in the sandbox with a
 #                             reader on the pipe; exit status in $RC
+#   run_job_async / wait_job  the same in the background
 #   entries                   the status file without times and the PROCID line
 : "${VL_BUILD_DIR:?}" "${VL_FAXFIXTURE:?}"
 CLASS2SIM=$VL_BUILD_DIR/tests/support/modem/class2sim
@@ -58,6 +59,36 @@ run_job() {
     /srv/vl/sendurant -x job1 -f device.fax "$@"; rc=$?
     exec 3>&-; wait $reader; exit $rc' run_job "$@"
   RC=$?
+  return $RC
+}
+
+# run_job_async ARGS...: the same in the background; wait_job collects $RC.
+run_job_async() {
+  run_job "$@" &
+  JOB_PID=$!
+}
+wait_job() { wait "$JOB_PID"; RC=$?; }
+
+# The sender's process id, from the PROCID line of the status file.
+sender_pid() { sed -n 's/^PROCID: //p' "$R/home/send/status/job1" 2>/dev/null | tail -1; }
+
+# Waits until the spooler's recorder holds a report other than "6" (the
+# report made at the dial, which the final one follows).
+wait_for_report() {
+  local i
+  for i in $(seq 50); do
+    [[ -e $R/tmp/record.vlspool ]] && ! grep -q '^args=-stat job1 6$' "$R/tmp/record.vlspool" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# same_bitmap NAME RECEIVED-G3 EXPECTED-PBM: netpbm decodes the page the
+# modem received (LSB first, as the data file stores it) to the bitmap the
+# page was made from.
+same_bitmap() {
+  if g3topbm -reversebits "$2" 2>/dev/null | cmp -s - "$3"; then printf 'ok   %s\n' "$1"
+  else printf 'FAIL %s\n' "$1"; FAILURES=$((FAILURES + 1)); fi
 }
 
 entries() {
