@@ -57,6 +57,14 @@ std::vector<std::string> Class2Dialogue::pages() const {
   std::lock_guard<std::mutex> lock(mu_);
   return pages_;
 }
+std::size_t Class2Dialogue::pageCount() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return pageCount_;
+}
+std::size_t Class2Dialogue::bytesReceived() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return bytes_;
+}
 std::string Class2Dialogue::partialPage() const {
   std::lock_guard<std::mutex> lock(mu_);
   return page_;
@@ -103,13 +111,14 @@ std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (!inData_) return 0;
-    int pageNo = static_cast<int>(pages_.size()) + 1;
+    int pageNo = static_cast<int>(pageCount_) + 1;
     while (used < n && !endOfPage) {
       char c = data[used++];
       if (pendingDle_) {
         pendingDle_ = false;
         if (c == kDle) {
-          page_.push_back(kDle);
+          ++bytes_;
+          if (!countOnly_) page_.push_back(kDle);
         } else if (c == kEtx) {
           endOfPage = true;
         } else {
@@ -119,11 +128,13 @@ std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
       } else if (c == kDle) {
         pendingDle_ = true;
       } else {
-        page_.push_back(c);
+        ++bytes_;
+        if (!countOnly_) page_.push_back(c);
       }
     }
     if (endOfPage) {
-      pages_.push_back(page_);
+      ++pageCount_;
+      if (!countOnly_) pages_.push_back(page_);
       page_.clear();
       inData_ = false;
     }

@@ -41,6 +41,12 @@ class Class2Dialogue {
   void xoffAfter(int page, std::size_t bytes);
   void closeAfter(int page, std::size_t bytes);
 
+  /// Keeps only the count and sizes of the pages, not their bytes (for long
+  /// documents in benchmarks).
+  void countOnly() { countOnly_ = true; }
+  std::size_t pageCount() const;
+  std::size_t bytesReceived() const;
+
   /// Pages received whole (ended by DLE ETX), escape bytes un-doubled.
   std::vector<std::string> pages() const;
   /// Bytes of a page still in progress.
@@ -66,4 +72,6 @@ class Class2Dialogue {
   int xoffPage_ = 0, closePage_ = 0;
   std::size_t xoffBytes_ = 0, closeBytes_ = 0;
   bool xoffSent_ = false;
+  bool countOnly_ = false;
+  std::size_t pageCount_ = 0, bytes_ = 0;
 };
