@@ -33,6 +33,8 @@ std::int16_t lookupBaudCode(const std::string& name) {
   return 0;
 }
 
+int baudCodeOf(const char* name) { return lookupBaudCode(name != nullptr ? name : ""); }
+
 std::int16_t lookupBoardCode(const std::string& name) {
   for (int i = 0; i < getBoardCount(); ++i)
     if (name == BoardTable[i].name) return BoardTable[i].code;

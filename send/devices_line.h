@@ -27,6 +27,8 @@ int getBoardCount();
 
 /// Code of the first BaudTable row whose name equals `name` exactly, else 0.
 std::int16_t lookupBaudCode(const std::string& name);
+/// The same for the -I and -F options.
+int baudCodeOf(const char* name);
 /// Code of the first BoardTable row whose name equals `name` exactly, else 0.
 std::int16_t lookupBoardCode(const std::string& name);
 

@@ -22,7 +22,3 @@ void ExitAll(SenderContext& ctx);
 
 /// Several data files are not combined: only the trace line is written.
 void makeFaxFileCombined(SenderContext& ctx);
-
-/// BaudTable: the termios speed code of a rate name ("300" .. "38400",
-/// "EXTA", "EXTB"), compared whole and case-sensitively; 0 for no match.
-int baudCodeOf(const char* name);

@@ -30,6 +30,10 @@ void reportJobStatus(SenderContext& ctx, int jobStatus) {
   r.path = ctx.home + "/bin/vlspool";
   r.argv = {"vlspool", "-stat", job, std::to_string(jobStatus)};
   r.env = childEnvironment(ctx);
+  // With the caller's ids: the spooler then lets the report change only the
+  // caller's own jobs, as for any other command of that user.
+  r.uid = ctx.invoker.uid;
+  r.gid = ctx.invoker.gid;
   r.wait = false;
   SpawnResult res = spawnProgram(r);
   if (res.pid > 0) ctx.spoolReports.push_back(res.pid);

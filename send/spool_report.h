@@ -18,8 +18,8 @@ std::string spoolJobName(const SenderContext& ctx);
 /// LANG, LC_*, LOGNAME and USER of the caller.
 std::vector<std::string> childEnvironment(const SenderContext& ctx);
 
-/// Starts "<home>/bin/vlspool -stat <job> <status>" in the background.
-/// Nothing when there is no job name.
+/// Starts "<home>/bin/vlspool -stat <job> <status>" in the background with
+/// the caller's ids. Nothing when there is no job name.
 void reportJobStatus(SenderContext& ctx, int jobStatus);
 
 /// Waits up to `seconds` for the reports started earlier, so that a late

@@ -121,6 +121,14 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
     writeToStderr("\nSendurant: " + *refused + "\n");
     return 1;
   }
+  // Another user's job: its status file, debug log and spooler line must not
+  // be touched on the caller's behalf.
+  auto dataNames = splitDataNames(ctx.settings.jobName);
+  std::string firstData = dataNames.empty() ? std::string() : ctx.home + "/send/data/" + dataNames[0];
+  if (!jobBelongsToInvoker(ctx.statusPath, firstData, ctx.invoker)) {
+    writeToStderr("\nSendurant: -x: the job belongs to another user\n");
+    return 1;
+  }
 
   // Setuid check.
   if (!becomeRoot()) {
@@ -157,13 +165,6 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   applyClamps(ctx.settings);
   SenderSettings& s = ctx.settings;
 
-  // Neither the job's status nor its report to the spooler may be touched
-  // on behalf of another user.
-  if (!jobBelongsToInvoker(ctx.statusPath, s.dataFiles.empty() ? std::string() : s.dataFiles[0], ctx.invoker)) {
-    writeToStderr("\nSendurant: -x: the job belongs to another user\n");
-    return 1;
-  }
-
   // Status file.
   ctx.statusFd = openJobStatusFile(ctx.statusPath, ctx.invoker);
   if (ctx.statusFd < 0) {
@@ -179,8 +180,9 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
 
   // Named pipe to the receiving daemon.
   std::string fcntlError;
-  ctx.pipeFd = openDaemonPipe(ctx.pipePath, &fcntlError);
-  if (ctx.pipeFd < 0) writeDebugLog(ctx, "\nCan't open _vlpipe!", 1);
+  bool made = false;
+  ctx.pipeFd = openDaemonPipe(ctx.pipePath, &made, &fcntlError);
+  if (made) writeDebugLog(ctx, "\nCan't open _vlpipe!", 1);
   if (!fcntlError.empty()) {
     std::printf("\nERROR: fcntl() - %s", fcntlError.c_str());
     std::fflush(stdout);

@@ -63,25 +63,26 @@ sb /srv/vl/sendurant -x doc1 -d ttyS0 -t 1; rc=$?
 check "symlinked status file: exit status" 128 $rc
 check "symlinked status file: target untouched" "keep" "$(cat "$R/victim")"
 
-# The start-up up to the grab of the modem, which ends with 176 while no
-# receiving daemon hand-over exists (one try, the shortest answer wait); then
-# the exit path: FREE to the daemon, the report to the spooler, the clean-up,
-# the post-process script.
+# The start-up up to the grab of the modem, which ends with 161 when a live
+# process holds the line and there is no shared status log (one try, the
+# shortest answer wait); then the exit path: FREE to the daemon, the report
+# to the spooler, the clean-up, the post-process script. The caller's PATH
+# and shell variables do not reach the programs the sender starts.
 new_sandbox
 install_recorders
 mkfifo -m 644 "$R/home/_vlpipe"
-echo "STATUS: WAITING FOR OUTGOING FAX @ 10:00:00" > "$R/home/tmp/locks"
+mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"
 mkdir "$R/evil" && cp "$R/home/bin/vlspool" "$R/evil/vlspool"
 sb env PATH="/srv/vl/evil:$PATH" BASH_ENV=/srv/vl/evil/rc IFS=: LANG=C.UTF-8 bash -c '
   cat /srv/vl/home/_vlpipe > /srv/vl/fifo.out & reader=$!
   exec 3>/srv/vl/home/_vlpipe   # keeps a writer so the reader sees the end only after the run
   /srv/vl/sendurant -x doc1 -d ttyS0 -t 5551234 -r 1 -W 10 -D 5 -p post.sh; rc=$?
   exec 3>&-; wait $reader; exit $rc'; rc=$?
-check "grab: exit status" 176 $rc
+check "grab: exit status" 161 $rc
+check "grab: the other process keeps its lock" "          1" "$(cat "$R/lock/LCK..ttyS0")"
 check_match "grab: status file" "^STATUS: INITIALIZE @ $T
 PROCID: [0-9]+$" "$(cat "$R/home/send/status/doc1")"
 check "grab: FREE to the daemon" "FREE" "$(cat "$R/fifo.out")"
-check "grab: shared status log removed" "" "$(ls "$R/home/tmp")"
 check "grab: job log kept at level 5" "644" "$(stat -c %a "$R/home/send/log/doc1")"
 check_match "grab: log" $'^\nMain: \\*\\*\\*\\*\\* STATUS and LOG created' "$(cat "$R/home/send/log/doc1")"
 check "grab: lastlog.err is the log" "$(cat "$R/home/send/log/doc1")" "$(cat "$R/home/send/log/lastlog.err")"
@@ -121,12 +122,16 @@ check "setuid copy: exit status" 177 $rc
 check "setuid copy: no complaint" "" "$(cat "$R/err")"
 # ... and the status file it creates belongs to the caller.
 install_recorders
+mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"
 sb_nobody /srv/vl/suid/sendurant -x doc1 -d ttyS0 -t 1 -r 1 -W 10 -l 0 -D 5 -p post.sh; rc=$?
-check "setuid copy: grab exit status" 176 $rc
+check "setuid copy: grab exit status" 161 $rc
 check "setuid copy: status file owner" "65534" "$(stat -c %u "$R/home/send/status/doc1")"
 check "setuid copy: log owner" "0 644" "$(stat -c '%u %a' "$R/home/send/log/doc1")"
 wait_for "$R/tmp/record.post.sh"
 check "setuid copy: post-process runs as the caller" "ids=65534:65534" "$(sed -n 2p "$R/tmp/record.post.sh")"
+wait_for "$R/tmp/record.vlspool"
+check "setuid copy: spooler report with the caller's ids" "args=-stat doc1 1
+ids=65534:65534" "$(head -2 "$R/tmp/record.vlspool")"
 
 # Kill form, run by nobody with the setuid copy.
 sleep 60 & canary=$!
