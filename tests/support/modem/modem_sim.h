@@ -98,6 +98,3 @@ class ModemSim {
   std::function<std::size_t(const char*, std::size_t)> byteHook_;
   std::function<bool(const std::string&)> lineHook_;
 };
-
-/// The capability entry of the simulated modem, in the database format.
-extern const char* const kSimModemEntry;

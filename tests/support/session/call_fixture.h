@@ -67,7 +67,9 @@ class CallFixture {
     ctx.invoker = captureInvoker();
     ctx.statusPath = dir.file("status");
     ctx.statusFd = ::open(ctx.statusPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    std::string modems = dir.write("modems", kSimModemEntry);
+    // The simulated modem's capability entry, kept beside the simulator.
+    std::string here = __FILE__;
+    std::string modems = here.substr(0, here.rfind('/')) + "/../modem/modems";
     igetModemCapsInto("SIMTEC,FAX2,1.0", ctx.ModemCaps, modems.c_str(), 0, -1);
     // VL_CALL_LOG=FILE keeps a debug log of the call, for looking into a failure.
     if (const char* log = std::getenv("VL_CALL_LOG")) {

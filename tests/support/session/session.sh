@@ -21,15 +21,7 @@ session_home() {
   install_recorders
   mkfifo -m 644 "$R/home/_vlpipe"
   mkdir -p "$R/rx" "$R/pages"
-  cat > "$R/home/modems" <<'CAPS'
-# simulated class 2 modem
-SIMTEC:FAX2:1.0
-	:OnBoardBuffer=256:CMDPrefix=AT:CMDSuffix=\r:ModemInit1=ATZ:ModemInit2=ATE0V1Q0:\
-	:Class2=+FCLASS=2:C2DataBitOrder=+FBOR:C2DCECapability=+FDCC:C2LocalID=+FLID:\
-	:C2TxData=+FDT:C2TxPagePunctuation=+FET=:DialPrefix=ATD:DialTone=T:WaitForCD=S7=:\
-	:FlowHardware=&K3:FlowSoftware=&K4:QuoteChar=^P:EndOfStream=^P^C:\
-	:C2Rate2400=0:C2Rate4800=1:C2Rate9600=3:C2Rate12000=4:C2Rate14400=5:
-CAPS
+  cp "$VL_SOURCE_DIR/tests/support/modem/modems" "$R/home/modems"
 }
 
 make_pages() {
