@@ -80,12 +80,10 @@ int setMdmFaxSend(SenderContext& ctx) {
 
   if (writeCommand(ctx, C2DCECapability, "?") && getPortInput(ctx, 20, 26, '\n', 4) == 0) {
     writeDebugLogf(ctx, 7, "\n%s GOT DIS frame %s", kSetMdmFaxSend, ctx.PortIOBuffer);
-    if (scanQueryReply(ctx.PortIOBuffer, ctx.REMOTE) > 0) {
-      ctx.CURRENT = ctx.REMOTE;
-      if (ctx.is_binary) {
-        ctx.CURRENT[6] = 1;  // BF
-        ctx.CURRENT[4] = 2;  // DF
-      }
+    if (scanQueryReply(ctx.PortIOBuffer, ctx.REMOTE) > 0) ctx.CURRENT = ctx.REMOTE;
+    if (ctx.is_binary) {
+      ctx.CURRENT[6] = 1;  // BF
+      ctx.CURRENT[4] = 2;  // DF
     }
   }
 
