@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spawn.h>
+
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "send/port.h"
@@ -106,16 +109,23 @@ TEST(GetConnectString, Table) {
   }
 }
 
-// Runs handleDataCall in a child process (it ends the process) and returns
-// its exit status.
-int runDataCall(ReceiverFixture& f, const std::string& program) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    LoginOptions options;
-    options.program = program;
-    options.exitPath = [](SenderContext&) {};
-    handleDataCall(f.ctx, options);
+// Runs handleDataCall in the driver program (it ends the process) and
+// returns its exit status. The driver is started with posix_spawn: no fork
+// of this process while the simulated modem's thread runs.
+int runDataCall(ReceiverFixture& f, const std::string& program, bool debugLog = false) {
+  std::string driver = std::string(VL_MODEM_DOUBLES_DIR) + "/rxlib_driver";
+  std::vector<std::string> args = {driver, "--port", f.sim.slavePath(), "--home", f.dir.path(), "--login", program};
+  if (debugLog) {
+    args.push_back("--debug-log");
+    args.push_back(f.dir.file("debug"));
   }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string secret = "VL_CALLER_SECRET=1";  // must not reach the login program
+  char* envp[] = {secret.data(), nullptr};
+  pid_t child = -1;
+  if (::posix_spawn(&child, driver.c_str(), nullptr, nullptr, argv.data(), envp) != 0) return -1;
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -123,13 +133,11 @@ int runDataCall(ReceiverFixture& f, const std::string& program) {
 
 TEST(HandleDataCall, LoginOnThePortThenHangUp) {
   ReceiverFixture f;
-  f.ctx.iDebugLevel = 1;
-  f.ctx.fileErrorLog = ::open(f.dir.file("debug").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  int leak = ::open(f.dir.file("root-file").c_str(), O_WRONLY | O_CREAT, 0600);  // must not reach the login
-  ::setenv("LD_PRELOAD", "/nonexistent.so", 1);
+  CloseComPort(f.ctx);  // the driver opens the port itself
+  // Inherited by the driver: it must not reach the login program.
+  int leak = ::open(f.dir.file("root-file").c_str(), O_WRONLY | O_CREAT, 0600);
   f.sim.send("\r\nCONNECT 19200\r\n");
-  EXPECT_EQ(runDataCall(f, std::string(VL_MODEM_DOUBLES_DIR) + "/login_stub"), 0);
-  ::unsetenv("LD_PRELOAD");
+  EXPECT_EQ(runDataCall(f, std::string(VL_MODEM_DOUBLES_DIR) + "/login_stub", true), 0);
   ::close(leak);
   f.sim.stop();
   std::string got = f.sim.received();
@@ -161,26 +169,24 @@ TEST(HandleDataCall, LoginOnThePortThenHangUp) {
   std::string debug = readWholeFile(f.dir.file("debug"));
   EXPECT_NE(debug.find("\nGetConnectString: Found CONNECT!"), std::string::npos);
   EXPECT_NE(debug.find("\nDLParentMonitor: waitpid exited rstaus = 768"), std::string::npos) << debug;
-  ::close(f.ctx.fileErrorLog);
 }
 
 TEST(HandleDataCall, LoginProgramMissingStillHangsUp) {
   ReceiverFixture f;
-  f.ctx.iDebugLevel = 1;
-  f.ctx.fileErrorLog = ::open(f.dir.file("debug").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  CloseComPort(f.ctx);
   f.sim.send("\r\nCONNECT 9600\r\n");
-  EXPECT_EQ(runDataCall(f, "/nonexistent/getty"), 0);
+  EXPECT_EQ(runDataCall(f, "/nonexistent/getty", true), 0);
   f.sim.stop();
   std::string debug = readWholeFile(f.dir.file("debug"));
   EXPECT_NE(debug.find("IssueLogin: child: execl failed errno 2 [No such file or directory]\n"), std::string::npos)
       << debug;
   EXPECT_NE(readWholeFile(f.dir.file("receive/log/userlogin.log")).find("] (rs 256)\n"), std::string::npos);
   EXPECT_NE(f.sim.received().find("ath\r"), std::string::npos);
-  ::close(f.ctx.fileErrorLog);
 }
 
 TEST(HandleDataCall, NoConnectEndsWith1002) {
   ReceiverFixture f;
+  CloseComPort(f.ctx);
   std::string bare;
   for (int i = 0; i < 10; ++i) bare += "CONNECT 14400\r\n";
   f.sim.send(bare);
