@@ -10,7 +10,7 @@ RUN=(-D 9 -f device.fax -x job1 -t 5550100 -r 1 -w 1 -W 10 -l 0)
 # The idle daemon yields the line; both init strings are answered OK; at the
 # end the sender frees the line and the daemon takes it back.
 new_sandbox
-start_modem --accept-init
+start_modem --accept-init --reply ATS7=10=ERROR --reply ATH=OK
 modem_home
 start_daemon --state idle --on-grab outgoing --retake-on-free
 sb /srv/vl/sendurant "${RUN[@]}" -d "$PORT"; rc=$?
@@ -20,10 +20,10 @@ stop_daemon; stop_modem
 sender=$(sed -n 's/^PROCID: //p' "$R/home/send/status/job1")
 check_match "yield: reached the dial loop" $'\nMain: Completed all initialization, ready to send' \
   "$(cat "$R/home/send/log/job1")"
-check "yield: exit status (dial loop not built)" 140 $rc
-check "yield: modem dialogue" "ATZ ATE0V1Q0" "$(awk '$2 !~ /VIOLATION/ {printf "%s%s", s, $2; s=" "}' "$R/transcript")"
+check "yield: exit status (the modem refuses the wait for a carrier)" 15 $rc
+check "yield: modem dialogue" "ATZ ATE0V1Q0 ATS7=10 ath" "$(awk '$2 !~ /VIOLATION/ {printf "%s%s", s, $2; s=" "}' "$R/transcript")"
 check "yield: no unexpected command" "" "$(grep VIOLATION "$R/transcript")"
-check "yield: XON/XOFF and raw mode on the port" "1400 1400" \
+check "yield: XON/XOFF and raw mode on the port" "1400 1400 1400 1400" \
   "$(awk '{sub("iflag=", "", $4); printf "%s%s", s, $4; s=" "}' "$R/transcript")"
 # GRAB while the daemon held the line; FREE while the sender's lock and its
 # claim of the line were still there; then the daemon's own lock again.
@@ -72,7 +72,7 @@ check_match "unknown modem: entry" "STATUS: FAILED - INVALID MODEM @ $T" "$(cat 
 # with the setuid copy: the link's target is untouched, nothing blocks.
 for plant in link fifo; do
   new_sandbox
-  start_modem --accept-init
+  start_modem --accept-init --reply ATS7=10=ERROR --reply ATH=OK
   modem_home
   chmod 666 "$PORT"
   mkdir -p "$R/lock" && chmod 1777 "$R/lock"
@@ -83,7 +83,7 @@ for plant in link fifo; do
   else sb_nobody mkfifo -m 666 "/run/lock/LCK..$DEV"; fi
   timeout 60 "$SANDBOX" --root "$R" --as-nobody -- /srv/vl/suid/sendurant "${RUN[@]}" -d "$PORT"; rc=$?
   stop_modem
-  check "planted $plant: no hang, reached the dial loop" 140 $rc
+  check "planted $plant: no hang, through the dial loop" 15 $rc
   check "planted $plant: target untouched" "keep" "$(cat "$R/victim")"
   check "planted $plant: nothing left at the lock path" "no" \
     "$( [[ -e $R/lock/LCK..$DEV || -L $R/lock/LCK..$DEV ]] && echo yes || echo no)"

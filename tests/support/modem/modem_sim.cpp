@@ -99,6 +99,12 @@ void ModemSim::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+void ModemSim::closeLine() {
+  int fd = master_;
+  master_ = -1;
+  if (fd >= 0) ::close(fd);
+}
+
 void ModemSim::hangUp() {
   stop();
   if (master_ >= 0) ::close(master_);
@@ -139,6 +145,13 @@ void ModemSim::run() {
       received_.append(buf, static_cast<std::size_t>(n));
     }
     for (ssize_t i = 0; i < n; ++i) {
+      if (byteHook_) {
+        std::size_t used = byteHook_(buf + i, static_cast<std::size_t>(n - i));
+        if (used > 0) {
+          i += static_cast<ssize_t>(used) - 1;
+          continue;
+        }
+      }
       char c = buf[i];
       if (c == '\n') continue;
       if (c != '\r') {
@@ -168,14 +181,17 @@ void ModemSim::handleLine(const std::string& line) {
     if (it != replies_.end()) {
       reply = it->second;
       known = true;
-    } else {
-      violations_.push_back(line);
     }
     if (cmd == "ATZ") echo_ = true;
     if (cmd.compare(0, 4, "ATE0") == 0) echo_ = false;
     if (cmd.compare(0, 4, "ATE1") == 0) echo_ = true;
   }
   if (echo) writeAll(master_, line + "\r");
+  if (!known && lineHook_ && lineHook_(cmd)) return;
+  if (!known) {
+    std::lock_guard<std::mutex> lock(mu_);
+    violations_.push_back(line);
+  }
   if (!known) {
     writeAll(master_, "\r\nERROR\r\n");
     return;
