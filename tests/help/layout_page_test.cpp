@@ -67,23 +67,23 @@ struct Case {
 TEST(PageLayout, Table) {
   const Case cases[] = {
       {"no paragraphs", {}, 100, {}, 0},
-      {"empty paragraph with rule and blank", {{"", {}, {kRuleAfter, kBlankAfter}}}, 100,
+      {"empty paragraph with rule and blank", {{"", {}, {kWordRuleAfter, kWordBlankAfter}}}, 100,
        {"0,0,100,15:", "0,16,100,31 rule:", "0,32,100,47:"}, 48},
-      {"blanks only", {{"   ", {}, {kIndentLeft, kIndentRight}}}, 100, {"0,0,100,15:"}, 16},
+      {"blanks only", {{"   ", {}, {kWordIndentLeft, kWordIndentRight}}}, 100, {"0,0,100,15:"}, 16},
       {"two lines", {{"aaaa bbbb", {}, {}}}, 60, {"5,0,40,15: 0+5@5,0,40,15", "5,16,33,31: 5+4@5,16,33,31"}, 32},
       {"a word wider than the line overflows", {{"abcdefghjk kl", {}, {}}}, 40,
        {"5,0,82,15: 0+11@5,0,82,15", "5,16,19,31: 11+2@5,16,19,31"}, 32},
-      {"no-wrap keeps leading blanks on one line", {{"  abc def", {}, {kNoWrap}}}, 20,
+      {"no-wrap keeps leading blanks on one line", {{"  abc def", {}, {kWordNoWrap}}}, 20,
        {"5,0,68,15 nowrap: 0+9@5,0,68,15"}, 16},
-      {"indent and bullet on the first line only", {{"aa bb cc", {}, {kIndentLeft, kBulleted, kItemStart}}}, 77,
+      {"indent and bullet on the first line only", {{"aa bb cc", {}, {kWordIndentLeft, kWordBulleted, kWordItemStart}}}, 77,
        {"47,0,68,15 bullet: 0+3@47,0,68,15", "47,16,68,31: 3+3@47,16,68,31", "47,32,61,47: 6+2@47,32,61,47"},
        48},
-      {"bulleted without item start shows no bullet", {{"aa", {}, {kBulleted}}}, 77, {"19,0,33,15: 0+2@19,0,33,15"},
+      {"bulleted without item start shows no bullet", {{"aa", {}, {kWordBulleted}}}, 77, {"19,0,33,15: 0+2@19,0,33,15"},
        16},
       {"right indent wraps early, rule ends at the narrowed limit",
-       {{"aaaa bbbb", {}, {kIndentRight, kRuleAfter}}}, 90,
+       {{"aaaa bbbb", {}, {kWordIndentRight, kWordRuleAfter}}}, 90,
        {"5,0,40,15: 0+5@5,0,40,15", "5,16,33,31: 5+4@5,16,33,31", "0,32,62,47 rule:"}, 48},
-      {"right indent, fits", {{"aaaa bbbb", {}, {kIndentRight, kRuleAfter}}}, 100,
+      {"right indent, fits", {{"aaaa bbbb", {}, {kWordIndentRight, kWordRuleAfter}}}, 100,
        {"5,0,68,15: 0+9@5,0,68,15", "0,16,72,31 rule:"}, 32},
       {"a word of two runs moves whole", {{"aaaa bbCC", {Tag(3, 7, 9)}, {}}}, 65,
        {"5,0,40,15: 0+5@5,0,40,15", "5,16,35,31: 5+2@5,16,19,31 7+2@19,16,35,31"}, 32},
@@ -136,14 +136,14 @@ TEST(PageLayout, ItemNumbers) {
     std::vector<TestParagraph> page;
     std::vector<int32_t> numbers;  // per record
   };
-  const TestParagraph start{"item", {}, {kNumbered, kItemStart}};
-  const TestParagraph more{"more", {}, {kNumbered}};
+  const TestParagraph start{"item", {}, {kWordNumbered, kWordItemStart}};
+  const TestParagraph more{"more", {}, {kWordNumbered}};
   const Case cases[] = {
       {"1, 2, continued, 3", {start, start, more, start}, {1, 2, 0, 3}},
       {"an empty paragraph keeps the count", {start, {"", {}, {}}, start}, {1, 0, 2}},
-      {"a bulleted paragraph keeps the count", {start, {"dot", {}, {kBulleted, kItemStart}}, start}, {1, 0, 2}},
+      {"a bulleted paragraph keeps the count", {start, {"dot", {}, {kWordBulleted, kWordItemStart}}, start}, {1, 0, 2}},
       {"a plain paragraph restarts at 1", {start, start, {"plain", {}, {}}, start}, {1, 2, 0, 1}},
-      {"a rule and a blank record keep the count", {{"item", {}, {kNumbered, kItemStart, kRuleAfter, kBlankAfter}}, start},
+      {"a rule and a blank record keep the count", {{"item", {}, {kWordNumbered, kWordItemStart, kWordRuleAfter, kWordBlankAfter}}, start},
        {1, 0, 0, 2}},
   };
   for (const Case& c : cases) {
@@ -154,7 +154,7 @@ TEST(PageLayout, ItemNumbers) {
     EXPECT_EQ(numbers, c.numbers) << c.name;
   }
   // Only the first line of a numbered item carries the number.
-  Page p({{"aaaa bbbb cccc", {}, {kNumbered, kItemStart}}});
+  Page p({{"aaaa bbbb cccc", {}, {kWordNumbered, kWordItemStart}}});
   p.layout.LayoutPage(p.display, 60);
   ASSERT_EQ(p.layout.lineCount(), 3);
   EXPECT_EQ(p.layout.Line(0).itemNumber, 1);
@@ -164,10 +164,10 @@ TEST(PageLayout, ItemNumbers) {
 
 TEST(PageLayout, RelayoutEqualsAFreshLayout) {
   const std::vector<TestParagraph> page = {
-      {"Sending a fax", {Tag(8, 0, 13)}, {kRuleAfter}},
-      {"ab 5 cd and some more words to wrap here", {Tag(15, 3, 4, 0), Tag(1, 8, 11, 4)}, {kBulleted, kItemStart}},
-      {"  keep   this", {}, {kNoWrap, kBlankAfter}},
-      {"one two three four five six", {}, {kNumbered, kItemStart, kIndentLeft, kIndentRight}},
+      {"Sending a fax", {Tag(8, 0, 13)}, {kWordRuleAfter}},
+      {"ab 5 cd and some more words to wrap here", {Tag(15, 3, 4, 0), Tag(1, 8, 11, 4)}, {kWordBulleted, kWordItemStart}},
+      {"  keep   this", {}, {kWordNoWrap, kWordBlankAfter}},
+      {"one two three four five six", {}, {kWordNumbered, kWordItemStart, kWordIndentLeft, kWordIndentRight}},
   };
   for (int32_t width : {30, 90, 160, 400}) {
     Page fresh(page);
@@ -205,7 +205,7 @@ TEST(PageLayout, ZeroAverageWidthDoesNotDivideByZero) {
   StyleTables tables(&fonts);
   PageModel model(tables);
   PageBuilder builder;
-  builder.Build(model, {{"abc def ghi", {}, {kIndentLeft}}});
+  builder.Build(model, {{"abc def ghi", {}, {kWordIndentLeft}}});
   FakePageDisplay display;
   PageLayout layout(&model);
   // The text still measures 7 px a character; only the estimate has no width.
@@ -243,7 +243,7 @@ TEST(PageLayoutProperty, CoversTheTextInOrder) {
         p.tags.push_back(Tag(types[pick(6)], s, e, pick(3)));
       }
       for (int a = 0; a < 8; ++a)
-        if (pick(4) == 0) p.attributes.push_back(static_cast<AttributeWord>(a));
+        if (pick(4) == 0) p.attributes.push_back(static_cast<ParagraphWord>(a));
       page.push_back(p);
     }
     Page p(page);

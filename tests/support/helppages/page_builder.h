@@ -9,23 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "help/layout_page.h"
 #include "help/page_model.h"
 
-enum AttributeWord {
-  kBlankAfter = 0,
-  kIndentLeft = 1,
-  kIndentRight = 2,
-  kBulleted = 3,
-  kNumbered = 4,
-  kRuleAfter = 5,
-  kNoWrap = 6,
-  kItemStart = 7,
-};
 
 struct TestParagraph {
   std::string text;
   std::vector<TagValues> tags;  // stored order
-  std::vector<AttributeWord> attributes;
+  std::vector<ParagraphWord> attributes;
 };
 
 class PageBuilder {
@@ -39,7 +30,7 @@ class PageBuilder {
       buffers_.back().push_back('\0');
       s.text = p.text.empty() ? nullptr : buffers_.back().data();
       s.length = static_cast<int32_t>(p.text.size());
-      for (AttributeWord a : p.attributes) s.attributes[a] = 1;
+      for (ParagraphWord a : p.attributes) s.attributes[a] = 1;
       s.tags = p.tags;
       sources.push_back(std::move(s));
     }
