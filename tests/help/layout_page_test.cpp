@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/helppages/fake_page_display.h"
-#include "tests/support/helppages/fake_page_fonts.h"
-#include "tests/support/helppages/page_builder.h"
+#include "tests/support/helppages/test_page.h"
 
 namespace {
 
@@ -36,19 +34,8 @@ std::string Describe(const LayoutLine& l) {
   return s;
 }
 
-struct Page {
-  FakeFontFactory fonts;
-  StyleTables tables{&fonts};
-  PageModel model{tables};
-  PageBuilder builder;
-  FakePageImages images;
-  FakePageDisplay display;
-  PageLayout layout{&model, &images};
-
-  explicit Page(const std::vector<TestParagraph>& paragraphs) {
-    images.sizes[5] = ImageSize{40, 40};
-    builder.Build(model, paragraphs);
-  }
+struct Page : TestPage {
+  using TestPage::TestPage;
   std::vector<std::string> Records() const {
     std::vector<std::string> out;
     for (int32_t i = 0; i < layout.lineCount(); ++i) out.push_back(Describe(layout.Line(i)));
@@ -191,7 +178,7 @@ TEST(PageLayout, FontsAreSelectedOnlyWhenTheyChange) {
 }
 
 TEST(PageLayout, NoFontIsTouchedWithoutFonts) {
-  Page empty({});
+  Page empty(std::vector<TestParagraph>{});
   EXPECT_EQ(empty.layout.LayoutPage(empty.display, 100), 0);
   EXPECT_EQ(empty.display.setFontCalls, 0);
   EXPECT_EQ(empty.display.measureCalls, 0);

@@ -6,23 +6,12 @@
 #include <vector>
 
 #include "help/layout_page.h"
-#include "tests/support/helppages/fake_page_display.h"
-#include "tests/support/helppages/page_builder.h"
+#include "tests/support/helppages/test_page.h"
 
 namespace {
 
-struct Page {
-  FakeFontFactory fonts;
-  StyleTables tables{&fonts};
-  PageModel model{tables};
-  PageBuilder builder;
-  FakePageImages images;
-  FakePageDisplay display;
-  PageLayout layout{&model, &images};
-
-  Page(const std::vector<TestParagraph>& paragraphs, int32_t width) {
-    images.sizes[5] = ImageSize{40, 40};
-    builder.Build(model, paragraphs);
+struct Page : TestPage {
+  Page(const std::vector<TestParagraph>& paragraphs, int32_t width) : TestPage(paragraphs) {
     layout.LayoutPage(display, width);
     display.log.clear();
   }

@@ -1,34 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "help/layout_page.h"
-#include "tests/support/helppages/fake_page_display.h"
-#include "tests/support/helppages/page_builder.h"
+#include "tests/support/helppages/test_page.h"
 
 namespace {
 
 // `n` records of `height` pixels: empty paragraphs are 15 high; a line with
 // only a top-aligned image is as high as the image.
-struct Records {
-  FakeFontFactory fonts;
-  StyleTables tables{&fonts};
-  PageModel model{tables};
-  PageBuilder builder;
-  FakePageImages images;
-  FakePageDisplay display;
-  PageLayout layout{&model, &images};
-
-  Records(int n, int height) {
+struct Records : TestPage {
+  Records(int n, int height) : TestPage(Paragraphs(n, height)) {
     images.sizes[1] = ImageSize{10, height};
-    std::vector<TestParagraph> page;
-    for (int i = 0; i < n; ++i) {
-      if (height == 15) {
-        page.push_back({"", {}, {}});
-      } else {
-        page.push_back({"1", {Tag(15, 0, 1, 2)}, {}});
-      }
-    }
-    builder.Build(model, page);
     layout.LayoutPage(display, 200);
+  }
+  static std::vector<TestParagraph> Paragraphs(int n, int height) {
+    if (height == 15) return std::vector<TestParagraph>(n, TestParagraph{"", {}, {}});
+    return std::vector<TestParagraph>(n, TestParagraph{"1", {Tag(15, 0, 1, 2)}, {}});
   }
 };
 
