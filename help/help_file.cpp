@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "help/help_file_names.h"
+#include "help/image_format.h"
 
 namespace {
 
@@ -218,4 +219,22 @@ std::int32_t HelpFile::FindTopicByName(const std::string& name) const {
   });
   if (it == nameIndex.end() || CompareNoCase(it->name.c_str(), key.c_str()) != 0) return 0;
   return it->topicId;
+}
+
+std::unique_ptr<DibImage> HelpFile::LoadEmbeddedDib(std::int32_t imageId) {
+  if (!input) return nullptr;
+  // The last image entry carrying the id.
+  for (auto it = directory.rbegin(); it != directory.rend(); ++it) {
+    if (it->type != kEntryImage || it->id != static_cast<std::uint32_t>(imageId)) continue;
+    input->ClearFailure();
+    if (!input->Seek(it->offset)) return nullptr;
+    input->ReadU32();
+    input->ReadU32();
+    if (input->Failed()) return nullptr;
+    // Position 0 of the stream is the first byte of the image file; the
+    // stream reads through our file and leaves it open.
+    OffsetFileStream stream(file, static_cast<long>(input->Position()));
+    return ImageRegistry().ReadImage(stream, -1);
+  }
+  return nullptr;
 }
