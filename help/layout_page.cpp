@@ -83,8 +83,10 @@ LayoutLine& PageLayout::AppendRecord(const TextCursor& at, int32_t& y, int32_t l
 }
 
 int32_t PageLayout::LayoutPage(TextMeasurer& display, int32_t width) {
-  for (int32_t i = 0; i < lineCount_; ++i) ResetLine(lines_.At(i));
+  // Each record is reset when it is taken again; records beyond the new
+  // count are ignored, so one pass over the page is enough.
   lineCount_ = 0;
+  if (model_) laidOut_ = model_->generation();
   // A page without paragraphs, or fonts released under the model, touches
   // no font at all.
   if (!model_ || model_->count() == 0) return 0;

@@ -56,7 +56,15 @@ class PageLayout {
  public:
   explicit PageLayout(PageModel* model, PageImages* images = nullptr);
 
-  void SetLayoutModel(PageModel* model) { model_ = model; }
+  // A new model drops the records: they point into the old one's text.
+  void SetLayoutModel(PageModel* model) {
+    model_ = model;
+    lineCount_ = 0;
+  }
+  // The records were laid out from the model as it is now built; records
+  // of an earlier build point at text that may be gone, so painting and
+  // hit testing leave them alone until the next LayoutPage.
+  bool Current() const { return model_ && model_->generation() == laidOut_; }
   void SetImages(PageImages* images) { images_ = images; }
   PageModel* model() const { return model_; }
 
@@ -100,6 +108,7 @@ class PageLayout {
   PageImages* images_;
   GrowableArray<LayoutLine> lines_{1000};
   int32_t lineCount_ = 0;
+  uint32_t laidOut_ = 0;
 };
 
 // Resets a record for reuse: clears the segments in use and all fields; the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -15,7 +16,21 @@ template <class T>
 class GrowableArray {
  public:
   explicit GrowableArray(int32_t increment, const T& defaultElement = T())
-      : increment_(increment < 1 ? 1 : increment), default_(defaultElement), scratch_(defaultElement) {}
+      : increment_(increment < 1 ? 1 : increment), default_(defaultElement) {}
+
+  // Copies hold the same slots and default; a scratch element is never
+  // shared.
+  GrowableArray(const GrowableArray& o) : store_(o.store_), increment_(o.increment_), default_(o.default_) {}
+  GrowableArray& operator=(const GrowableArray& o) {
+    if (this != &o) {
+      store_ = o.store_;
+      increment_ = o.increment_;
+      default_ = o.default_;
+    }
+    return *this;
+  }
+  GrowableArray(GrowableArray&&) noexcept = default;
+  GrowableArray& operator=(GrowableArray&&) noexcept = default;
 
   T& At(int32_t i) {
     if (i < 0) return Scratch();
@@ -48,13 +63,25 @@ class GrowableArray {
   const T& DefaultElement() const { return default_; }
 
  private:
+  // Made only when an access fails, which keeps arrays that never fail
+  // (one per laid-out line) small.
   T& Scratch() {
-    scratch_ = default_;
-    return scratch_;
+    if (!scratch_) {
+      try {
+        scratch_ = std::make_unique<T>(default_);
+        return *scratch_;
+      } catch (const std::bad_alloc&) {
+        static T last;
+        last = default_;
+        return last;
+      }
+    }
+    *scratch_ = default_;
+    return *scratch_;
   }
 
   std::vector<T> store_;
   int32_t increment_;
   T default_;
-  T scratch_;
+  std::unique_ptr<T> scratch_;
 };

@@ -144,6 +144,7 @@ void PageModel::BuildFromParagraphs(std::vector<ParagraphSource>& paragraphs) {
   int32_t n = 0;
   for (ParagraphSource& p : paragraphs) BuildTextBlock(*tables_, blocks_.At(n++), p);
   count_ = n;
+  ++generation_;
   tables_->MeasureFonts();
 }
 

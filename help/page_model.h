@@ -116,6 +116,8 @@ class PageModel {
   void BuildFromParagraphs(std::vector<ParagraphSource>& paragraphs);
 
   int32_t count() const { return count_; }
+  // Goes up with every build, so that a layout can tell it is out of date.
+  uint32_t generation() const { return generation_; }
   TextBlock& Block(int32_t i) { return blocks_.At(i); }
   // Read access that never grows: null outside the slots.
   const TextBlock* BlockAt(int32_t i) const { return blocks_.Find(i); }
@@ -128,6 +130,7 @@ class PageModel {
   StyleTables* tables_;
   GrowableArray<TextBlock> blocks_{100};
   int32_t count_ = 0;
+  uint32_t generation_ = 0;
 };
 
 class TextSpan;

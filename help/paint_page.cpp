@@ -47,7 +47,7 @@ void PaintOverlapping(int32_t count, Rect rectOf, Overlaps overlaps, Before befo
 }  // namespace
 
 void PageLayout::PaintPage(PageCanvas& canvas) const {
-  if (lineCount_ <= 0 || !model_) return;
+  if (lineCount_ <= 0 || !Current()) return;
   const PageRect clip = canvas.ClipBox();
   PaintOverlapping(
       lineCount_, [&](int32_t i) { return Line(i).rect; },
@@ -106,6 +106,7 @@ void PageLayout::PaintSegment(const LayoutSegment& seg, PageCanvas& canvas) cons
 }
 
 const LayoutSegment* PageLayout::HitTest(int32_t x, int32_t y) const {
+  if (!Current()) return nullptr;
   for (int32_t i = 0; i < lineCount_; ++i) {
     const LayoutLine& line = Line(i);
     if (!Holds(line.rect, x, y)) continue;

@@ -190,3 +190,32 @@ TEST(HitTest, Links) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PaintPage, RecordsOfAnEarlierBuildAreNeitherPaintedNorHit) {
+  TestPage p({{"see lonk here", {Tag(1, 4, 9, 7)}, {}}});
+  p.layout.LayoutPage(p.display, 200);
+  p.display.clip = PageRect{0, 0, 200, 200};
+  p.layout.PaintPage(p.display);
+  EXPECT_FALSE(p.display.log.empty());
+  ASSERT_NE(p.layout.HitTest(40, 5), nullptr);
+
+  // The topic changes under the layout: its records point at the old text.
+  p.builder.Build(p.model, {{"other", {}, {}}});
+  p.display.log.clear();
+  p.layout.PaintPage(p.display);
+  EXPECT_TRUE(p.display.log.empty());
+  EXPECT_EQ(p.layout.HitTest(40, 5), nullptr);
+
+  p.layout.LayoutPage(p.display, 200);
+  p.layout.PaintPage(p.display);
+  EXPECT_EQ(p.display.log, (std::vector<std::string>{"text 5,0 \"other\""}));
+
+  // A new model drops the records at once.
+  PageModel other(p.tables);
+  p.layout.SetLayoutModel(&other);
+  EXPECT_EQ(p.layout.lineCount(), 0);
+}
+
+}  // namespace
