@@ -37,8 +37,12 @@ void ZPageCanvas::SetFont(const PageFont* font) {
 }
 
 TextExtentSize ZPageCanvas::TextExtent(const char* text, int32_t n) {
-  zPoint p = display_.textExtent(text, n);
-  return TextExtentSize{p.x, p.y};
+  // Straight from the loaded font, client-side: layout measures a few pieces
+  // of every line, so this must cost no round trip and no metrics record.
+  zFont* f = display_.font();
+  XFontStruct* xs = f ? f->xfont() : nullptr;
+  if (!xs) return TextExtentSize{};
+  return TextExtentSize{n > 0 ? f->textWidth(text, n) : 0, xs->ascent + xs->descent};
 }
 
 TextMetrics ZPageCanvas::CurrentMetrics() { return ToTextMetrics(display_.textMetrics()); }
