@@ -93,11 +93,9 @@ int LzwDecoder::NextDataByte() {
   if (blockLeft_ == 0) {
     int size = getByte(s_);
     if (size <= 0) return -1;
-    for (int i = 0; i < size; ++i) {
-      int b = getByte(s_);
-      if (b < 0) return -1;
-      block_[i] = static_cast<std::uint8_t>(b);
-    }
+    // The whole sub-block in one read: per-byte stream calls were half of
+    // the decoding time.
+    if (s_.Read(block_, size) != size) return -1;
     blockLeft_ = size;
     blockPos_ = 0;
   }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "help/help_file_names.h"
+#include "help/image_dib.h"
+#include "tests/support/help/image_fixtures.h"
 #include "tests/support/help/vlh_writer.h"
 #include "tests/support/test_dir.h"
 
@@ -383,6 +385,70 @@ TEST(HelpFile, CorruptCountsFailCleanly) {
   std::string bad = file;
   patchU32(bad, fields[fields.size() - 2], 0x10000000);  // directory count
   EXPECT_EQ(HelpFile(dir.write("d.vlh", bad)).GetStatus(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+std::string fixture(const std::string& name) {
+  return readWholeFile(std::string(VL_TEST_SUPPORT_DIR) + "/help/images/" + name);
+}
+
+TEST(HelpFile, EmbeddedImages) {
+  VlhWriter w;
+  w.addTopic(1, "with images", {para("x")});
+  w.addImage(10, fixture("m4.bmp"));
+  w.addImage(11, fixture("r8.bmp"));
+  w.addImage(12, fixture("m.gif"));
+  w.addImage(13, fixture("mi.gif"));
+  w.addImage(14, "neither BMP nor GIF");
+  w.addImage(15, fixture("m4.bmp"));
+  w.addImage(15, fixture("m.gif"));  // the later entry with an id wins
+  w.addTopic(16, "id of a topic", {});
+  TestDir dir;
+  HelpFile hf(dir.write("i.vlh", w.build()));
+  ASSERT_TRUE(hf.IsGood());
+  struct Case {
+    int id;
+    const char* file;  // nullptr: no image
+  } cases[] = {{10, "m4.bmp"}, {11, "r8.bmp"}, {12, "m.gif"}, {13, "mi.gif"},
+               {14, nullptr},  {15, "m.gif"},  {16, nullptr}, {99, nullptr}};
+  for (const auto& c : cases) {
+    auto image = hf.LoadEmbeddedDib(c.id);
+    ASSERT_EQ(image != nullptr, c.file != nullptr) << c.id;
+    if (!image) continue;
+    std::string path = std::string(VL_TEST_SUPPORT_DIR) + "/help/images/" + c.file;
+    EXPECT_EQ(Rgb(*image), Oracle(std::string(kConvert) + " " + path + " -depth 8 rgb:-")) << c.id;
+  }
+  // Images and topics share the file position: each read seeks first.
+  auto topic = hf.LoadTopic(1);
+  ASSERT_TRUE(topic);
+  EXPECT_STREQ(topic->Paragraph(0)->Text(), "x");
+  EXPECT_TRUE(hf.LoadEmbeddedDib(12));
+  EXPECT_TRUE(hf.LoadTopic(16));
+}
+
+TEST(HelpFile, EmbeddedImagesTruncatedAndCorrupt) {
+  VlhWriter w;
+  w.addImage(1, fixture("r8.bmp"));
+  w.addImage(2, fixture("mi.gif"));
+  std::vector<std::size_t> fields;
+  std::string file = w.build(&fields);
+  TestDir dir;
+  for (std::size_t n = 0; n < file.size(); n += 7) {
+    HelpFile hf(dir.write("t.vlh", file.substr(0, n)));
+    hf.LoadEmbeddedDib(1);
+    hf.LoadEmbeddedDib(2);
+  }
+  for (auto at : fields)
+    for (std::uint32_t v : {0u, 0x7FFFFFFFu, 0xFFFFFFFFu, static_cast<std::uint32_t>(file.size() - 3)}) {
+      std::string bad = file;
+      patchU32(bad, at, v);
+      HelpFile hf(dir.write("c.vlh", bad));
+      hf.LoadEmbeddedDib(1);
+      hf.LoadEmbeddedDib(2);
+    }
 }
 
 }  // namespace

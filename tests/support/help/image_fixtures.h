@@ -153,8 +153,8 @@ inline std::string PpmPixels(const std::string& ppm) {
 }
 
 /// The ImageMagick installed as the system's package (a `convert` earlier
-/// on PATH may be something else).
-constexpr const char* kConvert = "/usr/bin/convert";
+/// on PATH may be something else), on one thread: the machine is shared.
+constexpr const char* kConvert = "/usr/bin/convert -limit thread 1";
 
 /// Output of a command line of the test's own making; fails the test when
 /// the tool is missing or fails.
