@@ -17,6 +17,7 @@ zWindow::zWindow(zWindow* parent, zLayout* layout, uint32_t style)
 }
 
 zWindow::~zWindow() {
+  if (focusTimer_) XtRemoveTimeOut(focusTimer_);
   destroyChildren();
   display_.reset();
   if (parent_) parent_->removeChild(this);
@@ -150,6 +151,27 @@ void zWindow::setCursorShape(unsigned shape) {
   Display* d = XtDisplay(widget_);
   XDefineCursor(d, w, XCreateFontCursor(d, shape));
 }
+
+void zWindow::deferFocus() {
+  if (focusTimer_) XtRemoveTimeOut(focusTimer_);
+  focusTimer_ = XtAppAddTimeOut(zApp::instance().context(), 150, focusNow, this);
+}
+
+void zWindow::focusNow(XtPointer self, XtIntervalId*) {
+  auto* w = static_cast<zWindow*>(self);
+  w->focusTimer_ = 0;
+  Window target = w->focusWindow();
+  if (!target) return;
+  Display* d = zApp::instance().display();
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, target, &a) || a.map_state != IsViewable) return;
+  Window current;
+  int revert;
+  XGetInputFocus(d, &current, &revert);
+  if (current != target) XSetInputFocus(d, target, RevertToParent, CurrentTime);
+}
+
+Window zWindow::focusWindow() const { return xwindow(); }
 
 zDisplay& zWindow::display() {
   if (!display_) display_ = std::make_unique<zDisplay>(this);

@@ -55,6 +55,11 @@ class zWindow {
   zColor backgroundColour() const { return background_; }
   void setCursorShape(unsigned shape);
 
+  /// Gives the window the keyboard focus 150 ms from now, once the events
+  /// in hand are through; nothing happens when the window is gone by then,
+  /// not viewable, or focused already. A later request replaces an earlier.
+  void deferFocus();
+
   /// The window's drawing context, made on first use.
   zDisplay& display();
 
@@ -72,6 +77,8 @@ class zWindow {
  protected:
   /// Called by derived constructors once their widgets exist.
   void setWidgets(Widget outer, Widget client);
+  /// The X window that deferFocus gives the focus to.
+  virtual Window focusWindow() const;
   /// Sets the geometry of the outer widget.
   virtual void applyGeometry(const zRect& r);
   /// Dispatches expose and resize of an XmDrawingArea to the operations.
@@ -96,6 +103,7 @@ class zWindow {
   static void inputCb(Widget, XtPointer self, XtPointer call);
   static void motionHandler(Widget, XtPointer self, XEvent* e, Boolean*);
   static void focusHandler(Widget, XtPointer self, XEvent* e, Boolean*);
+  static void focusNow(XtPointer self, XtIntervalId*);
 
   zWindow* parent_;
   std::unique_ptr<zLayout> layout_;
@@ -107,6 +115,7 @@ class zWindow {
   zColor background_ = zColor(0xC0, 0xC0, 0xC0);
   std::vector<zWindow*> children_;
   std::unique_ptr<zDisplay> display_;
+  XtIntervalId focusTimer_ = 0;
 };
 
 /// A pane window: an XmDrawingArea inside the parent's client area.
