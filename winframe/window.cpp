@@ -43,6 +43,13 @@ void zWindow::destroyChildren() {
 
 void zWindow::removeChild(zWindow* w) {
   children_.erase(std::remove(children_.begin(), children_.end(), w), children_.end());
+  slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [w](const LayoutSlot& s) { return s.window == w; }),
+               slots_.end());
+}
+
+void zWindow::addMargin(zSideLayout* margin) {
+  slots_.push_back(LayoutSlot{nullptr, std::unique_ptr<zSideLayout>(margin)});
+  layoutChildren();
 }
 
 void zWindow::setWidgets(Widget outer, Widget client) {
@@ -94,14 +101,17 @@ void zWindow::moveResize(int x, int y, int w, int h) {
 void zWindow::layoutChildren() {
   zRect client = rectFromSize(0, 0, clientWidth(), clientHeight());
   std::vector<SideSpec> specs;
-  std::vector<zWindow*> sided;
-  for (zWindow* c : children_)
-    if (auto* s = dynamic_cast<zSideLayout*>(c->layout())) {
-      specs.push_back(s->spec());
-      sided.push_back(c);
-    }
+  std::vector<zWindow*> sided;  // null for a margin
+  for (const LayoutSlot& slot : slots_) {
+    const zSideLayout* side = slot.margin ? slot.margin.get()
+                                          : dynamic_cast<const zSideLayout*>(slot.window->layout());
+    if (!side) continue;
+    specs.push_back(side->spec());
+    sided.push_back(slot.window);
+  }
   std::vector<zRect> rects = placeSideLayouts(client, specs);
   for (size_t i = 0; i < sided.size(); ++i) {
+    if (!sided[i]) continue;
     sided[i]->rect_ = rects[i];
     sided[i]->applyGeometry(rects[i]);
   }

@@ -47,6 +47,9 @@ class zWindow {
   int clientHeight() const;
 
   void moveResize(int x, int y, int w, int h);
+  /// A side layout without a window (a margin), taking its strip in
+  /// creation order among the children's layouts. Owned by this window.
+  void addMargin(zSideLayout* margin);
   /// Places every child by its layout in the current client area.
   void layoutChildren();
 
@@ -96,7 +99,10 @@ class zWindow {
   bool widgetGone_ = false;  // destroyed with a widget that owns it
 
  private:
-  void addChild(zWindow* w) { children_.push_back(w); }
+  void addChild(zWindow* w) {
+    children_.push_back(w);
+    slots_.push_back(LayoutSlot{w, nullptr});
+  }
   void removeChild(zWindow* w);
   static void exposeCb(Widget, XtPointer self, XtPointer call);
   static void resizeCb(Widget, XtPointer self, XtPointer call);
@@ -114,6 +120,12 @@ class zWindow {
   bool drawingArea_ = false;
   zColor background_ = zColor(0xC0, 0xC0, 0xC0);
   std::vector<zWindow*> children_;
+  // Children and margins in creation order, as the side layouts see them.
+  struct LayoutSlot {
+    zWindow* window;
+    std::unique_ptr<zSideLayout> margin;
+  };
+  std::vector<LayoutSlot> slots_;
   std::unique_ptr<zDisplay> display_;
   XtIntervalId focusTimer_ = 0;
 };

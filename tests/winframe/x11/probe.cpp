@@ -1,0 +1,108 @@
+// A small program on the framework layer for its X tests: a frame with a
+// menu bar, accelerator keys, a button strip made of side layouts and a
+// character-cell pane. It prints every command it receives on stdout.
+#include <cstdio>
+
+#include "winframe/app.h"
+#include "winframe/char_cell_pane.h"
+#include "winframe/display.h"
+#include "winframe/frame.h"
+#include "winframe/menu_bar.h"
+#include "winframe/push_button.h"
+#include "winframe/resource_records.h"
+
+namespace {
+
+const MenuTemplate kMenu[] = {
+    {-1, "&File", kMenuPopup, 0},       {60, "&Open", kMenuItem, 0},
+    {61, "E&xit", kMenuItem, 0},         {0, nullptr, kMenuEndPopup, 0},
+    {-1, "&Move", kMenuPopup, 0},       {64, "&Back\tAlt+B", kMenuItem, kMenuDisabled},
+    {65, "C&ontents\tAlt+C", kMenuItem, 0}, {0, nullptr, kMenuEndPopup, 0},
+    {-1, "&Help", kMenuPopup, 0},       {110, "&About", kMenuItem, 0},
+    {0, nullptr, kMenuEndPopup, 0},     {0, nullptr, kMenuEnd, 0},
+};
+
+const AcceleratorTable kAccelerators[] = {
+    {0, 66, "s", kAccelFromText, kAccelAlt | kAccelShift},
+    {0, 66, "s", kAccelFromText, kAccelAlt},
+    {0, 65, "c", kAccelFromText, kAccelAlt},
+    {0, 0, nullptr, kAccelEnd, 0},
+};
+
+const char* const kFallbacks[] = {"Probe*fontList: fixed", "Probe*background: #C0C0C0", nullptr};
+
+const void* lookup(unsigned id, int kind) {
+  if (kind == kResMenu && id == 2005) return kMenu;
+  if (kind == kResAccelerators && id == 9006) return kAccelerators;
+  return nullptr;
+}
+
+void say(const char* what, int id) {
+  std::printf("%s %d\n", what, id);
+  std::fflush(stdout);
+}
+
+// A strip along the top with two buttons side by side behind margins.
+class Strip : public zPane {
+ public:
+  explicit Strip(zWindow* parent) : zPane(parent, new zSideLayout(kSideTop, 29), 0) {
+    setBackgroundColour(zColor(0xC0, 0xC0, 0xC0));
+    addMargin(new zSideLayout(kSideTop, 2));
+    addMargin(new zSideLayout(kSideLeft, 4));
+    auto* a = new zPushButton(this, new zSideLayout(kSideLeft, 80, 24), 0, "&Alpha", 100);
+    auto* b = new zPushButton(this, new zSideLayout(kSideLeft, 80, 24), 0, "&Beta", 101);
+    a->setButtonColour(zColor(10, 200, 10));
+    b->setButtonColour(zColor(10, 10, 200));
+    a->show();
+    b->show();
+  }
+  int onCommand(int id) override {
+    say("strip", id);
+    return 1;
+  }
+  int onPaint() override {
+    zDisplay& d = display();
+    d.lock();
+    d.pushPen(zPen::stock(7));
+    zRect r = rect();
+    d.moveTo(0, r.height() - 1);
+    d.lineTo(r.width(), r.height() - 1);
+    d.popPen();
+    d.unlock();
+    return 1;
+  }
+};
+
+class ProbeFrame : public zAppFrame {
+ public:
+  ProbeFrame() : zAppFrame(nullptr, new zDefaultLayout, 0x00CF0000u, "winframe probe") {
+    setMenuBar(new zMenuBar(this, 2005));
+    bindCommand(110, [] {
+      say("about", 110);
+      return 1;
+    });
+    (new Strip(this))->show();
+    auto* pane = new zCharCellPane(this, new zSideLayout(kSideFill), 0x40800000u, 25, 80);
+    pane->printAt(1, 0, "probe");
+    pane->show();
+    show(kShowNormal);
+  }
+  int onCommand(int id) override {
+    say("command", id);
+    if (id == 61) zApp::instance().requestQuit();
+    return 1;
+  }
+};
+
+void probeMain(zApp& app) {
+  app.setAppName("Probe");
+  app.setFallbackResources(kFallbacks);
+  auto* frame = new ProbeFrame;
+  app.loadAccelerators(9006);
+  app.runEventLoop();
+  delete frame;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return runApplication(argc, argv, probeMain, lookup); }
