@@ -1,6 +1,8 @@
 #include "winframe/window.h"
 
 #include <Xm/DrawingA.h>
+#include <Xm/Form.h>
+#include <Xm/ScrollBar.h>
 #include <Xm/Xm.h>
 #include <X11/cursorfont.h>
 
@@ -9,6 +11,7 @@
 #include "winframe/app.h"
 #include "winframe/display.h"
 #include "winframe/font.h"
+#include "winframe/scroller.h"
 #include "winframe/window_style.h"
 
 zWindow::zWindow(zWindow* parent, zLayout* layout, uint32_t style)
@@ -58,6 +61,7 @@ void zWindow::setWidgets(Widget outer, Widget client) {
 }
 
 Window zWindow::xwindow() const { return widget_ ? XtWindow(widget_) : 0; }
+Window zWindow::clientXWindow() const { return client_ ? XtWindow(client_) : 0; }
 
 int zWindow::clientWidth() const {
   Dimension w = 0;
@@ -131,7 +135,7 @@ int zWindow::onSize(int, int) {
 int zWindow::onCommand(int id) { return parent_ ? parent_->onCommand(id) : 0; }
 
 void zWindow::invalidate(bool erase) {
-  Window w = xwindow();
+  Window w = clientXWindow();
   if (!w) return;
   Display* d = XtDisplay(widget_);
   if (erase) {
@@ -156,7 +160,7 @@ void zWindow::setBackgroundColour(const zColor& c) {
 }
 
 void zWindow::setCursorShape(unsigned shape) {
-  Window w = xwindow();
+  Window w = clientXWindow();
   if (!w) return;
   Display* d = XtDisplay(widget_);
   XDefineCursor(d, w, XCreateFontCursor(d, shape));
@@ -181,7 +185,7 @@ void zWindow::focusNow(XtPointer self, XtIntervalId*) {
   if (current != target) XSetInputFocus(d, target, RevertToParent, CurrentTime);
 }
 
-Window zWindow::focusWindow() const { return xwindow(); }
+Window zWindow::focusWindow() const { return clientXWindow(); }
 
 zDisplay& zWindow::display() {
   if (!display_) display_ = std::make_unique<zDisplay>(this);
@@ -248,8 +252,71 @@ zPane::zPane(zWindow* parent, zLayout* layout, uint32_t style) : zWindow(parent,
   XtSetArg(args[n], XmNborderWidth, (style & kStyleBorder) ? 1 : 0); ++n;
   XtSetArg(args[n], XmNshadowThickness, 0); ++n;
   XtSetArg(args[n], XmNtraversalOn, False); ++n;
-  Widget area = XmCreateDrawingArea(parentClient, const_cast<char*>("pane"), args, n);
-  setWidgets(area, area);
-  attachDrawingAreaCallbacks(area);
+  if (!(style & kStyleVScroll)) {
+    Widget area = XmCreateDrawingArea(parentClient, const_cast<char*>("pane"), args, n);
+    setWidgets(area, area);
+    attachDrawingAreaCallbacks(area);
+  } else {
+    // The drawing area fills the form but for the scroll bar at its right.
+    Widget form = XmCreateForm(parentClient, const_cast<char*>("scrolledPane"), args + 3, 1);
+    vscroll_ = XtVaCreateManagedWidget("verticalScrollBar", xmScrollBarWidgetClass, form, XmNorientation,
+                                       XmVERTICAL, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                       XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtraversalOn, False,
+                                       nullptr);
+    Widget area = XmCreateDrawingArea(form, const_cast<char*>("pane"), args, 3);
+    XtVaSetValues(area, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, vscroll_,
+                  XmNtraversalOn, False, nullptr);
+    XtManageChild(area);
+    setWidgets(form, area);
+    attachDrawingAreaCallbacks(area);
+  }
+  XtAddEventHandler(clientWidget(), NoEventMask, True, graphicsExposeHandler, this);
   if (parent) parent->layoutChildren();
+}
+
+zPane::~zPane() {
+  if (scroller_) scroller_->detach();
+  if (clientWidget()) XtRemoveEventHandler(clientWidget(), NoEventMask, True, graphicsExposeHandler, this);
+  if (copyGc_ && zApp::instance().displayOpen()) XFreeGC(zApp::instance().display(), copyGc_);
+}
+
+void zPane::attachScroller(zScroller* s) {
+  if (scroller_ && scroller_ != s) scroller_->detach();
+  scroller_ = s;
+}
+
+int zPane::onKey(unsigned long keysym) { return scroller_ ? scroller_->onKey(keysym) : 0; }
+
+void zPane::scrollContents(int dy, const zRect& within) {
+  Window w = clientXWindow();
+  if (!w || dy == 0 || within.width() <= 0 || within.height() <= 0) return;
+  Display* d = zApp::instance().display();
+  if (!copyGc_) {
+    copyGc_ = XCreateGC(d, w, 0, nullptr);
+    XSetGraphicsExposures(d, copyGc_, True);  // obscured parts come back as GraphicsExpose
+  }
+  int h = within.height();
+  if (dy >= h || -dy >= h) {
+    XClearArea(d, w, within.left, within.top, static_cast<unsigned>(within.width()), static_cast<unsigned>(h), True);
+    return;
+  }
+  unsigned width = static_cast<unsigned>(within.width());
+  if (dy < 0) {  // contents move up; the strip at the bottom is new
+    XCopyArea(d, w, w, copyGc_, within.left, within.top - dy, width, static_cast<unsigned>(h + dy), within.left,
+              within.top);
+    XClearArea(d, w, within.left, within.bottom + dy, width, static_cast<unsigned>(-dy), True);
+  } else {
+    XCopyArea(d, w, w, copyGc_, within.left, within.top, width, static_cast<unsigned>(h - dy), within.left,
+              within.top + dy);
+    XClearArea(d, w, within.left, within.top, width, static_cast<unsigned>(dy), True);
+  }
+}
+
+void zPane::graphicsExposeHandler(Widget, XtPointer self, XEvent* e, Boolean*) {
+  if (e->type != GraphicsExpose) return;
+  auto* pane = static_cast<zPane*>(self);
+  const XGraphicsExposeEvent& g = e->xgraphicsexpose;
+  XClearArea(g.display, pane->clientXWindow(), g.x, g.y, static_cast<unsigned>(g.width),
+             static_cast<unsigned>(g.height), True);
 }

@@ -34,7 +34,10 @@ class zWindow {
   uint32_t style() const { return style_; }
   Widget widget() const { return widget_; }
   Widget clientWidget() const { return client_; }
+  /// The outer X window (stacking, geometry).
   Window xwindow() const;
+  /// The X window of the client area, where the window draws.
+  Window clientXWindow() const;
   zLayout* layout() const { return layout_.get(); }
 
   virtual void show(int mode = kShowNormal);
@@ -130,8 +133,29 @@ class zWindow {
   XtIntervalId focusTimer_ = 0;
 };
 
-/// A pane window: an XmDrawingArea inside the parent's client area.
+class zScroller;
+
+/// A pane window: an XmDrawingArea inside the parent's client area; with
+/// the style bit kStyleVScroll a vertical scroll bar stands at its right.
 class zPane : public zWindow {
  public:
   zPane(zWindow* parent, zLayout* layout, uint32_t style);
+  ~zPane() override;
+
+  /// The vertical scroll bar, or null without kStyleVScroll.
+  Widget verticalScrollBar() const { return vscroll_; }
+  /// Attaches a scroller to the scroll bar (not owned; null detaches).
+  void attachScroller(zScroller* s);
+  zScroller* scroller() const { return scroller_; }
+  int onKey(unsigned long keysym) override;
+
+  /// Scrolls the contents of `within` by dy pixels (negative moves them
+  /// up): the part still visible is copied, the uncovered strip repainted.
+  void scrollContents(int dy, const zRect& within);
+
+ private:
+  static void graphicsExposeHandler(Widget, XtPointer self, XEvent* e, Boolean*);
+  Widget vscroll_ = nullptr;
+  zScroller* scroller_ = nullptr;
+  GC copyGc_ = nullptr;
 };

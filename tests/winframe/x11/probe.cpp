@@ -2,6 +2,7 @@
 // menu bar, accelerator keys, a button strip made of side layouts and a
 // character-cell pane. It prints every command it receives on stdout.
 #include <cstdio>
+#include <memory>
 
 #include "winframe/app.h"
 #include "winframe/char_cell_pane.h"
@@ -10,6 +11,7 @@
 #include "winframe/menu_bar.h"
 #include "winframe/push_button.h"
 #include "winframe/resource_records.h"
+#include "winframe/scroller.h"
 
 namespace {
 
@@ -73,6 +75,25 @@ class Strip : public zPane {
   }
 };
 
+// Reports the scroll bar's actions with the position they moved to.
+class ProbeScroller : public zScroller {
+ public:
+  explicit ProbeScroller(zPane* pane) : zScroller(pane) {
+    setRange(0, 10);
+    setPageIncrement(3);
+  }
+  int onLine() override { return report("line"); }
+  int onPage() override { return report("page"); }
+  int onBottom() override { return report("bottom"); }
+
+ private:
+  int report(const char* what) {
+    say(what, position());
+    setPreviousPosition(position());
+    return 1;
+  }
+};
+
 class ProbeFrame : public zAppFrame {
  public:
   ProbeFrame() : zAppFrame(nullptr, new zDefaultLayout, 0x00CF0000u, "winframe probe") {
@@ -82,9 +103,10 @@ class ProbeFrame : public zAppFrame {
       return 1;
     });
     (new Strip(this))->show();
-    auto* pane = new zCharCellPane(this, new zSideLayout(kSideFill), 0x40800000u, 25, 80);
+    auto* pane = new zCharCellPane(this, new zSideLayout(kSideFill), 0x40A00000u, 25, 80);
     pane->printAt(1, 0, "probe");
     pane->show();
+    scroller_ = std::make_unique<ProbeScroller>(pane);
     show(kShowNormal);
   }
   int onCommand(int id) override {
@@ -92,6 +114,10 @@ class ProbeFrame : public zAppFrame {
     if (id == 61) zApp::instance().requestQuit();
     return 1;
   }
+  ~ProbeFrame() override { scroller_.reset(); }
+
+ private:
+  std::unique_ptr<ProbeScroller> scroller_;
 };
 
 void probeMain(zApp& app) {

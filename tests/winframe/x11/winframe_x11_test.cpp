@@ -134,6 +134,24 @@ TEST_F(WinframeX11, SideLayoutsPlaceButtonsBehindMarginsAndClicksReachTheParent)
   ASSERT_TRUE(printed("strip 101\n"));
 }
 
+TEST_F(WinframeX11, ScrollBarActionsReachTheScroller) {
+  // The scroll bar stands at the right edge of the pane, which fills the
+  // window below the strip: its arrows are at the top and bottom.
+  WinGeometry g = x_.geometry(win_);
+  int barX = g.x + g.width - 6;
+  auto click = [&](int y) { xdotool("mousemove " + std::to_string(barX) + " " + std::to_string(y) + " click 1"); };
+  click(g.y + g.height - 6);  // down arrow
+  ASSERT_TRUE(printed("line 1\n"));
+  click(g.y + g.height - 30);  // the trough below the slider
+  ASSERT_TRUE(printed("line 1\npage 4\n"));
+  click(g.y + g.height - 30);
+  click(g.y + g.height - 30);  // 7 + 3 is cut at the maximum, 10
+  ASSERT_TRUE(printed("line 1\npage 4\npage 7\npage 10\n"));
+  click(g.y + g.height - 6);  // at the maximum: the position does not move, nothing is called
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(readWholeFile(dir_.file("out")), "line 1\npage 4\npage 7\npage 10\n");
+}
+
 TEST_F(WinframeX11, WindowManagerCloseQuitsTheMainFrame) {
   x_.sendDeleteWindow(win_);
   EXPECT_EQ(probe_->waitExit(10), 0);
