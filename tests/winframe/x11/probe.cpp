@@ -6,6 +6,7 @@
 
 #include "winframe/app.h"
 #include "winframe/char_cell_pane.h"
+#include "winframe/dialog.h"
 #include "winframe/display.h"
 #include "winframe/frame.h"
 #include "winframe/menu_bar.h"
@@ -28,14 +29,27 @@ const AcceleratorTable kAccelerators[] = {
     {0, 66, "s", kAccelFromText, kAccelAlt | kAccelShift},
     {0, 66, "s", kAccelFromText, kAccelAlt},
     {0, 65, "c", kAccelFromText, kAccelAlt},
+    {0, 67, "d", kAccelFromText, kAccelAlt},
     {0, 0, nullptr, kAccelEnd, 0},
 };
+
+const ControlTemplate kSearchControls[] = {
+    {kCtlEdit, nullptr, 40, nullptr, 0x810000, 6, 45, 178, 12},
+    {kCtlListBox, nullptr, 22, nullptr, 0xB10001, 6, 62, 178, 82},
+    {kCtlButton, nullptr, 1, "&Go", 0x10001, 12, 149, 50, 14},
+    {kCtlButton, nullptr, 2, "&Cancel", 0x10000, 126, 149, 50, 14},
+    {kCtlStatic, nullptr, -1, "Type a word.", 0x2000C, 13, 4, 171, 13},
+    {0, nullptr, 0, nullptr, 0, 0, 0, 0, 0},
+};
+const DialogTemplate kSearch = {kSearchControls, 2000, 0x90C80080u, 32, 37, 188, 170,
+                                "Probe search", "Helv", 8, -1, nullptr};
 
 const char* const kFallbacks[] = {"Probe*fontList: fixed", "Probe*background: #C0C0C0", nullptr};
 
 const void* lookup(unsigned id, int kind) {
   if (kind == kResMenu && id == 2005) return kMenu;
   if (kind == kResAccelerators && id == 9006) return kAccelerators;
+  if (kind == kResDialog && id == 2000) return &kSearch;
   return nullptr;
 }
 
@@ -112,9 +126,22 @@ class ProbeFrame : public zAppFrame {
   int onCommand(int id) override {
     say("command", id);
     if (id == 61) zApp::instance().requestQuit();
+    if (id == 67) runSearch();
     return 1;
   }
   ~ProbeFrame() override { scroller_.reset(); }
+
+  // A modal dialog from the dialog resource; prints how it ended.
+  void runSearch() {
+    zDialogFrame dialog(this, 2000);
+    zListBox* list = dialog.listBox(22);
+    list->add({"alpha", "beta", "gamma"});
+    list->select(1);
+    list->setDoubleClickHandler([&] { dialog.endDialog(1); });
+    int result = dialog.runModal();
+    std::printf("dialog %d text=%s sel=%d\n", result, dialog.edit(40)->text().c_str(), list->selectedIndex());
+    std::fflush(stdout);
+  }
 
  private:
   std::unique_ptr<ProbeScroller> scroller_;

@@ -152,6 +152,40 @@ TEST_F(WinframeX11, ScrollBarActionsReachTheScroller) {
   EXPECT_EQ(readWholeFile(dir_.file("out")), "line 1\npage 4\npage 7\npage 10\n");
 }
 
+TEST_F(WinframeX11, ModalDialogFromItsResource) {
+  struct Case {
+    const char* name;
+    const char* typed;     // typed into the edit field, which has the focus
+    const char* finish;    // "close" sends the window manager's close
+    const char* printed;
+  } cases[] = {
+      {"Return presses the default button", "be", "Return", "dialog 1 text=be sel=1\n"},
+      {"Escape presses the cancel button", "x", "Escape", "dialog 2 text=x sel=1\n"},
+      {"closing the window cancels", "", "close", "dialog 2 text= sel=1\n"},
+  };
+  std::string expected = "";
+  for (const Case& c : cases) {
+    xdotool("windowfocus --sync " + std::to_string(win_));
+    xdotool("key alt+d");
+    expected += "command 67\n";
+    Window dialog = x_.waitForWindow("Probe search", 5000);
+    ASSERT_NE(dialog, 0u) << c.name;
+    // Dialog units in the template's font decide the size.
+    WinGeometry g = x_.geometry(dialog);
+    EXPECT_GT(g.width, 188) << c.name;
+    EXPECT_GT(g.height, 170) << c.name;
+    xdotool("windowfocus --sync " + std::to_string(dialog));
+    if (*c.typed) xdotool(std::string("type ") + c.typed);
+    if (std::string(c.finish) == "close")
+      x_.sendDeleteWindow(dialog);
+    else
+      xdotool(std::string("key ") + c.finish);
+    expected += c.printed;
+    EXPECT_TRUE(printed(expected)) << c.name;
+    EXPECT_TRUE(x_.waitForNoWindow("Probe search", 5000)) << c.name;
+  }
+}
+
 TEST_F(WinframeX11, WindowManagerCloseQuitsTheMainFrame) {
   x_.sendDeleteWindow(win_);
   EXPECT_EQ(probe_->waitExit(10), 0);
