@@ -38,14 +38,14 @@ int StatusPoller::readNewPieces(const Sink& show) {
   int shown = 0;
   char piece[kPieceSize];
   for (;;) {
-    off_t start = ftello(statusFile_);
     if (!fgets(piece, sizeof piece, statusFile_)) break;
     size_t len = std::strlen(piece);
     bool whole = len > 0 && piece[len - 1] == '\n';
-    if (!whole && feof(statusFile_) && start >= 0) {
+    if (!whole && feof(statusFile_)) {
       // The writer is still in the middle of this line: read it again
       // whole once the file changes next.
-      fseeko(statusFile_, start, SEEK_SET);
+      off_t end = ftello(statusFile_);
+      if (end >= static_cast<off_t>(len)) fseeko(statusFile_, end - static_cast<off_t>(len), SEEK_SET);
       break;
     }
     if (indexOf(piece, "STATUS") == 0) {

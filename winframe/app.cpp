@@ -10,6 +10,8 @@
 
 #include "winframe/command_line.h"
 #include "winframe/font.h"
+#include "winframe/frame.h"
+#include "winframe/resource_records.h"
 
 namespace {
 
@@ -130,6 +132,36 @@ int zApp::screenDpi() {
 void zApp::runEventLoop() {
   XtAppContext ctx = context();
   while (!quit_) XtAppProcessEvent(ctx, XtIMAll);
+}
+
+bool zApp::loadAccelerators(unsigned id) {
+  accelerators_ = static_cast<const AcceleratorTable*>(findResource(id, kResAccelerators));
+  if (!accelerators_) return false;
+  if (!keyDispatcher_) keyDispatcher_ = XtSetEventDispatcher(display(), KeyPress, dispatchKey);
+  return true;
+}
+
+static int acceleratorModifiers(unsigned state) {
+  int m = 0;
+  if (state & ControlMask) m |= kAccelControl;
+  if (state & Mod1Mask) m |= kAccelAlt;
+  if (state & ShiftMask) m |= kAccelShift;
+  return m;
+}
+
+Boolean zApp::dispatchKey(XEvent* e) {
+  zApp* app = gApp;
+  if (app && app->accelerators_ && app->modal_ == 0 && app->mainFrame_) {
+    KeySym key = XLookupKeysym(&e->xkey, 0);
+    if (key > 0 && key < 0x100) {
+      int i = matchAccelerator(app->accelerators_, static_cast<int>(key), acceleratorModifiers(e->xkey.state));
+      if (i >= 0) {
+        app->mainFrame_->dispatchCommand(app->accelerators_[i].commandId);
+        return True;
+      }
+    }
+  }
+  return app && app->keyDispatcher_ ? app->keyDispatcher_(e) : False;
 }
 
 unsigned long zApp::pixelFor(const zColor& c) {

@@ -12,6 +12,7 @@
 
 class zApp;
 class zAppFrame;
+struct AcceleratorTable;
 
 /// A program's entry, called once with the application object.
 using ProgramEntry = void (*)(zApp& app);
@@ -57,6 +58,14 @@ class zApp {
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
+  /// Accelerator keys from resource `id`: a matching key press anywhere in
+  /// the application (outside modal loops) sends its command id to the main
+  /// frame and goes no further. Returns false when there is no such table.
+  bool loadAccelerators(unsigned id);
+  /// Modal loops count themselves in and out; accelerators rest meanwhile.
+  void enterModal() { ++modal_; }
+  void leaveModal() { --modal_; }
+
   zAppFrame* mainFrame() const { return mainFrame_; }
   void setMainFrame(zAppFrame* f) { mainFrame_ = f; }
 
@@ -73,6 +82,7 @@ class zApp {
 
  private:
   void readOwnResources();
+  static Boolean dispatchKey(XEvent* e);
 
   int argc_;
   std::vector<char*> argv_;
@@ -85,6 +95,9 @@ class zApp {
   bool shellTaken_ = false;
   bool quit_ = false;
   zAppFrame* mainFrame_ = nullptr;
+  const AcceleratorTable* accelerators_ = nullptr;
+  XtEventDispatchProc keyDispatcher_ = nullptr;
+  int modal_ = 0;
   bool debugOn_ = false;
   bool useChildMDI_ = false;
   int incFontInDialogBy_ = 0;

@@ -23,7 +23,7 @@ void zCharCellPane::writeString(std::string_view text) {
 }
 
 void zCharCellPane::scheduleRepaint() {
-  if (repaint_ || !xwindow()) return;
+  if (repaint_ || !clientXWindow()) return;
   repaint_ = XtAppAddWorkProc(zApp::instance().context(), repaintProc, this);
 }
 
@@ -35,7 +35,7 @@ Boolean zCharCellPane::repaintProc(XtPointer self) {
 }
 
 int zCharCellPane::onPaint() {
-  if (!xwindow()) return 1;
+  if (!clientXWindow()) return 1;
   zDisplay& d = display();
   if (!fontPushed_) {
     d.pushFont(zFont::stock(11));

@@ -30,7 +30,7 @@ void zDisplay::unlock() {
 }
 
 Display* zDisplay::xdisplay() const { return zApp::instance().display(); }
-Drawable zDisplay::drawable() const { return window_ ? window_->xwindow() : 0; }
+Drawable zDisplay::drawable() const { return window_ ? window_->clientXWindow() : 0; }
 
 GC zDisplay::gc() {
   if (!gc_) {

@@ -6,6 +6,7 @@
 #include <Xm/Xm.h>
 
 #include "winframe/app.h"
+#include "winframe/menu_bar.h"
 #include "winframe/window_style.h"
 
 zAppFrame::zAppFrame(zWindow* parent, zLayout* layout, uint32_t style, const char* title)
@@ -52,6 +53,7 @@ zAppFrame::zAppFrame(zWindow* parent, zLayout* layout, uint32_t style, const cha
 }
 
 zAppFrame::~zAppFrame() {
+  menuBar_.reset();
   if (zApp::exists() && zApp::instance().mainFrame() == this) zApp::instance().setMainFrame(nullptr);
   if (shell_) {
     Atom wmDelete = XmInternAtom(XtDisplay(shell_), const_cast<char*>("WM_DELETE_WINDOW"), False);
@@ -136,4 +138,16 @@ void zAppFrame::focusCb(Widget, XtPointer self, XEvent* e, Boolean*) {
   auto* f = static_cast<zAppFrame*>(self);
   f->onActivate(e->type == FocusIn ? 1 : 0);
   f->onFocus(e->type == FocusIn ? kFocusIn : kFocusOut);
+}
+
+void zAppFrame::setMenuBar(zMenuBar* bar) { menuBar_.reset(bar); }
+
+void zAppFrame::bindCommand(int commandId, std::function<int()> handler) {
+  commandHandlers_[commandId] = std::move(handler);
+}
+
+int zAppFrame::dispatchCommand(int commandId) {
+  auto it = commandHandlers_.find(commandId);
+  if (it != commandHandlers_.end()) return it->second();
+  return onCommand(commandId);
 }

@@ -35,7 +35,9 @@ void zMessageBox(zWindow* parent, const char* text, const char* title, int flags
   XtAddCallback(box, XmNunmapCallback, answered, &done);
   XtManageChild(box);
   XtAppContext ctx = app.context();
+  app.enterModal();
   while (!done && !app.quitRequested()) XtAppProcessEvent(ctx, XtIMAll);
+  app.leaveModal();
   XtRemoveCallback(box, XmNunmapCallback, answered, &done);
   XtDestroyWidget(XtParent(box));
 }

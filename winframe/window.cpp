@@ -1,6 +1,8 @@
 #include "winframe/window.h"
 
 #include <Xm/DrawingA.h>
+#include <Xm/Form.h>
+#include <Xm/ScrollBar.h>
 #include <Xm/Xm.h>
 #include <X11/cursorfont.h>
 
@@ -9,6 +11,7 @@
 #include "winframe/app.h"
 #include "winframe/display.h"
 #include "winframe/font.h"
+#include "winframe/scroller.h"
 #include "winframe/window_style.h"
 
 zWindow::zWindow(zWindow* parent, zLayout* layout, uint32_t style)
@@ -17,6 +20,7 @@ zWindow::zWindow(zWindow* parent, zLayout* layout, uint32_t style)
 }
 
 zWindow::~zWindow() {
+  if (focusTimer_) XtRemoveTimeOut(focusTimer_);
   destroyChildren();
   display_.reset();
   if (parent_) parent_->removeChild(this);
@@ -42,6 +46,13 @@ void zWindow::destroyChildren() {
 
 void zWindow::removeChild(zWindow* w) {
   children_.erase(std::remove(children_.begin(), children_.end(), w), children_.end());
+  slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [w](const LayoutSlot& s) { return s.window == w; }),
+               slots_.end());
+}
+
+void zWindow::addMargin(zSideLayout* margin) {
+  slots_.push_back(LayoutSlot{nullptr, std::unique_ptr<zSideLayout>(margin)});
+  layoutChildren();
 }
 
 void zWindow::setWidgets(Widget outer, Widget client) {
@@ -50,6 +61,7 @@ void zWindow::setWidgets(Widget outer, Widget client) {
 }
 
 Window zWindow::xwindow() const { return widget_ ? XtWindow(widget_) : 0; }
+Window zWindow::clientXWindow() const { return client_ ? XtWindow(client_) : 0; }
 
 int zWindow::clientWidth() const {
   Dimension w = 0;
@@ -93,14 +105,17 @@ void zWindow::moveResize(int x, int y, int w, int h) {
 void zWindow::layoutChildren() {
   zRect client = rectFromSize(0, 0, clientWidth(), clientHeight());
   std::vector<SideSpec> specs;
-  std::vector<zWindow*> sided;
-  for (zWindow* c : children_)
-    if (auto* s = dynamic_cast<zSideLayout*>(c->layout())) {
-      specs.push_back(s->spec());
-      sided.push_back(c);
-    }
+  std::vector<zWindow*> sided;  // null for a margin
+  for (const LayoutSlot& slot : slots_) {
+    const zSideLayout* side = slot.margin ? slot.margin.get()
+                                          : dynamic_cast<const zSideLayout*>(slot.window->layout());
+    if (!side) continue;
+    specs.push_back(side->spec());
+    sided.push_back(slot.window);
+  }
   std::vector<zRect> rects = placeSideLayouts(client, specs);
   for (size_t i = 0; i < sided.size(); ++i) {
+    if (!sided[i]) continue;
     sided[i]->rect_ = rects[i];
     sided[i]->applyGeometry(rects[i]);
   }
@@ -120,7 +135,7 @@ int zWindow::onSize(int, int) {
 int zWindow::onCommand(int id) { return parent_ ? parent_->onCommand(id) : 0; }
 
 void zWindow::invalidate(bool erase) {
-  Window w = xwindow();
+  Window w = clientXWindow();
   if (!w) return;
   Display* d = XtDisplay(widget_);
   if (erase) {
@@ -145,11 +160,32 @@ void zWindow::setBackgroundColour(const zColor& c) {
 }
 
 void zWindow::setCursorShape(unsigned shape) {
-  Window w = xwindow();
+  Window w = clientXWindow();
   if (!w) return;
   Display* d = XtDisplay(widget_);
   XDefineCursor(d, w, XCreateFontCursor(d, shape));
 }
+
+void zWindow::deferFocus() {
+  if (focusTimer_) XtRemoveTimeOut(focusTimer_);
+  focusTimer_ = XtAppAddTimeOut(zApp::instance().context(), 150, focusNow, this);
+}
+
+void zWindow::focusNow(XtPointer self, XtIntervalId*) {
+  auto* w = static_cast<zWindow*>(self);
+  w->focusTimer_ = 0;
+  Window target = w->focusWindow();
+  if (!target) return;
+  Display* d = zApp::instance().display();
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, target, &a) || a.map_state != IsViewable) return;
+  Window current;
+  int revert;
+  XGetInputFocus(d, &current, &revert);
+  if (current != target) XSetInputFocus(d, target, RevertToParent, CurrentTime);
+}
+
+Window zWindow::focusWindow() const { return clientXWindow(); }
 
 zDisplay& zWindow::display() {
   if (!display_) display_ = std::make_unique<zDisplay>(this);
@@ -216,8 +252,71 @@ zPane::zPane(zWindow* parent, zLayout* layout, uint32_t style) : zWindow(parent,
   XtSetArg(args[n], XmNborderWidth, (style & kStyleBorder) ? 1 : 0); ++n;
   XtSetArg(args[n], XmNshadowThickness, 0); ++n;
   XtSetArg(args[n], XmNtraversalOn, False); ++n;
-  Widget area = XmCreateDrawingArea(parentClient, const_cast<char*>("pane"), args, n);
-  setWidgets(area, area);
-  attachDrawingAreaCallbacks(area);
+  if (!(style & kStyleVScroll)) {
+    Widget area = XmCreateDrawingArea(parentClient, const_cast<char*>("pane"), args, n);
+    setWidgets(area, area);
+    attachDrawingAreaCallbacks(area);
+  } else {
+    // The drawing area fills the form but for the scroll bar at its right.
+    Widget form = XmCreateForm(parentClient, const_cast<char*>("scrolledPane"), args + 3, 1);
+    vscroll_ = XtVaCreateManagedWidget("verticalScrollBar", xmScrollBarWidgetClass, form, XmNorientation,
+                                       XmVERTICAL, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                       XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtraversalOn, False,
+                                       nullptr);
+    Widget area = XmCreateDrawingArea(form, const_cast<char*>("pane"), args, 3);
+    XtVaSetValues(area, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, vscroll_,
+                  XmNtraversalOn, False, nullptr);
+    XtManageChild(area);
+    setWidgets(form, area);
+    attachDrawingAreaCallbacks(area);
+  }
+  XtAddEventHandler(clientWidget(), NoEventMask, True, graphicsExposeHandler, this);
   if (parent) parent->layoutChildren();
+}
+
+zPane::~zPane() {
+  if (scroller_) scroller_->detach();
+  if (clientWidget()) XtRemoveEventHandler(clientWidget(), NoEventMask, True, graphicsExposeHandler, this);
+  if (copyGc_ && zApp::instance().displayOpen()) XFreeGC(zApp::instance().display(), copyGc_);
+}
+
+void zPane::attachScroller(zScroller* s) {
+  if (scroller_ && scroller_ != s) scroller_->detach();
+  scroller_ = s;
+}
+
+int zPane::onKey(unsigned long keysym) { return scroller_ ? scroller_->onKey(keysym) : 0; }
+
+void zPane::scrollContents(int dy, const zRect& within) {
+  Window w = clientXWindow();
+  if (!w || dy == 0 || within.width() <= 0 || within.height() <= 0) return;
+  Display* d = zApp::instance().display();
+  if (!copyGc_) {
+    copyGc_ = XCreateGC(d, w, 0, nullptr);
+    XSetGraphicsExposures(d, copyGc_, True);  // obscured parts come back as GraphicsExpose
+  }
+  int h = within.height();
+  if (dy >= h || -dy >= h) {
+    XClearArea(d, w, within.left, within.top, static_cast<unsigned>(within.width()), static_cast<unsigned>(h), True);
+    return;
+  }
+  unsigned width = static_cast<unsigned>(within.width());
+  if (dy < 0) {  // contents move up; the strip at the bottom is new
+    XCopyArea(d, w, w, copyGc_, within.left, within.top - dy, width, static_cast<unsigned>(h + dy), within.left,
+              within.top);
+    XClearArea(d, w, within.left, within.bottom + dy, width, static_cast<unsigned>(-dy), True);
+  } else {
+    XCopyArea(d, w, w, copyGc_, within.left, within.top, width, static_cast<unsigned>(h - dy), within.left,
+              within.top + dy);
+    XClearArea(d, w, within.left, within.top, width, static_cast<unsigned>(dy), True);
+  }
+}
+
+void zPane::graphicsExposeHandler(Widget, XtPointer self, XEvent* e, Boolean*) {
+  if (e->type != GraphicsExpose) return;
+  auto* pane = static_cast<zPane*>(self);
+  const XGraphicsExposeEvent& g = e->xgraphicsexpose;
+  XClearArea(g.display, pane->clientXWindow(), g.x, g.y, static_cast<unsigned>(g.width),
+             static_cast<unsigned>(g.height), True);
 }

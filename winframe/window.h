@@ -34,7 +34,10 @@ class zWindow {
   uint32_t style() const { return style_; }
   Widget widget() const { return widget_; }
   Widget clientWidget() const { return client_; }
+  /// The outer X window (stacking, geometry).
   Window xwindow() const;
+  /// The X window of the client area, where the window draws.
+  Window clientXWindow() const;
   zLayout* layout() const { return layout_.get(); }
 
   virtual void show(int mode = kShowNormal);
@@ -47,6 +50,9 @@ class zWindow {
   int clientHeight() const;
 
   void moveResize(int x, int y, int w, int h);
+  /// A side layout without a window (a margin), taking its strip in
+  /// creation order among the children's layouts. Owned by this window.
+  void addMargin(zSideLayout* margin);
   /// Places every child by its layout in the current client area.
   void layoutChildren();
 
@@ -54,6 +60,11 @@ class zWindow {
   void setBackgroundColour(const zColor& c);
   zColor backgroundColour() const { return background_; }
   void setCursorShape(unsigned shape);
+
+  /// Gives the window the keyboard focus 150 ms from now, once the events
+  /// in hand are through; nothing happens when the window is gone by then,
+  /// not viewable, or focused already. A later request replaces an earlier.
+  void deferFocus();
 
   /// The window's drawing context, made on first use.
   zDisplay& display();
@@ -72,6 +83,8 @@ class zWindow {
  protected:
   /// Called by derived constructors once their widgets exist.
   void setWidgets(Widget outer, Widget client);
+  /// The X window that deferFocus gives the focus to.
+  virtual Window focusWindow() const;
   /// Sets the geometry of the outer widget.
   virtual void applyGeometry(const zRect& r);
   /// Dispatches expose and resize of an XmDrawingArea to the operations.
@@ -89,13 +102,17 @@ class zWindow {
   bool widgetGone_ = false;  // destroyed with a widget that owns it
 
  private:
-  void addChild(zWindow* w) { children_.push_back(w); }
+  void addChild(zWindow* w) {
+    children_.push_back(w);
+    slots_.push_back(LayoutSlot{w, nullptr});
+  }
   void removeChild(zWindow* w);
   static void exposeCb(Widget, XtPointer self, XtPointer call);
   static void resizeCb(Widget, XtPointer self, XtPointer call);
   static void inputCb(Widget, XtPointer self, XtPointer call);
   static void motionHandler(Widget, XtPointer self, XEvent* e, Boolean*);
   static void focusHandler(Widget, XtPointer self, XEvent* e, Boolean*);
+  static void focusNow(XtPointer self, XtIntervalId*);
 
   zWindow* parent_;
   std::unique_ptr<zLayout> layout_;
@@ -106,11 +123,39 @@ class zWindow {
   bool drawingArea_ = false;
   zColor background_ = zColor(0xC0, 0xC0, 0xC0);
   std::vector<zWindow*> children_;
+  // Children and margins in creation order, as the side layouts see them.
+  struct LayoutSlot {
+    zWindow* window;
+    std::unique_ptr<zSideLayout> margin;
+  };
+  std::vector<LayoutSlot> slots_;
   std::unique_ptr<zDisplay> display_;
+  XtIntervalId focusTimer_ = 0;
 };
 
-/// A pane window: an XmDrawingArea inside the parent's client area.
+class zScroller;
+
+/// A pane window: an XmDrawingArea inside the parent's client area; with
+/// the style bit kStyleVScroll a vertical scroll bar stands at its right.
 class zPane : public zWindow {
  public:
   zPane(zWindow* parent, zLayout* layout, uint32_t style);
+  ~zPane() override;
+
+  /// The vertical scroll bar, or null without kStyleVScroll.
+  Widget verticalScrollBar() const { return vscroll_; }
+  /// Attaches a scroller to the scroll bar (not owned; null detaches).
+  void attachScroller(zScroller* s);
+  zScroller* scroller() const { return scroller_; }
+  int onKey(unsigned long keysym) override;
+
+  /// Scrolls the contents of `within` by dy pixels (negative moves them
+  /// up): the part still visible is copied, the uncovered strip repainted.
+  void scrollContents(int dy, const zRect& within);
+
+ private:
+  static void graphicsExposeHandler(Widget, XtPointer self, XEvent* e, Boolean*);
+  Widget vscroll_ = nullptr;
+  zScroller* scroller_ = nullptr;
+  GC copyGc_ = nullptr;
 };

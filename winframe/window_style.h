@@ -17,6 +17,8 @@ constexpr uint32_t kStyleSysMenu = 0x00080000u;
 constexpr uint32_t kStyleSizingBorder = 0x00040000u;
 constexpr uint32_t kStyleMinimizeBox = 0x00020000u;
 constexpr uint32_t kStyleMaximizeBox = 0x00010000u;
+constexpr uint32_t kStyleGroup = 0x00020000u;    // controls: same bit as the minimise box
+constexpr uint32_t kStyleTabStop = 0x00010000u;  // controls: same bit as the maximise box
 
 // _MOTIF_WM_HINTS bits.
 constexpr long kMwmHintsFunctions = 1;

@@ -1,10 +1,7 @@
 // The real txwatch under Xvfb, looked at and driven from this process
 // through its own X connection, xdotool and ImageMagick's import.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +11,7 @@
 
 #include "tests/support/run.h"
 #include "tests/support/test_dir.h"
+#include "tests/support/x11/child_process.h"
 #include "tests/support/x11/x11_client.h"
 
 namespace {
@@ -24,44 +22,11 @@ const char kWaiting[] = "Waiting for transmission status info.......";
 const char kCellFont[] = "6x10";
 constexpr uint32_t kQuitColour = 0xFA783C;  // RGB(250, 120, 60)
 
-// One txwatch process; killed at the end of the test if still running.
-class Txwatch {
+// One txwatch process, its error stream in `errPath`.
+class Txwatch : public ChildProcess {
  public:
-  Txwatch(const std::vector<std::string>& args, const std::string& errPath) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      int fd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 2);
-      std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(VL_TXWATCH));
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(VL_TXWATCH, argv.data());
-      _exit(127);
-    }
-  }
-  ~Txwatch() {
-    if (pid_ > 0 && !done_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  // The exit status, or -1 when it did not end within `seconds`.
-  int waitExit(int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-      int st = 0;
-      if (waitpid(pid_, &st, WNOHANG) == pid_) {
-        done_ = true;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool done_ = false;
+  Txwatch(const std::vector<std::string>& args, const std::string& errPath)
+      : ChildProcess(VL_TXWATCH, args, "/dev/null", errPath) {}
 };
 
 class TxwatchX11 : public ::testing::Test {

@@ -165,19 +165,33 @@ void X11Client::sendDeleteWindow(Window w) {
   XFlush(dpy_);
 }
 
+unsigned long X11Client::pixelOf(uint32_t rgb) {
+  XColor c{};
+  c.red = static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257);
+  c.green = static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 257);
+  c.blue = static_cast<unsigned short>((rgb & 0xFF) * 257);
+  XAllocColor(dpy_, DefaultColormap(dpy_, DefaultScreen(dpy_)), &c);
+  return c.pixel;
+}
+
 RgbImage X11Client::renderText(const char* fontName, const std::string& text, int* cellHeight) {
+  RgbImage img = renderTextIn(fontName, text, 0x000000, 0xFFFFFF);
+  if (cellHeight) *cellHeight = img.height;
+  return img;
+}
+
+RgbImage X11Client::renderTextIn(const char* fontName, const std::string& text, uint32_t fg, uint32_t bg) {
   XFontStruct* font = XLoadQueryFont(dpy_, fontName);
   if (!font) return RgbImage{};
   int h = font->ascent + font->descent;
   int w = XTextWidth(font, text.data(), static_cast<int>(text.size()));
-  if (cellHeight) *cellHeight = h;
   int scr = DefaultScreen(dpy_);
   Pixmap pm = XCreatePixmap(dpy_, RootWindow(dpy_, scr), static_cast<unsigned>(w), static_cast<unsigned>(h),
                             static_cast<unsigned>(DefaultDepth(dpy_, scr)));
   GC gc = XCreateGC(dpy_, pm, 0, nullptr);
   XSetFont(dpy_, gc, font->fid);
-  XSetForeground(dpy_, gc, BlackPixel(dpy_, scr));
-  XSetBackground(dpy_, gc, WhitePixel(dpy_, scr));
+  XSetForeground(dpy_, gc, pixelOf(fg));
+  XSetBackground(dpy_, gc, pixelOf(bg));
   XDrawImageString(dpy_, pm, gc, 0, font->ascent, text.data(), static_cast<int>(text.size()));
   RgbImage out = fromXImage(XGetImage(dpy_, pm, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
                                       AllPlanes, ZPixmap));

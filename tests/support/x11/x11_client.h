@@ -56,6 +56,10 @@ class X11Client {
   /// `text` drawn with XDrawImageString in `font`, black on white, the
   /// baseline at the font's ascent; cell height = ascent + descent.
   RgbImage renderText(const char* font, const std::string& text, int* cellHeight = nullptr);
+  /// The same in the given colours (0xRRGGBB).
+  RgbImage renderTextIn(const char* font, const std::string& text, uint32_t fg, uint32_t bg);
+  /// The root window (the whole screen).
+  Window root() const { return DefaultRootWindow(dpy_); }
   /// Where `needle` lies in `hay` (first match, top to bottom), or false.
   static bool findImage(const RgbImage& hay, const RgbImage& needle, int* x, int* y);
   /// Whether `needle` matches `hay` at (x, y).
@@ -63,6 +67,7 @@ class X11Client {
 
  private:
   Window findByName(Window root, const std::string& name);
+  unsigned long pixelOf(uint32_t rgb);
   RgbImage fromXImage(XImage* img);
 
   Display* dpy_ = nullptr;
