@@ -3,8 +3,11 @@
 // character-cell pane. It prints every command it receives on stdout.
 #include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "tests/support/x11/icon_fixture.h"
 #include "winframe/app.h"
+#include "winframe/bitmap.h"
 #include "winframe/char_cell_pane.h"
 #include "winframe/dialog.h"
 #include "winframe/display.h"
@@ -46,7 +49,12 @@ const DialogTemplate kSearch = {kSearchControls, 2000, 0x90C80080u, 32, 37, 188,
 
 const char* const kFallbacks[] = {"Probe*fontList: fixed", "Probe*background: #C0C0C0", nullptr};
 
+const std::vector<uint8_t> kIcon = iconfixture::fileImage(kIconFileType);
+const std::vector<uint8_t> kCursor = iconfixture::fileImage(kCursorFileType);
+
 const void* lookup(unsigned id, int kind) {
+  if (kind == kResIcon && id == 300) return kIcon.data();
+  if (kind == kResCursor && id == 1234) return kCursor.data();
   if (kind == kResMenu && id == 2005) return kMenu;
   if (kind == kResAccelerators && id == 9006) return kAccelerators;
   if (kind == kResDialog && id == 2000) return &kSearch;
@@ -121,7 +129,12 @@ class ProbeFrame : public zAppFrame {
     pane->printAt(1, 0, "probe");
     pane->show();
     scroller_ = std::make_unique<ProbeScroller>(pane);
+    icon_ = std::make_unique<zIcon>(300);
+    setIcon(icon_.get());
+    cursor_ = std::make_unique<zCursor>(1234);
+    missingIcon_ = std::make_unique<zIcon>(301);
     show(kShowNormal);
+    pane->setCursor(cursor_.get());
   }
   int onCommand(int id) override {
     say("command", id);
@@ -145,6 +158,9 @@ class ProbeFrame : public zAppFrame {
 
  private:
   std::unique_ptr<ProbeScroller> scroller_;
+  std::unique_ptr<zIcon> icon_;
+  std::unique_ptr<zIcon> missingIcon_;
+  std::unique_ptr<zCursor> cursor_;
 };
 
 void probeMain(zApp& app) {

@@ -10,7 +10,10 @@
 #include "tests/support/run.h"
 #include "tests/support/test_dir.h"
 #include "tests/support/x11/child_process.h"
+#include "tests/support/x11/icon_fixture.h"
 #include "tests/support/x11/x11_client.h"
+
+#include <X11/Xutil.h>  // after gtest: its macros clash with gtest's names
 
 namespace {
 
@@ -184,6 +187,21 @@ TEST_F(WinframeX11, ModalDialogFromItsResource) {
     EXPECT_TRUE(printed(expected)) << c.name;
     EXPECT_TRUE(x_.waitForNoWindow("Probe search", 5000)) << c.name;
   }
+}
+
+TEST_F(WinframeX11, IconResourceBecomesTheWindowIcon) {
+  // WM_HINTS: flags, input, initial state, icon pixmap, icon window, x, y, icon mask, group.
+  std::vector<long> hints = x_.cardinalProperty(win_, "WM_HINTS");
+  ASSERT_GE(hints.size(), 8u);
+  ASSERT_EQ(hints[0] & (IconPixmapHint | IconMaskHint), IconPixmapHint | IconMaskHint);
+  RgbImage icon = x_.capture(static_cast<Window>(hints[3]));
+  ASSERT_EQ(icon.width, 32);
+  ASSERT_EQ(icon.height, 32);
+  // The fixture's colour index is column / 2.
+  EXPECT_EQ(icon.at(4, 0), iconfixture::paletteRgb(2));
+  EXPECT_EQ(icon.at(31, 31), iconfixture::paletteRgb(15));
+  // A missing icon is reported in the framework's words.
+  EXPECT_EQ(readWholeFile(dir_.file("err")), "zIcon::zIcon Unable to find icon with resId(301)\n");
 }
 
 TEST_F(WinframeX11, WindowManagerCloseQuitsTheMainFrame) {
