@@ -11,6 +11,8 @@
 #include "winframe/char_cell_pane.h"
 #include "winframe/dialog.h"
 #include "winframe/display.h"
+#include "winframe/file_selection.h"
+#include "winframe/message_box.h"
 #include "winframe/frame.h"
 #include "winframe/menu_bar.h"
 #include "winframe/push_button.h"
@@ -33,6 +35,8 @@ const AcceleratorTable kAccelerators[] = {
     {0, 66, "s", kAccelFromText, kAccelAlt},
     {0, 65, "c", kAccelFromText, kAccelAlt},
     {0, 67, "d", kAccelFromText, kAccelAlt},
+    {0, 68, "i", kAccelFromText, kAccelAlt},
+    {0, 69, "o", kAccelFromText, kAccelAlt},
     {0, 0, nullptr, kAccelEnd, 0},
 };
 
@@ -140,6 +144,16 @@ class ProbeFrame : public zAppFrame {
     say("command", id);
     if (id == 61) zApp::instance().requestQuit();
     if (id == 67) runSearch();
+    if (id == 68) {
+      zMessageBox(this, "Page Not Found", "Message", 0);
+      say("box", 0);
+    }
+    if (id == 69) {
+      zString path;
+      bool chosen = zFileSelection(this, "Select File", nullptr, "Probe Files (*.vlh)", "*.vlh", &path);
+      std::printf("file %d %s\n", chosen ? 1 : 0, path.c_str());
+      std::fflush(stdout);
+    }
     return 1;
   }
   ~ProbeFrame() override { scroller_.reset(); }
