@@ -15,7 +15,11 @@ int Device16(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -32768,
 
 }  // namespace
 
-ZPageCanvas::ZPageCanvas(zDisplay& display, const PageRect& clip) : display_(display), clip_(clip) {}
+PageRect ZPageCanvas::ClipBox() {
+  if (clip_) return *clip_;
+  zRect r = display_.clipBox();
+  return PageRect{r.left, r.top, r.right, r.bottom};
+}
 
 ZPageCanvas::~ZPageCanvas() {
   while (!pens_.empty()) PopPen();

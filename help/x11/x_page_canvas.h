@@ -5,6 +5,7 @@
 // position.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "help/layout_display.h"
@@ -12,8 +13,9 @@
 
 class ZPageCanvas : public PageCanvas {
  public:
-  // `clip` is the area to repaint in page coordinates.
-  explicit ZPageCanvas(zDisplay& display, const PageRect& clip = PageRect{});
+  // The area to repaint is the display's clip box unless one is given.
+  explicit ZPageCanvas(zDisplay& display) : display_(display) {}
+  ZPageCanvas(zDisplay& display, const PageRect& clip) : display_(display), clip_(clip) {}
   ~ZPageCanvas() override;
 
   zDisplay& display() const { return display_; }
@@ -24,7 +26,7 @@ class ZPageCanvas : public PageCanvas {
   TextExtentSize TextExtent(const char* text, int32_t n) override;
   TextMetrics CurrentMetrics() override;
 
-  PageRect ClipBox() override { return clip_; }
+  PageRect ClipBox() override;
   void PushFont(const PageFont* font) override;
   void PopFont() override;
   RgbColor TextColor() const override;
@@ -38,7 +40,7 @@ class ZPageCanvas : public PageCanvas {
 
  private:
   zDisplay& display_;
-  PageRect clip_;
+  std::optional<PageRect> clip_;
   // Page fonts in the order they were made current, top last, so that the
   // page font of the display's zFont is known.
   std::vector<const PageFont*> fonts_;

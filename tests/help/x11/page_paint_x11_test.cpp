@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ class PagePane : public zPane {
   int onPaint() override {
     // The first exposure may come before the first size event.
     if (laidOutWidth_ != clientWidth()) Relayout(clientWidth());
-    Paint(PageRect{0, display().origin().y, clientWidth(), display().origin().y + clientHeight()});
+    Paint(std::nullopt);  // what the exposure asks for
     if (!ready_) {
       ready_ = true;
       Answer(Describe());
@@ -107,7 +108,7 @@ class PagePane : public zPane {
     laidOutWidth_ = width;
   }
 
-  void Paint(const PageRect& clip) {
+  void Paint(const std::optional<PageRect>& clip) {
     zDisplay& d = display();
     d.lock();
     d.setBackgroundMode(kTransparent);
@@ -115,7 +116,7 @@ class PagePane : public zPane {
     zPen pen(zColor(0, 0, 0), 0, 2);
     d.pushBrush(&black);
     d.pushPen(&pen);
-    ZPageCanvas canvas(d, clip);
+    ZPageCanvas canvas = clip ? ZPageCanvas(d, *clip) : ZPageCanvas(d);
     layout_->PaintPage(canvas);
     d.popPen();
     d.popBrush();
