@@ -56,6 +56,15 @@ class TxwatchX11 : public ::testing::Test {
     }
     return false;
   }
+  // The box of the QUIT button's colour, once it is painted (bounded wait).
+  ColourBox quitBox(Window w) {
+    ColourBox box;
+    for (int i = 0; i < 50 && !box.found; ++i) {
+      if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      box = X11Client::findColour(x_.capture(w), kQuitColour);
+    }
+    return box;
+  }
   int rowY(int row) const { return row5Y_ + (row - 5) * cellHeight_; }
   // Waits (bounded) until every expected row shows its text.
   bool rowsShow(Window w, const std::vector<std::pair<int, std::string>>& rows, int seconds = 10) {
@@ -103,7 +112,7 @@ TEST_F(TxwatchX11, WindowTitleClassHintsAndGeometry) {
   EXPECT_LT(g.y, 512);
 
   // QUIT lies over the pane's top-left corner in its own colour.
-  ColourBox quit = X11Client::findColour(x_.capture(w), kQuitColour);
+  ColourBox quit = quitBox(w);
   ASSERT_TRUE(quit.found);
   EXPECT_LT(quit.left, 10);
   EXPECT_LT(quit.top, 10);
@@ -123,7 +132,7 @@ TEST_F(TxwatchX11, AppendedStatusLinesAppearInOrder) {
   ASSERT_TRUE(locateRows(w));
   EXPECT_EQ(cellHeight_, 10);
   // Give the first tick time to record the file as it was.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the first tick, which only records
   append("STATUS: Page 1 @ 10:00:15\n");
   EXPECT_TRUE(rowsShow(w, {{7, "STATUS: Dialing 5551234 @ 10:00:01"},
                            {8, "STATUS: Connected @ 10:00:09"},
@@ -141,7 +150,7 @@ TEST_F(TxwatchX11, ThirtyLinesScrollThePane) {
   Window w = start();
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(locateRows(w));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the first tick, which only records
   std::string lines;
   for (int i = 1; i <= 30; ++i) lines += "STATUS: line " + std::to_string(i) + "\n";
   append(lines);
@@ -163,17 +172,20 @@ TEST_F(TxwatchX11, AResizedWindowIsRepaintedWhole) {
   EXPECT_EQ(x_.geometry(w).height, 400);
   EXPECT_TRUE(rowsShow(w, {{5, kWaiting}}));
   // The pane follows the window: its right border lies at the window's edge.
-  RgbImage shot = x_.capture(w);
-  EXPECT_EQ(shot.at(699, 200), 0x000000u);
-  EXPECT_EQ(shot.at(698, 200), 0xFFFFFFu);
-  EXPECT_TRUE(X11Client::findColour(shot, kQuitColour).found);
+  bool followed = false;
+  for (int i = 0; i < 50 && !followed; ++i) {
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RgbImage shot = x_.capture(w);
+    followed = shot.at(699, 200) == 0x000000u && shot.at(698, 200) == 0xFFFFFFu;
+  }
+  EXPECT_TRUE(followed);
+  EXPECT_TRUE(quitBox(w).found);
 }
 
 TEST_F(TxwatchX11, QuitButtonEndsWithStatusZero) {
   Window w = start();
   ASSERT_NE(w, 0u);
-  ColourBox quit;
-  for (int i = 0; i < 50 && !quit.found; ++i) quit = X11Client::findColour(x_.capture(w), kQuitColour);
+  ColourBox quit = quitBox(w);
   ASSERT_TRUE(quit.found);
   WinGeometry g = x_.geometry(w);
   int cx = g.x + (quit.left + quit.right) / 2;

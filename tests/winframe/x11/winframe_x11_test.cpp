@@ -87,8 +87,13 @@ TEST_F(WinframeX11, ApplicationNameIsTheClassAndFallbacksApply) {
   EXPECT_EQ(hints[1] & 16, 16);
   EXPECT_EQ(hints[2] & 64, 64);
   // The menu bar's grey comes from the fallback resources.
-  RgbImage shot = x_.capture(win_);
-  EXPECT_EQ(shot.at(shot.width - 3, 3), 0xC0C0C0u);
+  uint32_t grey = 0;
+  for (int i = 0; i < 50 && grey != 0xC0C0C0u; ++i) {
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RgbImage shot = x_.capture(win_);
+    grey = shot.at(shot.width - 3, 3);
+  }
+  EXPECT_EQ(grey, 0xC0C0C0u);
 }
 
 TEST_F(WinframeX11, AcceleratorKeysSendTheirCommandsToTheMainFrame) {
