@@ -1,0 +1,40 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "monitor/x11/monitor_context.h"
+#include "monitor/x11/monitor_frame.h"
+#include "winframe/app.h"
+#include "winframe/resources.h"
+
+namespace {
+constexpr unsigned kTitleString = 501;
+const char kTitle[] = "Vostrel Fax Transmission Monitor";
+}  // namespace
+
+MonitorContext& monitorContext() {
+  static MonitorContext context;
+  return context;
+}
+
+const void* lookupResource(unsigned id, int kind) {
+  if (kind == kResString && id == kTitleString) return kTitle;
+  return nullptr;
+}
+
+void monitorMain(zApp& app) {
+  zString title = loadStringResource(kTitleString);
+  auto* frame = new MonitorFrame(title);
+  MonitorContext& ctx = monitorContext();
+  const char* path = app.commandLine().c_str();
+  ctx.statusFile = std::fopen(path, "r");
+  if (!ctx.statusFile) {
+    int err = errno;
+    std::fprintf(stderr, "ERROR: Can't monitor fax transmission! (%s)\n", path);
+    std::fprintf(stderr, "ERROR: errno = %d\n", err);
+    std::exit(1);
+  }
+  ctx.poller = std::make_unique<StatusPoller>(ctx.statusFile);
+  app.runEventLoop();
+  delete frame;
+}

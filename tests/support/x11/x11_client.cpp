@@ -1,0 +1,224 @@
+#include "tests/support/x11/x11_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstring>
+
+X11Client::X11Client() { dpy_ = XOpenDisplay(nullptr); }
+
+X11Client::~X11Client() {
+  if (dpy_) XCloseDisplay(dpy_);
+}
+
+Window X11Client::findByName(Window w, const std::string& name) {
+  char* wmName = nullptr;
+  if (XFetchName(dpy_, w, &wmName) && wmName) {
+    bool match = name == wmName;
+    XFree(wmName);
+    if (match) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable) return w;
+    }
+  }
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, w, &root, &parent, &kids, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) found = findByName(kids[i], name);
+  if (kids) XFree(kids);
+  return found;
+}
+
+Window X11Client::waitForWindow(const std::string& name, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    Window w = findByName(DefaultRootWindow(dpy_), name);
+    if (w) return w;
+    usleep(50 * 1000);
+  }
+  return 0;
+}
+
+bool X11Client::waitForNoWindow(const std::string& name, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    if (!findByName(DefaultRootWindow(dpy_), name)) return true;
+    usleep(50 * 1000);
+  }
+  return false;
+}
+
+std::vector<std::string> X11Client::stringListProperty(Window w, const char* property) {
+  std::vector<std::string> out;
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  Atom a = XInternAtom(dpy_, property, False);
+  if (XGetWindowProperty(dpy_, w, a, 0, 4096, False, AnyPropertyType, &type, &format, &n, &after, &data) !=
+          Success ||
+      !data)
+    return out;
+  if (format == 8) {
+    const char* p = reinterpret_cast<const char*>(data);
+    size_t start = 0;
+    for (size_t i = 0; i <= n; ++i)
+      if (i == n || p[i] == '\0') {
+        if (i > start || i < n) out.emplace_back(p + start, i - start);
+        start = i + 1;
+      }
+  }
+  XFree(data);
+  return out;
+}
+
+std::vector<long> X11Client::cardinalProperty(Window w, const char* property) {
+  std::vector<long> out;
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  Atom a = XInternAtom(dpy_, property, False);
+  if (XGetWindowProperty(dpy_, w, a, 0, 64, False, AnyPropertyType, &type, &format, &n, &after, &data) !=
+          Success ||
+      !data)
+    return out;
+  if (format == 32) {
+    const long* v = reinterpret_cast<const long*>(data);
+    out.assign(v, v + n);
+  }
+  XFree(data);
+  return out;
+}
+
+WinGeometry X11Client::geometry(Window w) {
+  WinGeometry g;
+  Window root, child;
+  int x, y;
+  unsigned width, height, border, depth;
+  if (!XGetGeometry(dpy_, w, &root, &x, &y, &width, &height, &border, &depth)) return g;
+  XTranslateCoordinates(dpy_, w, root, 0, 0, &g.x, &g.y, &child);
+  g.width = static_cast<int>(width);
+  g.height = static_cast<int>(height);
+  return g;
+}
+
+RgbImage X11Client::fromXImage(XImage* img) {
+  RgbImage out;
+  if (!img) return out;
+  // Images of pixmaps carry no colour masks; they share the screen's visual.
+  if (img->red_mask == 0) {
+    Visual* v = DefaultVisual(dpy_, DefaultScreen(dpy_));
+    img->red_mask = v->red_mask;
+    img->green_mask = v->green_mask;
+    img->blue_mask = v->blue_mask;
+  }
+  out.width = img->width;
+  out.height = img->height;
+  out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      unsigned long p = XGetPixel(img, x, y);
+      uint32_t r = static_cast<uint32_t>((p & img->red_mask) >> __builtin_ctzl(img->red_mask));
+      uint32_t g = static_cast<uint32_t>((p & img->green_mask) >> __builtin_ctzl(img->green_mask));
+      uint32_t b = static_cast<uint32_t>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask));
+      out.pixels[static_cast<size_t>(y) * out.width + x] = (r << 16) | (g << 8) | b;
+    }
+  XDestroyImage(img);
+  return out;
+}
+
+RgbImage X11Client::capture(Window w) {
+  XSync(dpy_, False);
+  WinGeometry g = geometry(w);
+  if (g.width <= 0) return RgbImage{};
+  return fromXImage(XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(g.width), static_cast<unsigned>(g.height),
+                              AllPlanes, ZPixmap));
+}
+
+ColourBox X11Client::findColour(const RgbImage& img, uint32_t rgb) {
+  ColourBox box;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (img.at(x, y) == rgb) {
+        if (!box.found) {
+          box = ColourBox{true, x, y, x, y};
+        } else {
+          if (x < box.left) box.left = x;
+          if (x > box.right) box.right = x;
+          if (y < box.top) box.top = y;
+          if (y > box.bottom) box.bottom = y;
+        }
+      }
+  return box;
+}
+
+void X11Client::sendDeleteWindow(Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy_, w, False, NoEventMask, &e);
+  XFlush(dpy_);
+}
+
+unsigned long X11Client::pixelOf(uint32_t rgb) {
+  XColor c{};
+  c.red = static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257);
+  c.green = static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 257);
+  c.blue = static_cast<unsigned short>((rgb & 0xFF) * 257);
+  XAllocColor(dpy_, DefaultColormap(dpy_, DefaultScreen(dpy_)), &c);
+  return c.pixel;
+}
+
+RgbImage X11Client::renderText(const char* fontName, const std::string& text, int* cellHeight) {
+  RgbImage img = renderTextIn(fontName, text, 0x000000, 0xFFFFFF);
+  if (cellHeight) *cellHeight = img.height;
+  return img;
+}
+
+RgbImage X11Client::renderTextIn(const char* fontName, const std::string& text, uint32_t fg, uint32_t bg) {
+  XFontStruct* font = XLoadQueryFont(dpy_, fontName);
+  if (!font) return RgbImage{};
+  int h = font->ascent + font->descent;
+  int w = XTextWidth(font, text.data(), static_cast<int>(text.size()));
+  int scr = DefaultScreen(dpy_);
+  Pixmap pm = XCreatePixmap(dpy_, RootWindow(dpy_, scr), static_cast<unsigned>(w), static_cast<unsigned>(h),
+                            static_cast<unsigned>(DefaultDepth(dpy_, scr)));
+  GC gc = XCreateGC(dpy_, pm, 0, nullptr);
+  XSetFont(dpy_, gc, font->fid);
+  XSetForeground(dpy_, gc, pixelOf(fg));
+  XSetBackground(dpy_, gc, pixelOf(bg));
+  XDrawImageString(dpy_, pm, gc, 0, font->ascent, text.data(), static_cast<int>(text.size()));
+  RgbImage out = fromXImage(XGetImage(dpy_, pm, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                      AllPlanes, ZPixmap));
+  XFreeGC(dpy_, gc);
+  XFreePixmap(dpy_, pm);
+  XFreeFont(dpy_, font);
+  return out;
+}
+
+bool X11Client::matchesAt(const RgbImage& hay, const RgbImage& needle, int x, int y) {
+  if (x < 0 || y < 0 || x + needle.width > hay.width || y + needle.height > hay.height) return false;
+  for (int dy = 0; dy < needle.height; ++dy)
+    if (std::memcmp(&hay.pixels[static_cast<size_t>(y + dy) * hay.width + x],
+                    &needle.pixels[static_cast<size_t>(dy) * needle.width],
+                    sizeof(uint32_t) * static_cast<size_t>(needle.width)) != 0)
+      return false;
+  return true;
+}
+
+bool X11Client::findImage(const RgbImage& hay, const RgbImage& needle, int* x, int* y) {
+  if (needle.width == 0) return false;
+  for (int yy = 0; yy + needle.height <= hay.height; ++yy)
+    for (int xx = 0; xx + needle.width <= hay.width; ++xx)
+      if (matchesAt(hay, needle, xx, yy)) {
+        *x = xx;
+        *y = yy;
+        return true;
+      }
+  return false;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Test-side X client: looks at and drives another process's windows.
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB, row by row
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+struct WinGeometry {
+  int x = 0, y = 0;  // relative to the root
+  int width = 0, height = 0;
+};
+
+struct ColourBox {
+  bool found = false;
+  int left = 0, top = 0, right = 0, bottom = 0;  // inclusive
+};
+
+class X11Client {
+ public:
+  X11Client();  // connects to $DISPLAY
+  ~X11Client();
+  X11Client(const X11Client&) = delete;
+  X11Client& operator=(const X11Client&) = delete;
+
+  bool connected() const { return dpy_ != nullptr; }
+  Display* display() const { return dpy_; }
+
+  /// The top-level window whose WM_NAME is `name`, waiting up to
+  /// `timeoutMs` for it to be mapped; 0 when none appears.
+  Window waitForWindow(const std::string& name, int timeoutMs);
+  /// True once no window named `name` is left (or timeout).
+  bool waitForNoWindow(const std::string& name, int timeoutMs);
+
+  std::vector<std::string> stringListProperty(Window w, const char* property);
+  std::vector<long> cardinalProperty(Window w, const char* property);
+  WinGeometry geometry(Window w);
+
+  /// The window's contents as RGB.
+  RgbImage capture(Window w);
+  /// The bounding box of the pixels of exactly `rgb`.
+  static ColourBox findColour(const RgbImage& img, uint32_t rgb);
+
+  /// Sends WM_PROTOCOLS / WM_DELETE_WINDOW, as a window manager's close does.
+  void sendDeleteWindow(Window w);
+
+  /// `text` drawn with XDrawImageString in `font`, black on white, the
+  /// baseline at the font's ascent; cell height = ascent + descent.
+  RgbImage renderText(const char* font, const std::string& text, int* cellHeight = nullptr);
+  /// The same in the given colours (0xRRGGBB).
+  RgbImage renderTextIn(const char* font, const std::string& text, uint32_t fg, uint32_t bg);
+  /// The root window (the whole screen).
+  Window root() const { return DefaultRootWindow(dpy_); }
+  /// Where `needle` lies in `hay` (first match, top to bottom), or false.
+  static bool findImage(const RgbImage& hay, const RgbImage& needle, int* x, int* y);
+  /// Whether `needle` matches `hay` at (x, y).
+  static bool matchesAt(const RgbImage& hay, const RgbImage& needle, int x, int y);
+
+ private:
+  Window findByName(Window root, const std::string& name);
+  unsigned long pixelOf(uint32_t rgb);
+  RgbImage fromXImage(XImage* img);
+
+  Display* dpy_ = nullptr;
+};

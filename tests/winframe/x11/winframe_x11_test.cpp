@@ -1,0 +1,193 @@
+// The framework layer under Xvfb: the probe program (probe.cpp) driven with
+// real key presses and clicks from xdotool, looked at through our own X
+// connection.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/support/run.h"
+#include "tests/support/test_dir.h"
+#include "tests/support/x11/child_process.h"
+#include "tests/support/x11/x11_client.h"
+
+namespace {
+
+const char kTitle[] = "winframe probe";
+constexpr uint32_t kAlpha = 0x0AC80A;  // RGB(10, 200, 10)
+constexpr uint32_t kBeta = 0x0A0AC8;   // RGB(10, 10, 200)
+
+class WinframeX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x_.connected());
+    probe_ = std::make_unique<ChildProcess>(VL_PROBE, std::vector<std::string>{}, dir_.file("out"), dir_.file("err"));
+    win_ = x_.waitForWindow(kTitle, 10000);
+    ASSERT_NE(win_, 0u);
+    // Keys go to the window under the pointer (no window manager runs).
+    WinGeometry g = x_.geometry(win_);
+    xdotool("mousemove " + std::to_string(g.x + g.width / 2) + " " + std::to_string(g.y + g.height / 2));
+  }
+  static void xdotool(const std::string& args) { ASSERT_EQ(runCommand("xdotool " + args), 0) << args; }
+  // Waits (bounded) until the probe has printed `text`.
+  bool printed(const std::string& text, int seconds = 5) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      if (readWholeFile(dir_.file("out")) == text) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "printed: \"" << readWholeFile(dir_.file("out")) << "\", expected \"" << text << "\"";
+    return false;
+  }
+  ColourBox box(uint32_t rgb) {
+    ColourBox b;
+    for (int i = 0; i < 50 && !b.found; ++i) {
+      b = X11Client::findColour(x_.capture(win_), rgb);
+      if (!b.found) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return b;
+  }
+
+  // Clicks the first place on the screen that shows `text` in the menus'
+  // font and colours.
+  bool clickText(const std::string& text) {
+    RgbImage ref = x_.renderTextIn("fixed", text, 0x000000, 0xC0C0C0);
+    int x = 0, y = 0;
+    for (int i = 0; i < 30; ++i) {
+      if (X11Client::findImage(x_.capture(x_.root()), ref, &x, &y)) {
+        xdotool("mousemove " + std::to_string(x + ref.width / 2) + " " + std::to_string(y + ref.height / 2) +
+                " click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  X11Client x_;
+  TestDir dir_;
+  std::unique_ptr<ChildProcess> probe_;
+  Window win_ = 0;
+};
+
+}  // namespace
+
+TEST_F(WinframeX11, ApplicationNameIsTheClassAndFallbacksApply) {
+  EXPECT_EQ(x_.stringListProperty(win_, "WM_CLASS"), (std::vector<std::string>{"winframe_probe", "Probe"}));
+  // With a maximise box in the style, the hints carry it.
+  std::vector<long> hints = x_.cardinalProperty(win_, "_MOTIF_WM_HINTS");
+  ASSERT_GE(hints.size(), 3u);
+  EXPECT_EQ(hints[1] & 16, 16);
+  EXPECT_EQ(hints[2] & 64, 64);
+  // The menu bar's grey comes from the fallback resources.
+  RgbImage shot = x_.capture(win_);
+  EXPECT_EQ(shot.at(shot.width - 3, 3), 0xC0C0C0u);
+}
+
+TEST_F(WinframeX11, AcceleratorKeysSendTheirCommandsToTheMainFrame) {
+  xdotool("key alt+s");
+  ASSERT_TRUE(printed("command 66\n"));
+  xdotool("key alt+shift+s");
+  ASSERT_TRUE(printed("command 66\ncommand 66\n"));
+  xdotool("key ctrl+s s alt+c");  // only the last one is an accelerator
+  ASSERT_TRUE(printed("command 66\ncommand 66\ncommand 65\n"));
+}
+
+TEST_F(WinframeX11, MenuItemsReachTheFrameOrTheirBoundHandler) {
+  // Help, About is bound to a handler of its own; Move, Back starts
+  // disabled; Move, Contents and File, Exit go to the frame, and Exit ends
+  // the event loop with status 0.
+  struct Step {
+    const char* menu;  // text of the menu title, without its mnemonic letter
+    const char* item;  // likewise for the item
+    const char* printed;
+  } steps[] = {
+      {"elp", "bout", "about 110\n"},
+      {"ove", "ontents", "about 110\ncommand 65\n"},
+      {"ile", "it", "about 110\ncommand 65\ncommand 61\n"},
+  };
+  for (const Step& s : steps) {
+    ASSERT_TRUE(clickText(s.menu)) << s.menu;
+    if (std::string(s.menu) == "ove") {
+      // The disabled item is drawn greyed, not in the menu's black.
+      int x, y;
+      EXPECT_FALSE(X11Client::findImage(x_.capture(x_.root()), x_.renderTextIn("fixed", "ack", 0, 0xC0C0C0), &x, &y));
+    }
+    ASSERT_TRUE(clickText(s.item)) << s.item;
+    EXPECT_TRUE(printed(s.printed)) << s.item;
+  }
+  EXPECT_EQ(probe_->waitExit(10), 0);
+}
+
+TEST_F(WinframeX11, SideLayoutsPlaceButtonsBehindMarginsAndClicksReachTheParent) {
+  ColourBox a = box(kAlpha);
+  ColourBox b = box(kBeta);
+  ASSERT_TRUE(a.found);
+  ASSERT_TRUE(b.found);
+  // Same row, side by side: Beta starts where Alpha's 80 pixels end.
+  EXPECT_EQ(a.top, b.top);
+  EXPECT_EQ(b.left - a.left, 80);
+  WinGeometry g = x_.geometry(win_);
+  xdotool("mousemove " + std::to_string(g.x + (b.left + b.right) / 2) + " " +
+          std::to_string(g.y + (b.top + b.bottom) / 2) + " click 1");
+  ASSERT_TRUE(printed("strip 101\n"));
+}
+
+TEST_F(WinframeX11, ScrollBarActionsReachTheScroller) {
+  // The scroll bar stands at the right edge of the pane, which fills the
+  // window below the strip: its arrows are at the top and bottom.
+  WinGeometry g = x_.geometry(win_);
+  int barX = g.x + g.width - 6;
+  auto click = [&](int y) { xdotool("mousemove " + std::to_string(barX) + " " + std::to_string(y) + " click 1"); };
+  click(g.y + g.height - 6);  // down arrow
+  ASSERT_TRUE(printed("line 1\n"));
+  click(g.y + g.height - 30);  // the trough below the slider
+  ASSERT_TRUE(printed("line 1\npage 4\n"));
+  click(g.y + g.height - 30);
+  click(g.y + g.height - 30);  // 7 + 3 is cut at the maximum, 10
+  ASSERT_TRUE(printed("line 1\npage 4\npage 7\npage 10\n"));
+  click(g.y + g.height - 6);  // at the maximum: the position does not move, nothing is called
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(readWholeFile(dir_.file("out")), "line 1\npage 4\npage 7\npage 10\n");
+}
+
+TEST_F(WinframeX11, ModalDialogFromItsResource) {
+  struct Case {
+    const char* name;
+    const char* typed;     // typed into the edit field, which has the focus
+    const char* finish;    // "close" sends the window manager's close
+    const char* printed;
+  } cases[] = {
+      {"Return presses the default button", "be", "Return", "dialog 1 text=be sel=1\n"},
+      {"Escape presses the cancel button", "x", "Escape", "dialog 2 text=x sel=1\n"},
+      {"closing the window cancels", "", "close", "dialog 2 text= sel=1\n"},
+  };
+  std::string expected = "";
+  for (const Case& c : cases) {
+    xdotool("windowfocus --sync " + std::to_string(win_));
+    xdotool("key alt+d");
+    expected += "command 67\n";
+    Window dialog = x_.waitForWindow("Probe search", 5000);
+    ASSERT_NE(dialog, 0u) << c.name;
+    // Dialog units in the template's font decide the size.
+    WinGeometry g = x_.geometry(dialog);
+    EXPECT_GT(g.width, 188) << c.name;
+    EXPECT_GT(g.height, 170) << c.name;
+    xdotool("windowfocus --sync " + std::to_string(dialog));
+    if (*c.typed) xdotool(std::string("type ") + c.typed);
+    if (std::string(c.finish) == "close")
+      x_.sendDeleteWindow(dialog);
+    else
+      xdotool(std::string("key ") + c.finish);
+    expected += c.printed;
+    EXPECT_TRUE(printed(expected)) << c.name;
+    EXPECT_TRUE(x_.waitForNoWindow("Probe search", 5000)) << c.name;
+  }
+}
+
+TEST_F(WinframeX11, WindowManagerCloseQuitsTheMainFrame) {
+  x_.sendDeleteWindow(win_);
+  EXPECT_EQ(probe_->waitExit(10), 0);
+  EXPECT_TRUE(x_.waitForNoWindow(kTitle, 5000));
+}

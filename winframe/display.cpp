@@ -1,0 +1,135 @@
+#include "winframe/display.h"
+
+#include <X11/Intrinsic.h>
+
+#include <algorithm>
+
+#include "winframe/app.h"
+#include "winframe/window.h"
+
+zPen* zPen::stock(int id) {
+  static zPen black(zColor(0, 0, 0));
+  (void)id;
+  return &black;
+}
+
+zDisplay::zDisplay(zWindow* window) : window_(window) {}
+
+zDisplay::~zDisplay() {
+  if (gc_ && zApp::exists() && zApp::instance().displayOpen()) XFreeGC(zApp::instance().display(), gc_);
+}
+
+void zDisplay::lock() {
+  ++locks_;
+  gc();
+}
+
+void zDisplay::unlock() {
+  if (locks_ > 0) --locks_;
+  if (locks_ == 0 && zApp::instance().displayOpen()) XFlush(zApp::instance().display());
+}
+
+Display* zDisplay::xdisplay() const { return zApp::instance().display(); }
+Drawable zDisplay::drawable() const { return window_ ? window_->clientXWindow() : 0; }
+
+GC zDisplay::gc() {
+  if (!gc_) {
+    Display* d = xdisplay();
+    gc_ = XCreateGC(d, RootWindow(d, DefaultScreen(d)), 0, nullptr);
+  }
+  return gc_;
+}
+
+zFont* zDisplay::setFont(zFont* f) {
+  if (fonts_.empty()) {
+    fonts_.push_back(f);
+    return nullptr;
+  }
+  zFont* old = fonts_.back();
+  fonts_.back() = f;
+  return old;
+}
+
+void zDisplay::pushFont(zFont* f) { fonts_.push_back(f); }
+
+zFont* zDisplay::popFont() {
+  if (fonts_.empty()) return nullptr;
+  zFont* f = fonts_.back();
+  fonts_.pop_back();
+  return f;
+}
+
+zTextMetrics zDisplay::textMetrics() const { return font() ? font()->metrics() : zTextMetrics{}; }
+
+zPoint zDisplay::textExtent(const char* s, int n) const {
+  if (!font()) return zPoint{};
+  zTextMetrics m = font()->metrics();
+  return zPoint{font()->textWidth(s, n), m.ascent + m.descent};
+}
+
+zPen* zDisplay::popPen() {
+  if (pens_.empty()) return nullptr;
+  zPen* p = pens_.back();
+  pens_.pop_back();
+  return p;
+}
+
+zBrush* zDisplay::popBrush() {
+  if (brushes_.empty()) return nullptr;
+  zBrush* b = brushes_.back();
+  brushes_.pop_back();
+  return b;
+}
+
+short zDisplay::toDevice16(int v, int origin) const {
+  // Page coordinates may exceed X's 16-bit range; clamp what is off screen.
+  return static_cast<short>(std::clamp(v - origin, -32768, 32767));
+}
+
+void zDisplay::prepareText() {
+  zApp& app = zApp::instance();
+  Display* d = xdisplay();
+  XSetForeground(d, gc(), app.pixelFor(text_));
+  XSetBackground(d, gc(), app.pixelFor(back_));
+  if (font()) XSetFont(d, gc(), font()->xfont()->fid);
+}
+
+void zDisplay::textOut(int x, int y, const char* s, int n) {
+  Drawable w = drawable();
+  if (!w || n <= 0) return;
+  prepareText();
+  Display* d = xdisplay();
+  int ascent = font() ? font()->xfont()->ascent : 0;
+  short dx = toDevice16(x, origin_.x);
+  short dy = toDevice16(y + ascent, origin_.y);
+  if (mode_ == kOpaque)
+    XDrawImageString(d, w, gc(), dx, dy, s, n);
+  else
+    XDrawString(d, w, gc(), dx, dy, s, n);
+  if (font() && (font()->flags() & kFontUnderline)) {
+    int width = font()->textWidth(s, n);
+    XDrawLine(d, w, gc(), dx, dy + 1, dx + width - 1, dy + 1);
+  }
+}
+
+void zDisplay::lineTo(int x, int y) {
+  Drawable w = drawable();
+  if (w) {
+    Display* d = xdisplay();
+    zPen* pen = pens_.empty() ? zPen::stock(7) : pens_.back();
+    XSetForeground(d, gc(), zApp::instance().pixelFor(pen->colour));
+    XSetLineAttributes(d, gc(), static_cast<unsigned>(pen->width), LineSolid, CapButt, JoinMiter);
+    XDrawLine(d, w, gc(), toDevice16(pos_.x, origin_.x), toDevice16(pos_.y, origin_.y),
+              toDevice16(x, origin_.x), toDevice16(y, origin_.y));
+  }
+  pos_ = zPoint{x, y};
+}
+
+void zDisplay::fillRect(const zRect& r, const zColor& c) {
+  Drawable w = drawable();
+  if (!w || r.width() <= 0 || r.height() <= 0) return;
+  Display* d = xdisplay();
+  XSetForeground(d, gc(), zApp::instance().pixelFor(c));
+  XFillRectangle(d, w, gc(), toDevice16(r.left, origin_.x), toDevice16(r.top, origin_.y),
+                 static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()));
+}

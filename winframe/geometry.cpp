@@ -1,0 +1,74 @@
+#include "winframe/geometry.h"
+
+#include <algorithm>
+
+zRect defaultFrameRect(int screenW, int screenH, uint32_t random) {
+  int w = clampWindowExtent(screenW / 2);
+  int h = clampWindowExtent(screenH / 3);
+  int spanX = std::max(1, screenW / 2);
+  int spanY = std::max(1, screenH / 2);
+  int x = static_cast<int>(random % static_cast<uint32_t>(spanX));
+  int y = static_cast<int>((random / static_cast<uint32_t>(spanX)) % static_cast<uint32_t>(spanY));
+  return rectFromSize(x, y, w, h);
+}
+
+int dialogUnitsToPixelsX(int units, int avgCharWidth) {
+  return (units * avgCharWidth + 2) / 4;
+}
+
+int dialogUnitsToPixelsY(int units, int fontHeight) {
+  return (units * fontHeight + 4) / 8;
+}
+
+zRect dialogRectToPixels(int x, int y, int w, int h, int avgCharWidth, int fontHeight) {
+  return rectFromSize(dialogUnitsToPixelsX(x, avgCharWidth), dialogUnitsToPixelsY(y, fontHeight),
+                      dialogUnitsToPixelsX(w, avgCharWidth), dialogUnitsToPixelsY(h, fontHeight));
+}
+
+int pointTenthsToPixels(int tenths, int dpi) { return (tenths * dpi / 72 + 5) / 10; }
+
+std::vector<zRect> placeSideLayouts(const zRect& client, const std::vector<SideSpec>& specs) {
+  std::vector<zRect> out;
+  out.reserve(specs.size());
+  zRect rest = client;
+  for (const SideSpec& s : specs) {
+    zRect r;
+    switch (s.kind) {
+      case kSideLeft: {
+        int w = std::clamp(s.size, 0, rest.width());
+        int h = s.height > 0 ? std::min(s.height, rest.height()) : rest.height();
+        r = zRect{rest.left, rest.top, rest.left + w, rest.top + h};
+        rest.left += w;
+        break;
+      }
+      case kSideTop: {
+        int h = std::clamp(s.size, 0, rest.height());
+        r = zRect{rest.left, rest.top, rest.right, rest.top + h};
+        rest.top += h;
+        break;
+      }
+      default:
+        r = rest;
+        rest.top = rest.bottom;
+        break;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+zPoint centredPosition(int w, int h, const zRect* parent, int screenW, int screenH) {
+  zPoint p;
+  if (parent) {
+    p.x = parent->left + (parent->width() - w) / 2;
+    p.y = parent->top + (parent->height() - h) / 2;
+    p.x = std::min(p.x, screenW - w);
+    p.y = std::min(p.y, screenH - h);
+  } else {
+    p.x = (screenW - w) / 2;
+    p.y = (screenH - h) / 2;
+  }
+  p.x = std::max(p.x, 0);
+  p.y = std::max(p.y, 0);
+  return p;
+}

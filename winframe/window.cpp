@@ -1,0 +1,322 @@
+#include "winframe/window.h"
+
+#include <Xm/DrawingA.h>
+#include <Xm/Form.h>
+#include <Xm/ScrollBar.h>
+#include <Xm/Xm.h>
+#include <X11/cursorfont.h>
+
+#include <algorithm>
+
+#include "winframe/app.h"
+#include "winframe/display.h"
+#include "winframe/font.h"
+#include "winframe/scroller.h"
+#include "winframe/window_style.h"
+
+zWindow::zWindow(zWindow* parent, zLayout* layout, uint32_t style)
+    : parent_(parent), layout_(layout), style_(style) {
+  if (parent_) parent_->addChild(this);
+}
+
+zWindow::~zWindow() {
+  if (focusTimer_) XtRemoveTimeOut(focusTimer_);
+  destroyChildren();
+  display_.reset();
+  if (parent_) parent_->removeChild(this);
+  if (widget_ && !widgetGone_) {
+    if (drawingArea_) detachDrawingAreaCallbacks(client_);
+    // A parent being destroyed takes its whole widget subtree with it.
+    if (!(parent_ && parent_->destroying_)) XtDestroyWidget(widget_);
+  }
+  widget_ = client_ = nullptr;
+}
+
+void zWindow::restackChildren() {
+  for (zWindow* c : children_) {
+    if (c->xwindow()) XRaiseWindow(XtDisplay(c->widget()), c->xwindow());
+    c->restackChildren();
+  }
+}
+
+void zWindow::destroyChildren() {
+  destroying_ = true;
+  while (!children_.empty()) delete children_.back();
+}
+
+void zWindow::removeChild(zWindow* w) {
+  children_.erase(std::remove(children_.begin(), children_.end(), w), children_.end());
+  slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [w](const LayoutSlot& s) { return s.window == w; }),
+               slots_.end());
+}
+
+void zWindow::addMargin(zSideLayout* margin) {
+  slots_.push_back(LayoutSlot{nullptr, std::unique_ptr<zSideLayout>(margin)});
+  layoutChildren();
+}
+
+void zWindow::setWidgets(Widget outer, Widget client) {
+  widget_ = outer;
+  client_ = client;
+}
+
+Window zWindow::xwindow() const { return widget_ ? XtWindow(widget_) : 0; }
+Window zWindow::clientXWindow() const { return client_ ? XtWindow(client_) : 0; }
+
+int zWindow::clientWidth() const {
+  Dimension w = 0;
+  if (client_) XtVaGetValues(client_, XmNwidth, &w, nullptr);
+  return w;
+}
+
+int zWindow::clientHeight() const {
+  Dimension h = 0;
+  if (client_) XtVaGetValues(client_, XmNheight, &h, nullptr);
+  return h;
+}
+
+void zWindow::show(int mode) {
+  if (!widget_) return;
+  if (mode == kShowHide) {
+    XtUnmanageChild(widget_);
+    shown_ = false;
+  } else {
+    XtManageChild(widget_);
+    shown_ = true;
+  }
+}
+
+void zWindow::applyGeometry(const zRect& r) {
+  if (!widget_) return;
+  Dimension border = 0;
+  XtVaGetValues(widget_, XmNborderWidth, &border, nullptr);
+  // The rectangle includes the border; X sizes exclude it.
+  int w = clampWindowExtent(r.width() - 2 * border);
+  int h = clampWindowExtent(r.height() - 2 * border);
+  XtVaSetValues(widget_, XmNx, static_cast<Position>(r.left), XmNy, static_cast<Position>(r.top), XmNwidth,
+                static_cast<Dimension>(w), XmNheight, static_cast<Dimension>(h), nullptr);
+}
+
+void zWindow::moveResize(int x, int y, int w, int h) {
+  rect_ = rectFromSize(x, y, clampWindowExtent(w), clampWindowExtent(h));
+  applyGeometry(rect_);
+}
+
+void zWindow::layoutChildren() {
+  zRect client = rectFromSize(0, 0, clientWidth(), clientHeight());
+  std::vector<SideSpec> specs;
+  std::vector<zWindow*> sided;  // null for a margin
+  for (const LayoutSlot& slot : slots_) {
+    const zSideLayout* side = slot.margin ? slot.margin.get()
+                                          : dynamic_cast<const zSideLayout*>(slot.window->layout());
+    if (!side) continue;
+    specs.push_back(side->spec());
+    sided.push_back(slot.window);
+  }
+  std::vector<zRect> rects = placeSideLayouts(client, specs);
+  for (size_t i = 0; i < sided.size(); ++i) {
+    if (!sided[i]) continue;
+    sided[i]->rect_ = rects[i];
+    sided[i]->applyGeometry(rects[i]);
+  }
+  DialogFontMetrics dm = dialogFontMetrics();
+  for (zWindow* c : children_)
+    if (auto* f = dynamic_cast<zFixedLayout*>(c->layout())) {
+      c->rect_ = f->place(dm.avgCharWidth, dm.height);
+      c->applyGeometry(c->rect_);
+    }
+}
+
+int zWindow::onSize(int, int) {
+  layoutChildren();
+  return 1;
+}
+
+int zWindow::onCommand(int id) { return parent_ ? parent_->onCommand(id) : 0; }
+
+void zWindow::invalidate(bool erase) {
+  Window w = clientXWindow();
+  if (!w) return;
+  Display* d = XtDisplay(widget_);
+  if (erase) {
+    XClearArea(d, w, 0, 0, 0, 0, True);
+  } else {
+    XExposeEvent e{};
+    e.type = Expose;
+    e.display = d;
+    e.window = w;
+    e.width = clientWidth();
+    e.height = clientHeight();
+    XSendEvent(d, w, False, ExposureMask, reinterpret_cast<XEvent*>(&e));
+  }
+}
+
+void zWindow::setBackgroundColour(const zColor& c) {
+  background_ = c;
+  if (!widget_) return;
+  unsigned long pixel = zApp::instance().pixelFor(c);
+  XtVaSetValues(widget_, XmNbackground, pixel, nullptr);
+  if (client_ && client_ != widget_) XtVaSetValues(client_, XmNbackground, pixel, nullptr);
+}
+
+void zWindow::setCursorShape(unsigned shape) {
+  Window w = clientXWindow();
+  if (!w) return;
+  Display* d = XtDisplay(widget_);
+  XDefineCursor(d, w, XCreateFontCursor(d, shape));
+}
+
+void zWindow::deferFocus() {
+  if (focusTimer_) XtRemoveTimeOut(focusTimer_);
+  focusTimer_ = XtAppAddTimeOut(zApp::instance().context(), 150, focusNow, this);
+}
+
+void zWindow::focusNow(XtPointer self, XtIntervalId*) {
+  auto* w = static_cast<zWindow*>(self);
+  w->focusTimer_ = 0;
+  Window target = w->focusWindow();
+  if (!target) return;
+  Display* d = zApp::instance().display();
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, target, &a) || a.map_state != IsViewable) return;
+  Window current;
+  int revert;
+  XGetInputFocus(d, &current, &revert);
+  if (current != target) XSetInputFocus(d, target, RevertToParent, CurrentTime);
+}
+
+Window zWindow::focusWindow() const { return clientXWindow(); }
+
+zDisplay& zWindow::display() {
+  if (!display_) display_ = std::make_unique<zDisplay>(this);
+  return *display_;
+}
+
+void zWindow::attachDrawingAreaCallbacks(Widget area) {
+  drawingArea_ = true;
+  XtAddCallback(area, XmNexposeCallback, exposeCb, this);
+  XtAddCallback(area, XmNresizeCallback, resizeCb, this);
+  XtAddCallback(area, XmNinputCallback, inputCb, this);
+  XtAddEventHandler(area, PointerMotionMask, False, motionHandler, this);
+  XtAddEventHandler(area, FocusChangeMask, False, focusHandler, this);
+}
+
+void zWindow::detachDrawingAreaCallbacks(Widget area) {
+  XtRemoveCallback(area, XmNexposeCallback, exposeCb, this);
+  XtRemoveCallback(area, XmNresizeCallback, resizeCb, this);
+  XtRemoveCallback(area, XmNinputCallback, inputCb, this);
+  XtRemoveEventHandler(area, PointerMotionMask, False, motionHandler, this);
+  XtRemoveEventHandler(area, FocusChangeMask, False, focusHandler, this);
+}
+
+void zWindow::exposeCb(Widget, XtPointer self, XtPointer call) {
+  auto* cbs = static_cast<XmDrawingAreaCallbackStruct*>(call);
+  // Paint once for a run of exposures; the last one carries count 0.
+  if (cbs && cbs->event && cbs->event->type == Expose && cbs->event->xexpose.count != 0) return;
+  static_cast<zWindow*>(self)->onPaint();
+}
+
+void zWindow::resizeCb(Widget, XtPointer self, XtPointer) {
+  auto* w = static_cast<zWindow*>(self);
+  w->onSize(w->clientWidth(), w->clientHeight());
+}
+
+void zWindow::inputCb(Widget, XtPointer self, XtPointer call) {
+  auto* cbs = static_cast<XmDrawingAreaCallbackStruct*>(call);
+  if (!cbs || !cbs->event) return;
+  auto* w = static_cast<zWindow*>(self);
+  XEvent* e = cbs->event;
+  if (e->type == ButtonPress) {
+    w->onButtonDown(e->xbutton.x, e->xbutton.y, static_cast<int>(e->xbutton.button));
+  } else if (e->type == KeyPress) {
+    w->onKey(XLookupKeysym(&e->xkey, 0));
+  }
+}
+
+void zWindow::motionHandler(Widget, XtPointer self, XEvent* e, Boolean*) {
+  if (e->type == MotionNotify) static_cast<zWindow*>(self)->onMouseMove(e->xmotion.x, e->xmotion.y);
+}
+
+void zWindow::focusHandler(Widget, XtPointer self, XEvent* e, Boolean*) {
+  if (e->xfocus.detail == NotifyPointer) return;
+  static_cast<zWindow*>(self)->onFocus(e->type == FocusIn ? kFocusIn : kFocusOut);
+}
+
+zPane::zPane(zWindow* parent, zLayout* layout, uint32_t style) : zWindow(parent, layout, style) {
+  Widget parentClient = parent ? parent->clientWidget() : zApp::instance().topLevelShell();
+  Arg args[6];
+  int n = 0;
+  XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE); ++n;
+  XtSetArg(args[n], XmNmarginWidth, 0); ++n;
+  XtSetArg(args[n], XmNmarginHeight, 0); ++n;
+  XtSetArg(args[n], XmNborderWidth, (style & kStyleBorder) ? 1 : 0); ++n;
+  XtSetArg(args[n], XmNshadowThickness, 0); ++n;
+  XtSetArg(args[n], XmNtraversalOn, False); ++n;
+  if (!(style & kStyleVScroll)) {
+    Widget area = XmCreateDrawingArea(parentClient, const_cast<char*>("pane"), args, n);
+    setWidgets(area, area);
+    attachDrawingAreaCallbacks(area);
+  } else {
+    // The drawing area fills the form but for the scroll bar at its right.
+    Widget form = XmCreateForm(parentClient, const_cast<char*>("scrolledPane"), args + 3, 1);
+    vscroll_ = XtVaCreateManagedWidget("verticalScrollBar", xmScrollBarWidgetClass, form, XmNorientation,
+                                       XmVERTICAL, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                       XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtraversalOn, False,
+                                       nullptr);
+    Widget area = XmCreateDrawingArea(form, const_cast<char*>("pane"), args, 3);
+    XtVaSetValues(area, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, vscroll_,
+                  XmNtraversalOn, False, nullptr);
+    XtManageChild(area);
+    setWidgets(form, area);
+    attachDrawingAreaCallbacks(area);
+  }
+  XtAddEventHandler(clientWidget(), NoEventMask, True, graphicsExposeHandler, this);
+  if (parent) parent->layoutChildren();
+}
+
+zPane::~zPane() {
+  if (scroller_) scroller_->detach();
+  if (clientWidget()) XtRemoveEventHandler(clientWidget(), NoEventMask, True, graphicsExposeHandler, this);
+  if (copyGc_ && zApp::instance().displayOpen()) XFreeGC(zApp::instance().display(), copyGc_);
+}
+
+void zPane::attachScroller(zScroller* s) {
+  if (scroller_ && scroller_ != s) scroller_->detach();
+  scroller_ = s;
+}
+
+int zPane::onKey(unsigned long keysym) { return scroller_ ? scroller_->onKey(keysym) : 0; }
+
+void zPane::scrollContents(int dy, const zRect& within) {
+  Window w = clientXWindow();
+  if (!w || dy == 0 || within.width() <= 0 || within.height() <= 0) return;
+  Display* d = zApp::instance().display();
+  if (!copyGc_) {
+    copyGc_ = XCreateGC(d, w, 0, nullptr);
+    XSetGraphicsExposures(d, copyGc_, True);  // obscured parts come back as GraphicsExpose
+  }
+  int h = within.height();
+  if (dy >= h || -dy >= h) {
+    XClearArea(d, w, within.left, within.top, static_cast<unsigned>(within.width()), static_cast<unsigned>(h), True);
+    return;
+  }
+  unsigned width = static_cast<unsigned>(within.width());
+  if (dy < 0) {  // contents move up; the strip at the bottom is new
+    XCopyArea(d, w, w, copyGc_, within.left, within.top - dy, width, static_cast<unsigned>(h + dy), within.left,
+              within.top);
+    XClearArea(d, w, within.left, within.bottom + dy, width, static_cast<unsigned>(-dy), True);
+  } else {
+    XCopyArea(d, w, w, copyGc_, within.left, within.top, width, static_cast<unsigned>(h - dy), within.left,
+              within.top + dy);
+    XClearArea(d, w, within.left, within.top, width, static_cast<unsigned>(dy), True);
+  }
+}
+
+void zPane::graphicsExposeHandler(Widget, XtPointer self, XEvent* e, Boolean*) {
+  if (e->type != GraphicsExpose) return;
+  auto* pane = static_cast<zPane*>(self);
+  const XGraphicsExposeEvent& g = e->xgraphicsexpose;
+  XClearArea(g.display, pane->clientXWindow(), g.x, g.y, static_cast<unsigned>(g.width),
+             static_cast<unsigned>(g.height), True);
+}
