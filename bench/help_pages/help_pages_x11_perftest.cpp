@@ -1,0 +1,102 @@
+// Run: xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 75" <build>/bench/help_pages/help_pages_x11_perftest
+// Layout with real X fonts: 2,000 paragraphs of 300 characters at several
+// widths (a window being dragged), and the first build of a page that uses
+// 40 font keys (fonts loaded) against a rebuild (fonts cached).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "help/layout_page.h"
+#include "help/x11/x_page_canvas.h"
+#include "help/x11/x_page_fonts.h"
+#include "tests/support/helppages/page_builder.h"
+#include "winframe/app.h"
+#include "winframe/frame.h"
+
+namespace {
+
+// One application and frame for the whole run: fonts need the display.
+zAppFrame* gFrame = nullptr;
+
+struct X11Page {
+  ZFontFactory fonts;
+  StyleTables tables{&fonts};
+  std::unique_ptr<PageModel> model = std::make_unique<PageModel>(tables);
+  PageBuilder builder;
+};
+
+std::vector<TestParagraph> Prose(int paragraphs) {
+  const std::string sentence = "The spooler retries a busy line after the configured wait and gives up after the maximum. ";
+  std::string text;
+  while (text.size() < 300) text += sentence;
+  text.resize(300);
+  std::vector<TestParagraph> page;
+  for (int i = 0; i < paragraphs; ++i) page.push_back({text, {Tag(3, 4, 11), Tag(1, 30, 40, i), Tag(6, 100, 140)}, {}});
+  return page;
+}
+
+void BM_X11RelayoutWhileResizing(benchmark::State& state) {
+  X11Page x;
+  x.builder.Build(*x.model, Prose(2000));
+  PageLayout layout(x.model.get());
+  zDisplay& d = gFrame->display();
+  d.lock();
+  ZPageCanvas canvas(d);
+  const int widths[] = {300, 450, 600, 750, 900};
+  int i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(layout.LayoutPage(canvas, widths[i++ % 5]));
+  d.unlock();
+  state.counters["records"] = layout.lineCount();
+}
+BENCHMARK(BM_X11RelayoutWhileResizing)->Unit(benchmark::kMillisecond);
+
+// 40 keys: faces and sizes of the tag types, each bold, italic, underlined.
+std::vector<TestParagraph> ManyKeys() {
+  const int32_t types[] = {1, 3, 4, 6, 8, 9, 10, 11, 12, 13, 14, 19, 22, 26, 27, 29, 32};
+  std::vector<TestParagraph> page;
+  for (int32_t type : types)
+    for (int32_t extra : {0, 3, 14, 29})
+      page.push_back({"some styled words here", {Tag(type, 0, 10, 2), Tag(extra, 5, 15)}, {}});
+  return page;
+}
+
+void BM_X11BuildLoadingFonts(benchmark::State& state) {
+  X11Page x;
+  for (auto _ : state) {
+    x.model.reset();  // the last holder: the cache is emptied
+    x.model = std::make_unique<PageModel>(x.tables);
+    x.builder.Build(*x.model, ManyKeys());
+  }
+  state.counters["fonts"] = x.tables.FontCount();
+}
+BENCHMARK(BM_X11BuildLoadingFonts)->Unit(benchmark::kMillisecond);
+
+void BM_X11RebuildCachedFonts(benchmark::State& state) {
+  X11Page x;
+  x.builder.Build(*x.model, ManyKeys());
+  for (auto _ : state) x.builder.Build(*x.model, ManyKeys());
+  state.counters["fonts"] = x.tables.FontCount();
+}
+BENCHMARK(BM_X11RebuildCachedFonts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  char name[] = "bench";
+  char* appArgv[] = {name, nullptr};
+  {
+    zApp app(1, appArgv);
+    // The fonts of the tests, whatever else the server has.
+    const char* path[] = {"/usr/share/fonts/X11/misc/", "/usr/share/fonts/X11/75dpi/", "/usr/share/fonts/X11/100dpi/"};
+    XSetFontPath(app.display(), const_cast<char**>(path), 3);
+    gFrame = new zAppFrame(nullptr, new zDefaultLayout, 0, "bench");
+    benchmark::RunSpecifiedBenchmarks();
+    delete gFrame;
+    zFont::releaseStockFonts();
+  }
+  benchmark::Shutdown();
+  return 0;
+}

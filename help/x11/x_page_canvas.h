@@ -1,0 +1,46 @@
+#pragma once
+
+// Layout and painting on a framework display. Page coordinates go to the
+// display as logical coordinates; the display's origin is the scroll
+// position.
+
+#include <memory>
+#include <vector>
+
+#include "help/layout_display.h"
+#include "winframe/display.h"
+
+class ZPageCanvas : public PageCanvas {
+ public:
+  // `clip` is the area to repaint in page coordinates.
+  explicit ZPageCanvas(zDisplay& display, const PageRect& clip = PageRect{});
+  ~ZPageCanvas() override;
+
+  zDisplay& display() const { return display_; }
+  void SetClipBox(const PageRect& clip) { clip_ = clip; }
+
+  const PageFont* CurrentFont() const override;
+  void SetFont(const PageFont* font) override;
+  TextExtentSize TextExtent(const char* text, int32_t n) override;
+  TextMetrics CurrentMetrics() override;
+
+  PageRect ClipBox() override { return clip_; }
+  void PushFont(const PageFont* font) override;
+  void PopFont() override;
+  RgbColor TextColor() const override;
+  void SetTextColor(const RgbColor& color) override;
+  void PushPen(const PenSpec& pen) override;
+  void PopPen() override;
+  void MoveTo(int32_t x, int32_t y) override { display_.moveTo(x, y); }
+  void LineTo(int32_t x, int32_t y) override { display_.lineTo(x, y); }
+  void Circle(int32_t cx, int32_t cy, int32_t radius) override;
+  void TextOut(int32_t x, int32_t y, const char* text, int32_t n) override { display_.textOut(x, y, text, n); }
+
+ private:
+  zDisplay& display_;
+  PageRect clip_;
+  // Page fonts in the order they were made current, top last, so that the
+  // page font of the display's zFont is known.
+  std::vector<const PageFont*> fonts_;
+  std::vector<std::unique_ptr<zPen>> pens_;
+};
