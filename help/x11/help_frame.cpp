@@ -123,11 +123,11 @@ void HelpFrame::GoBack() {
 }
 
 void HelpFrame::GoPrevious() {
-  if (pageView_) navigator_.GoPrevious();
+  if (pageView_) GoToTopic(helpFile_->PrevTopicId());
 }
 
 void HelpFrame::GoNext() {
-  if (pageView_) navigator_.GoNext();
+  if (pageView_) GoToTopic(helpFile_->NextTopicId());
 }
 
 void HelpFrame::ShowFrame(int show) {

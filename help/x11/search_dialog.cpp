@@ -14,18 +14,14 @@ SearchDialog::SearchDialog(HelpFrame* parent, unsigned resourceId, const std::ve
       editField_(edit(40)),
       keywordList_(keywords),
       keywordCount_(keywordCount) {
-  if (editField_) {
-    editField_->setText(initialText.c_str());
-    editField_->setSelection(0, static_cast<int>(initialText.size()));
-  }
+  if (editField_) editField_->setText(initialText.c_str());
   FilterKeywords();
   if (listBox_) listBox_->setDoubleClickHandler([this] { frame_->GoToSearchSelection(); });
   if (editField_) editField_->setChangeHandler([this] { FilterKeywords(); });
   show(kShowNormal);
-  if (editField_) {
-    // The focus goes to the edit line once the dialog is up.
-    XtVaSetValues(widget(), XmNinitialFocus, editField_->widget(), nullptr);
-  }
+  // The text is selected once the dialog is up: an unrealized field
+  // cannot own the selection.
+  if (editField_) editField_->setSelection(0, static_cast<int>(initialText.size()));
 }
 
 std::string SearchDialog::SearchText() const { return editField_ ? std::string(editField_->text()) : std::string(); }

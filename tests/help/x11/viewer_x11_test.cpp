@@ -9,7 +9,9 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -166,6 +168,166 @@ TEST_F(ViewerX11, CommandsWaitForTheMessageBox) {
   EXPECT_EQ(runCommand("xdotool windowfocus --sync " + std::to_string(box) + " key Return"), 0);
   EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "after"; })) << trace();
   EXPECT_TRUE(shows(v, kContentsColour));
+}
+
+}  // namespace
+
+namespace {
+
+// The bounding box (left, top, right, bottom) of a colour in a window.
+std::vector<int> ColourBox(Display* d, Window w, uint32_t rgb) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return {};
+  XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
+                          ZPixmap);
+  if (!img) return {};
+  std::vector<int> box;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      unsigned long p = XGetPixel(img, x, y);
+      uint32_t v = static_cast<uint32_t>(((p & img->red_mask) >> 16) << 16 | ((p & img->green_mask) >> 8) << 8 |
+                                         (p & img->blue_mask));
+      if (v != rgb) continue;
+      if (box.empty()) box = {x, y, x, y};
+      box[0] = std::min(box[0], x);
+      box[2] = std::max(box[2], x);
+      box[3] = y;
+    }
+  XDestroyImage(img);
+  return box;
+}
+
+class StandaloneX11 : public ViewerX11 {
+ protected:
+  Window startStandalone() {
+    viewer_ = std::make_unique<ChildProcess>(LumidPath(), std::vector<std::string>{guide_}, "/dev/null", err_);
+    Window w = 0;
+    HelpServerClient::waitFor([&] { return (w = client_.findWindow("Guide Contents")) != 0; });
+    if (w) {
+      shows(w, kContentsColour);
+      runCommand("xdotool windowfocus --sync " + std::to_string(w));
+    }
+    return w;
+  }
+  void key(Window w, const std::string& keys) {
+    runCommand("xdotool windowfocus --sync " + std::to_string(w) + " key " + keys);
+  }
+  void clickAt(Window w, int x, int y, int button = 1) {
+    runCommand("xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y) +
+               " click " + std::to_string(button));
+  }
+  std::unique_ptr<ChildProcess> viewer_;
+};
+
+TEST_F(StandaloneX11, OpensAtItsPlaceWithMenuAndButtons) {
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+  // 1280 x 1024: at (640, 64), 576 x 768.
+  EXPECT_EQ(client_.geometry(w), (std::vector<int>{640, 64, 576, 768}));
+  EXPECT_GT(client_.countColour(w, 0xC0C0C0), 576 * 29);  // menu bar and button bar
+  EXPECT_GT(client_.countColour(w, 0xFFFFFF), 400 * 400);  // the page
+  EXPECT_EQ(runCommand("import -window " + std::to_string(w) + " " + dir_.file("main.png")), 0);
+  client_.closeLikeWindowManager(w);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
+TEST_F(StandaloneX11, AcceleratorsLinksAndHistory) {
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+  struct Step {
+    const char* keys;
+    uint32_t colour;
+    const char* traceLine;  // expected once more after the step, or null
+  } steps[] = {
+      {"alt+n", kSendingColour, "lumid: history 2"},
+      {"alt+n", kSevenColour, "lumid: history 3"},
+      {"alt+b", kSendingColour, nullptr},
+      {"alt+shift+c", kContentsColour, nullptr},
+      {"alt+b", kContentsColour, "lumid: back off"},  // Back after Contents skips the page shown before it
+      {"alt+b", kContentsColour, nullptr},            // Back at depth 1 does nothing
+      {"alt+p", kSevenColour, "lumid: history 2"},
+  };
+  for (const Step& s : steps) {
+    int before = s.traceLine ? CountLines(trace(), s.traceLine) : 0;
+    key(w, s.keys);
+    EXPECT_TRUE(shows(w, s.colour)) << s.keys;
+    if (s.traceLine) {
+      EXPECT_TRUE(traced(s.traceLine, before + 1)) << s.keys << "\n" << trace();
+    }
+  }
+  key(w, "alt+c");
+  ASSERT_TRUE(shows(w, kContentsColour));
+  // The link line lies below the image line, from the left margin on.
+  std::vector<int> image = ColourBox(client_.display(), w, kContentsColour);
+  ASSERT_EQ(image.size(), 4u);
+  const int linkY = image[3] + 8;
+  const int shownBefore = CountLines(trace(), "lumid: topic 5");
+  clickAt(w, 12, linkY, 5);  // the wheel scrolls, it never follows a link
+  EXPECT_TRUE(traced("lumid: top 1 of 19")) << trace();
+  key(w, "Home");
+  ASSERT_TRUE(shows(w, kContentsColour));
+  clickAt(w, 12, linkY, 3);
+  usleep(300 * 1000);
+  EXPECT_EQ(CountLines(trace(), "lumid: topic 5"), shownBefore);
+  // The link cursor switches on entering a link, not at every motion in it.
+  runCommand("xdotool mousemove --window " + std::to_string(w) + " 200 " + std::to_string(linkY + 300));
+  EXPECT_TRUE(HelpServerClient::waitFor([&] {
+    const std::string t = trace();
+    return t.rfind("lumid: cursor arrow") > t.rfind("lumid: cursor link") || t.find("lumid: cursor link") == std::string::npos;
+  }));
+  const int links = CountLines(trace(), "lumid: cursor link");
+  runCommand("xdotool mousemove --window " + std::to_string(w) + " 12 " + std::to_string(linkY));
+  EXPECT_TRUE(traced("lumid: cursor link", links + 1)) << trace();
+  runCommand("xdotool mousemove --window " + std::to_string(w) + " 20 " + std::to_string(linkY));
+  usleep(300 * 1000);
+  EXPECT_EQ(CountLines(trace(), "lumid: cursor link"), links + 1);
+  clickAt(w, 20, linkY, 1);
+  EXPECT_TRUE(shows(w, kSendingColour)) << trace();
+  EXPECT_EQ(client_.title(w), "Guide Contents");
+}
+
+TEST_F(StandaloneX11, KeysScrollByRecords) {
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+  struct Step {
+    const char* keys;
+    const char* traceLine;
+  } steps[] = {{"Down", "lumid: top 1"}, {"Down Down", "lumid: top 3"}, {"End", nullptr}, {"Home", "lumid: top 0"}};
+  for (const Step& s : steps) {
+    key(w, s.keys);
+    if (s.traceLine) {
+      EXPECT_TRUE(HelpServerClient::waitFor([&] { return trace().find(s.traceLine) != std::string::npos; }))
+          << s.keys << "\n" << trace();
+    }
+  }
+  // After End the image line is gone; after Home it is back.
+  EXPECT_TRUE(shows(w, kContentsColour));
+  key(w, "End");
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.countColour(w, kContentsColour) == 0; }));
+  key(w, "Home");
+  EXPECT_TRUE(shows(w, kContentsColour));
+}
+
+TEST_F(StandaloneX11, SearchDialogFindsTopicsByKeyword) {
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+  key(w, "alt+s");
+  Window search = 0;
+  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; })) << trace();
+  EXPECT_EQ(runCommand("import -window " + std::to_string(search) + " " + dir_.file("search.png")), 0);
+  runCommand("xdotool windowfocus --sync " + std::to_string(search) + " type 'fax send'");
+  EXPECT_TRUE(traced("lumid: search 2")) << trace();
+  runCommand("xdotool windowfocus --sync " + std::to_string(search) + " key Return");
+  EXPECT_TRUE(shows(w, kSendingColour)) << trace();
+  EXPECT_TRUE(client_.waitForNothing("Search"));
+  // Opened again, the kept text comes back and filters at once.
+  key(w, "alt+s");
+  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; }));
+  EXPECT_TRUE(traced("lumid: search 2", 2)) << trace();
+  runCommand("xdotool windowfocus --sync " + std::to_string(search) + " type printer");
+  EXPECT_TRUE(traced("lumid: search 1")) << trace();
+  runCommand("xdotool windowfocus --sync " + std::to_string(search) + " key Return");
+  EXPECT_TRUE(shows(w, kSevenColour)) << trace();
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ struct ServerMessage {
 class HelpServerClient {
  public:
   HelpServerClient() {
+    // One connection stays open for the whole test program: a server that
+    // resets when its last client leaves refuses the next one for a moment.
+    static Display* keepAlive = XOpenDisplay(nullptr);
+    (void)keepAlive;
     dpy_ = XOpenDisplay(nullptr);
     if (!dpy_) return;
     window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
@@ -183,6 +187,11 @@ class HelpServerClient {
       if (viewable(kids[i]) && title(kids[i]) == name) found = kids[i];
     if (kids) XFree(kids);
     return found;
+  }
+
+  /// True once no viewable top-level window is named `name`.
+  bool waitForNothing(const std::string& name) {
+    return waitFor([&] { return findWindow(name) == 0; });
   }
 
   /// Polls `done` every 50 ms for up to `ms`.
