@@ -13,6 +13,7 @@
 
 #include "winframe/app.h"
 #include "winframe/font.h"
+#include "winframe/widget_font.h"
 #include "winframe/push_button.h"
 #include "winframe/resources.h"
 #include "winframe/window_style.h"
@@ -20,15 +21,7 @@
 void zControl::enable(bool on) { XtSetSensitive(widget_, on ? True : False); }
 bool zControl::enabled() const { return XtIsSensitive(widget_); }
 
-void zControl::setFont(zFont* font) {
-  if (!font) return;
-  XmFontListEntry entry =
-      XmFontListEntryCreate(const_cast<char*>(XmFONTLIST_DEFAULT_TAG), XmFONT_IS_FONT, font->xfont());
-  XmFontList list = XmFontListAppendEntry(nullptr, entry);
-  XtVaSetValues(widget_, XmNfontList, list, nullptr);
-  XmFontListEntryFree(&entry);
-  XmFontListFree(list);
-}
+void zControl::setFont(zFont* font) { setWidgetFont(widget_, font); }
 
 void zEditControl::setText(const char* text) { XmTextFieldSetString(widget(), const_cast<char*>(text ? text : "")); }
 

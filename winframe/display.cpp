@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "winframe/app.h"
+#include "winframe/bitmap.h"
 #include "winframe/window.h"
 
 zPen* zPen::stock(int id) {
@@ -14,6 +15,7 @@ zPen* zPen::stock(int id) {
 }
 
 zDisplay::zDisplay(zWindow* window) : window_(window) {}
+zDisplay::zDisplay() = default;
 
 zDisplay::~zDisplay() {
   if (gc_ && zApp::exists() && zApp::instance().displayOpen()) XFreeGC(zApp::instance().display(), gc_);
@@ -30,7 +32,10 @@ void zDisplay::unlock() {
 }
 
 Display* zDisplay::xdisplay() const { return zApp::instance().display(); }
-Drawable zDisplay::drawable() const { return window_ ? window_->clientXWindow() : 0; }
+Drawable zDisplay::drawable() const {
+  if (window_) return window_->clientXWindow();
+  return bitmap_ ? bitmap_->pixmap() : 0;
+}
 
 GC zDisplay::gc() {
   if (!gc_) {
@@ -132,4 +137,30 @@ void zDisplay::fillRect(const zRect& r, const zColor& c) {
   XSetForeground(d, gc(), zApp::instance().pixelFor(c));
   XFillRectangle(d, w, gc(), toDevice16(r.left, origin_.x), toDevice16(r.top, origin_.y),
                  static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()));
+}
+
+void zDisplay::circle(const zPoint& centre, int radius) {
+  Drawable w = drawable();
+  if (!w || radius <= 0) return;
+  Display* d = xdisplay();
+  short x = toDevice16(centre.x - radius, origin_.x);
+  short y = toDevice16(centre.y - radius, origin_.y);
+  unsigned size = static_cast<unsigned>(2 * radius);
+  zBrush* brush = brushes_.empty() ? nullptr : brushes_.back();
+  XSetForeground(d, gc(), zApp::instance().pixelFor(brush ? brush->colour : zColor(255, 255, 255)));
+  XFillArc(d, w, gc(), x, y, size, size, 0, 360 * 64);
+  zPen* pen = pens_.empty() ? zPen::stock(7) : pens_.back();
+  XSetForeground(d, gc(), zApp::instance().pixelFor(pen->colour));
+  XSetLineAttributes(d, gc(), static_cast<unsigned>(pen->width), LineSolid, CapButt, JoinMiter);
+  XDrawArc(d, w, gc(), x, y, size, size, 0, 360 * 64);
+}
+
+void zDisplay::drawBitmap(const zBitmap& bitmap, const zPoint& at) {
+  Drawable w = drawable();
+  if (!w || !bitmap.valid()) return;
+  Display* d = xdisplay();
+  XSetFunction(d, gc(), GXcopy);
+  zPoint size = bitmap.size();
+  XCopyArea(d, bitmap.pixmap(), w, gc(), 0, 0, static_cast<unsigned>(size.x), static_cast<unsigned>(size.y),
+            toDevice16(at.x, origin_.x), toDevice16(at.y, origin_.y));
 }

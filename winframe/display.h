@@ -9,6 +9,7 @@
 #include "winframe/geometry.h"
 
 class zWindow;
+class zBitmap;
 
 /// A pen: line colour, style (0 solid) and width (0 thin).
 struct zPen {
@@ -37,6 +38,8 @@ enum BackgroundMode { kTransparent = 0, kOpaque = 1 };
 class zDisplay {
  public:
   explicit zDisplay(zWindow* window);
+  /// A memory display: draws into a bitmap (selectBitmap), not a window.
+  zDisplay();
   ~zDisplay();
   zDisplay(const zDisplay&) = delete;
   zDisplay& operator=(const zDisplay&) = delete;
@@ -79,12 +82,21 @@ class zDisplay {
   void moveTo(int x, int y) { pos_ = zPoint{x, y}; }
   void lineTo(int x, int y);
   void fillRect(const zRect& r, const zColor& c);
+  /// A filled circle in the brush's colour, outlined with the pen.
+  void circle(const zPoint& centre, int radius);
+  /// Copies the whole bitmap with its top-left corner at `at` (GXcopy).
+  void drawBitmap(const zBitmap& bitmap, const zPoint& at);
+
+  /// Memory displays: the bitmap drawn into from now on (null for none).
+  void selectBitmap(zBitmap* bitmap) { bitmap_ = bitmap; }
+  zBitmap* selectedBitmap() const { return bitmap_; }
 
  private:
   void prepareText();
   short toDevice16(int v, int origin) const;
 
-  zWindow* window_;
+  zWindow* window_ = nullptr;
+  zBitmap* bitmap_ = nullptr;
   int locks_ = 0;
   GC gc_ = nullptr;
   std::vector<zFont*> fonts_;

@@ -6,6 +6,7 @@
 #include <Xm/Xm.h>
 
 #include "winframe/app.h"
+#include "winframe/bitmap.h"
 #include "winframe/menu_bar.h"
 #include "winframe/window_style.h"
 
@@ -150,4 +151,9 @@ int zAppFrame::dispatchCommand(int commandId) {
   auto it = commandHandlers_.find(commandId);
   if (it != commandHandlers_.end()) return it->second();
   return onCommand(commandId);
+}
+
+void zAppFrame::setIcon(zIcon* icon) {
+  if (!icon || !icon->valid()) return;
+  XtVaSetValues(shell_, XmNiconPixmap, icon->pixmap(), XmNiconMask, icon->mask(), nullptr);
 }

@@ -27,6 +27,8 @@ class zAppFrame : public zWindow {
   /// 0 hide, 1 normal (map and raise), 2/6/7 iconic, 3 full screen,
   /// 9 restore; the first show realizes the window.
   void show(int mode = kShowNormal) override;
+  /// Sets the window's icon (not owned; it must outlive the frame's use).
+  void setIcon(class zIcon* icon);
   /// Moves and resizes the top-level window (sizes clamped to 1).
   void moveResizeFrame(int x, int y, int w, int h);
 

@@ -5,6 +5,7 @@
 
 #include "winframe/app.h"
 #include "winframe/font.h"
+#include "winframe/widget_font.h"
 
 zPushButton::zPushButton(zWindow* parent, zLayout* layout, uint32_t style, const char* label, int commandId)
     : zWindow(parent, layout, style), id_(commandId) {
@@ -41,12 +42,4 @@ void zPushButton::setButtonColour(const zColor& c) {
 
 void zPushButton::enable(bool on) { XtSetSensitive(widget(), on ? True : False); }
 
-void zPushButton::setFont(zFont* font) {
-  if (!font) return;
-  XmFontListEntry entry = XmFontListEntryCreate(const_cast<char*>(XmFONTLIST_DEFAULT_TAG), XmFONT_IS_FONT,
-                                                font->xfont());
-  XmFontList list = XmFontListAppendEntry(nullptr, entry);
-  XtVaSetValues(widget(), XmNfontList, list, nullptr);
-  XmFontListEntryFree(&entry);
-  XmFontListFree(list);
-}
+void zPushButton::setFont(zFont* font) { setWidgetFont(widget(), font); }

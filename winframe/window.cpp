@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "winframe/app.h"
+#include "winframe/bitmap.h"
 #include "winframe/display.h"
 #include "winframe/font.h"
 #include "winframe/scroller.h"
@@ -186,6 +187,12 @@ void zWindow::focusNow(XtPointer self, XtIntervalId*) {
 }
 
 Window zWindow::focusWindow() const { return clientXWindow(); }
+
+void zWindow::setCursor(zCursor* cursor) {
+  Window w = clientXWindow();
+  if (!w || !cursor || !cursor->valid()) return;
+  XDefineCursor(XtDisplay(widget_), w, cursor->cursor());
+}
 
 zDisplay& zWindow::display() {
   if (!display_) display_ = std::make_unique<zDisplay>(this);

@@ -60,6 +60,8 @@ class zWindow {
   void setBackgroundColour(const zColor& c);
   zColor backgroundColour() const { return background_; }
   void setCursorShape(unsigned shape);
+  /// Sets the window's mouse cursor (not owned).
+  void setCursor(class zCursor* cursor);
 
   /// Gives the window the keyboard focus 150 ms from now, once the events
   /// in hand are through; nothing happens when the window is gone by then,

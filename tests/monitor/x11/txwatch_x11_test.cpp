@@ -152,6 +152,23 @@ TEST_F(TxwatchX11, ThirtyLinesScrollThePane) {
   EXPECT_FALSE(X11Client::findImage(x_.capture(w), x_.renderText(kCellFont, kWaiting), &x, &y));
 }
 
+TEST_F(TxwatchX11, AResizedWindowIsRepaintedWhole) {
+  Window w = start();
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(locateRows(w));
+  ASSERT_EQ(runCommand("xdotool windowsize " + std::to_string(w) + " 700 400"), 0);
+  for (int i = 0; i < 50 && x_.geometry(w).width != 700; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x_.geometry(w).width, 700);
+  EXPECT_EQ(x_.geometry(w).height, 400);
+  EXPECT_TRUE(rowsShow(w, {{5, kWaiting}}));
+  // The pane follows the window: its right border lies at the window's edge.
+  RgbImage shot = x_.capture(w);
+  EXPECT_EQ(shot.at(699, 200), 0x000000u);
+  EXPECT_EQ(shot.at(698, 200), 0xFFFFFFu);
+  EXPECT_TRUE(X11Client::findColour(shot, kQuitColour).found);
+}
+
 TEST_F(TxwatchX11, QuitButtonEndsWithStatusZero) {
   Window w = start();
   ASSERT_NE(w, 0u);

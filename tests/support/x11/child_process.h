@@ -15,9 +15,10 @@
 class ChildProcess {
  public:
   ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
-               const std::string& errPath) {
+               const std::string& errPath, const std::string& workDir = "") {
     pid_ = fork();
     if (pid_ == 0) {
+      if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
       int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);

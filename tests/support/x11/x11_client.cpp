@@ -128,12 +128,13 @@ RgbImage X11Client::fromXImage(XImage* img) {
   return out;
 }
 
-RgbImage X11Client::capture(Window w) {
+RgbImage X11Client::capture(Drawable w) {
   XSync(dpy_, False);
-  WinGeometry g = geometry(w);
-  if (g.width <= 0) return RgbImage{};
-  return fromXImage(XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(g.width), static_cast<unsigned>(g.height),
-                              AllPlanes, ZPixmap));
+  Window root;
+  int x, y;
+  unsigned width, height, border, depth;
+  if (!XGetGeometry(dpy_, w, &root, &x, &y, &width, &height, &border, &depth)) return RgbImage{};
+  return fromXImage(XGetImage(dpy_, w, 0, 0, width, height, AllPlanes, ZPixmap));
 }
 
 ColourBox X11Client::findColour(const RgbImage& img, uint32_t rgb) {

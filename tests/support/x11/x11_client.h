@@ -45,8 +45,8 @@ class X11Client {
   std::vector<long> cardinalProperty(Window w, const char* property);
   WinGeometry geometry(Window w);
 
-  /// The window's contents as RGB.
-  RgbImage capture(Window w);
+  /// The contents of a window or pixmap as RGB.
+  RgbImage capture(Drawable w);
   /// The bounding box of the pixels of exactly `rgb`.
   static ColourBox findColour(const RgbImage& img, uint32_t rgb);
 

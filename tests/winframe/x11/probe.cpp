@@ -3,11 +3,16 @@
 // character-cell pane. It prints every command it receives on stdout.
 #include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "tests/support/x11/icon_fixture.h"
 #include "winframe/app.h"
+#include "winframe/bitmap.h"
 #include "winframe/char_cell_pane.h"
 #include "winframe/dialog.h"
 #include "winframe/display.h"
+#include "winframe/file_selection.h"
+#include "winframe/message_box.h"
 #include "winframe/frame.h"
 #include "winframe/menu_bar.h"
 #include "winframe/push_button.h"
@@ -30,6 +35,8 @@ const AcceleratorTable kAccelerators[] = {
     {0, 66, "s", kAccelFromText, kAccelAlt},
     {0, 65, "c", kAccelFromText, kAccelAlt},
     {0, 67, "d", kAccelFromText, kAccelAlt},
+    {0, 68, "i", kAccelFromText, kAccelAlt},
+    {0, 69, "o", kAccelFromText, kAccelAlt},
     {0, 0, nullptr, kAccelEnd, 0},
 };
 
@@ -46,7 +53,12 @@ const DialogTemplate kSearch = {kSearchControls, 2000, 0x90C80080u, 32, 37, 188,
 
 const char* const kFallbacks[] = {"Probe*fontList: fixed", "Probe*background: #C0C0C0", nullptr};
 
+const std::vector<uint8_t> kIcon = iconfixture::fileImage(kIconFileType);
+const std::vector<uint8_t> kCursor = iconfixture::fileImage(kCursorFileType);
+
 const void* lookup(unsigned id, int kind) {
+  if (kind == kResIcon && id == 300) return kIcon.data();
+  if (kind == kResCursor && id == 1234) return kCursor.data();
   if (kind == kResMenu && id == 2005) return kMenu;
   if (kind == kResAccelerators && id == 9006) return kAccelerators;
   if (kind == kResDialog && id == 2000) return &kSearch;
@@ -121,12 +133,27 @@ class ProbeFrame : public zAppFrame {
     pane->printAt(1, 0, "probe");
     pane->show();
     scroller_ = std::make_unique<ProbeScroller>(pane);
+    icon_ = std::make_unique<zIcon>(300);
+    setIcon(icon_.get());
+    cursor_ = std::make_unique<zCursor>(1234);
+    missingIcon_ = std::make_unique<zIcon>(301);
     show(kShowNormal);
+    pane->setCursor(cursor_.get());
   }
   int onCommand(int id) override {
     say("command", id);
     if (id == 61) zApp::instance().requestQuit();
     if (id == 67) runSearch();
+    if (id == 68) {
+      zMessageBox(this, "Page Not Found", "Message", 0);
+      say("box", 0);
+    }
+    if (id == 69) {
+      zString path;
+      bool chosen = zFileSelection(this, "Select File", nullptr, "Probe Files (*.vlh)", "*.vlh", &path);
+      std::printf("file %d %s\n", chosen ? 1 : 0, path.c_str());
+      std::fflush(stdout);
+    }
     return 1;
   }
   ~ProbeFrame() override { scroller_.reset(); }
@@ -145,6 +172,9 @@ class ProbeFrame : public zAppFrame {
 
  private:
   std::unique_ptr<ProbeScroller> scroller_;
+  std::unique_ptr<zIcon> icon_;
+  std::unique_ptr<zIcon> missingIcon_;
+  std::unique_ptr<zCursor> cursor_;
 };
 
 void probeMain(zApp& app) {

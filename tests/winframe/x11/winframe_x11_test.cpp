@@ -10,7 +10,10 @@
 #include "tests/support/run.h"
 #include "tests/support/test_dir.h"
 #include "tests/support/x11/child_process.h"
+#include "tests/support/x11/icon_fixture.h"
 #include "tests/support/x11/x11_client.h"
+
+#include <X11/Xutil.h>  // after gtest: its macros clash with gtest's names
 
 namespace {
 
@@ -22,7 +25,10 @@ class WinframeX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x_.connected());
-    probe_ = std::make_unique<ChildProcess>(VL_PROBE, std::vector<std::string>{}, dir_.file("out"), dir_.file("err"));
+    dir_.write("guide.vlh", "");
+    dir_.write("notes.txt", "");
+    probe_ = std::make_unique<ChildProcess>(VL_PROBE, std::vector<std::string>{}, dir_.file("out"), dir_.file("err"),
+                                            dir_.path());
     win_ = x_.waitForWindow(kTitle, 10000);
     ASSERT_NE(win_, 0u);
     // Keys go to the window under the pointer (no window manager runs).
@@ -184,6 +190,60 @@ TEST_F(WinframeX11, ModalDialogFromItsResource) {
     EXPECT_TRUE(printed(expected)) << c.name;
     EXPECT_TRUE(x_.waitForNoWindow("Probe search", 5000)) << c.name;
   }
+}
+
+TEST_F(WinframeX11, MessageBoxWaitsForItsAnswer) {
+  xdotool("windowfocus --sync " + std::to_string(win_));
+  xdotool("key alt+i");
+  Window box = x_.waitForWindow("Message", 5000);
+  ASSERT_NE(box, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(readWholeFile(dir_.file("out")), "command 68\n");  // still waiting
+  xdotool("windowfocus --sync " + std::to_string(box));
+  xdotool("key Return");
+  EXPECT_TRUE(printed("command 68\nbox 0\n"));
+}
+
+TEST_F(WinframeX11, FileSelectionFiltersAndReturnsThePath) {
+  xdotool("windowfocus --sync " + std::to_string(win_));
+  xdotool("key alt+o");
+  Window box = x_.waitForWindow("Select File", 5000);
+  ASSERT_NE(box, 0u);
+  // The file list shows the help file only.
+  RgbImage shot = x_.capture(box);
+  int x, y;
+  auto shows = [&](const char* name) {
+    return X11Client::findImage(shot, x_.renderTextIn("fixed", name, 0x000000, 0xFFFFFF), &x, &y) ||
+           X11Client::findImage(shot, x_.renderTextIn("fixed", name, 0x000000, 0xC0C0C0), &x, &y);
+  };
+  EXPECT_TRUE(shows("guide.vlh"));
+  EXPECT_FALSE(shows("notes.txt"));
+  // The selection field holds the directory: the name typed completes it.
+  xdotool("windowfocus --sync " + std::to_string(box));
+  xdotool("type guide.vlh");
+  xdotool("key Return");
+  EXPECT_TRUE(printed("command 69\nfile 1 " + dir_.path() + "/guide.vlh\n"));
+  xdotool("windowfocus --sync " + std::to_string(win_));
+  xdotool("key alt+o");
+  box = x_.waitForWindow("Select File", 5000);
+  ASSERT_NE(box, 0u);
+  x_.sendDeleteWindow(box);
+  EXPECT_TRUE(printed("command 69\nfile 1 " + dir_.path() + "/guide.vlh\ncommand 69\nfile 0 \n"));
+}
+
+TEST_F(WinframeX11, IconResourceBecomesTheWindowIcon) {
+  // WM_HINTS: flags, input, initial state, icon pixmap, icon window, x, y, icon mask, group.
+  std::vector<long> hints = x_.cardinalProperty(win_, "WM_HINTS");
+  ASSERT_GE(hints.size(), 8u);
+  ASSERT_EQ(hints[0] & (IconPixmapHint | IconMaskHint), IconPixmapHint | IconMaskHint);
+  RgbImage icon = x_.capture(static_cast<Window>(hints[3]));
+  ASSERT_EQ(icon.width, 32);
+  ASSERT_EQ(icon.height, 32);
+  // The fixture's colour index is column / 2.
+  EXPECT_EQ(icon.at(4, 0), iconfixture::paletteRgb(2));
+  EXPECT_EQ(icon.at(31, 31), iconfixture::paletteRgb(15));
+  // A missing icon is reported in the framework's words.
+  EXPECT_EQ(readWholeFile(dir_.file("err")), "zIcon::zIcon Unable to find icon with resId(301)\n");
 }
 
 TEST_F(WinframeX11, WindowManagerCloseQuitsTheMainFrame) {

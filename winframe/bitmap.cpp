@@ -1,0 +1,136 @@
+#include "winframe/bitmap.h"
+
+#include <X11/cursorfont.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "winframe/app.h"
+#include "winframe/icon_image.h"
+#include "winframe/resources.h"
+
+namespace {
+
+bool decodeResource(unsigned id, int kind, int type, DecodedIcon* out) {
+  auto* data = static_cast<const uint8_t*>(findResource(id, kind));
+  if (!data) return false;
+  size_t size = iconResourceSize(data, type);
+  std::string why;
+  return size > 0 && decodeIconImage(data, size, type, out, &why);
+}
+
+// A depth-1 pixmap with a bit set wherever `bit` says so.
+Pixmap bitmapFrom(Display* d, const DecodedIcon& img, bool (*bit)(const DecodedIcon&, int, int)) {
+  int stride = (img.width + 7) / 8;
+  std::vector<char> bits(static_cast<size_t>(stride) * img.height, 0);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (bit(img, x, y)) bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<char>(1 << (x % 8));
+  return XCreateBitmapFromData(d, DefaultRootWindow(d), bits.data(), static_cast<unsigned>(img.width),
+                               static_cast<unsigned>(img.height));
+}
+
+bool shownBit(const DecodedIcon& img, int x, int y) { return img.shown(x, y); }
+
+bool darkBit(const DecodedIcon& img, int x, int y) {
+  uint32_t c = img.at(x, y);
+  int lum = static_cast<int>(((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10;
+  return lum < 128;
+}
+
+}  // namespace
+
+zBitmap::zBitmap(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  Display* d = zApp::instance().display();
+  int scr = DefaultScreen(d);
+  pixmap_ = XCreatePixmap(d, RootWindow(d, scr), static_cast<unsigned>(width), static_cast<unsigned>(height),
+                          static_cast<unsigned>(DefaultDepth(d, scr)));
+  width_ = width;
+  height_ = height;
+}
+
+zBitmap::~zBitmap() {
+  if (pixmap_ && zApp::exists() && zApp::instance().displayOpen()) XFreePixmap(zApp::instance().display(), pixmap_);
+}
+
+void zBitmap::adopt(Pixmap p) {
+  Display* d = zApp::instance().display();
+  if (pixmap_ && pixmap_ != p) XFreePixmap(d, pixmap_);
+  pixmap_ = p;
+  width_ = height_ = 0;
+  if (!p) return;
+  Window root;
+  int x, y;
+  unsigned w, h, border, depth;
+  if (XGetGeometry(d, p, &root, &x, &y, &w, &h, &border, &depth)) {
+    width_ = static_cast<int>(w);
+    height_ = static_cast<int>(h);
+  }
+}
+
+zIcon::zIcon(unsigned resourceId) {
+  DecodedIcon img;
+  if (!decodeResource(resourceId, kResIcon, kIconFileType, &img)) {
+    std::fprintf(stderr, "zIcon::zIcon Unable to find icon with resId(%d)\n", static_cast<int>(resourceId));
+    return;
+  }
+  zApp& app = zApp::instance();
+  Display* d = app.display();
+  int scr = DefaultScreen(d);
+  width_ = img.width;
+  height_ = img.height;
+  pixmap_ = XCreatePixmap(d, RootWindow(d, scr), static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                          static_cast<unsigned>(DefaultDepth(d, scr)));
+  GC gc = XCreateGC(d, pixmap_, 0, nullptr);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      uint32_t c = img.at(x, y);
+      XSetForeground(d, gc, app.pixelFor(zColor(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                                static_cast<uint8_t>(c))));
+      XDrawPoint(d, pixmap_, gc, x, y);
+    }
+  XFreeGC(d, gc);
+  mask_ = bitmapFrom(d, img, shownBit);
+}
+
+zIcon::~zIcon() {
+  if (!zApp::exists() || !zApp::instance().displayOpen()) return;
+  Display* d = zApp::instance().display();
+  if (pixmap_) XFreePixmap(d, pixmap_);
+  if (mask_) XFreePixmap(d, mask_);
+}
+
+zCursor::zCursor(unsigned resourceId) {
+  DecodedIcon img;
+  if (!decodeResource(resourceId, kResCursor, kCursorFileType, &img)) {
+    std::fprintf(stderr, "zCursor::zCursor Unable to find cursor with resId(%d)\n", static_cast<int>(resourceId));
+    return;
+  }
+  Display* d = zApp::instance().display();
+  Pixmap source = bitmapFrom(d, img, darkBit);
+  Pixmap mask = bitmapFrom(d, img, shownBit);
+  XColor black{}, white{};
+  white.red = white.green = white.blue = 0xFFFF;
+  cursor_ = XCreatePixmapCursor(d, source, mask, &black, &white, static_cast<unsigned>(img.hotX),
+                                static_cast<unsigned>(img.hotY));
+  XFreePixmap(d, source);
+  XFreePixmap(d, mask);
+}
+
+zCursor* zCursor::stock(int id) {
+  static std::map<int, std::unique_ptr<zCursor>> cursors;
+  auto& c = cursors[id];
+  if (!c) {
+    c.reset(new zCursor);
+    // Stock cursor 2 is the arrow; others fall back to it as well.
+    c->cursor_ = XCreateFontCursor(zApp::instance().display(), XC_left_ptr);
+  }
+  return c.get();
+}
+
+zCursor::~zCursor() {
+  if (cursor_ && zApp::exists() && zApp::instance().displayOpen()) XFreeCursor(zApp::instance().display(), cursor_);
+}

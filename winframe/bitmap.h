@@ -1,0 +1,66 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include "winframe/geometry.h"
+
+/// A pixmap of the screen's depth, owned; freed in the destructor.
+class zBitmap {
+ public:
+  /// An empty w x h bitmap; a width or height of 0 gives none (valid() false).
+  zBitmap(int width, int height);
+  ~zBitmap();
+  zBitmap(const zBitmap&) = delete;
+  zBitmap& operator=(const zBitmap&) = delete;
+
+  bool valid() const { return pixmap_ != 0; }
+  Pixmap pixmap() const { return pixmap_; }
+  /// Takes `p` in place of the current pixmap, which is freed; reads its size.
+  void adopt(Pixmap p);
+  zPoint size() const { return zPoint{width_, height_}; }
+
+ private:
+  Pixmap pixmap_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+/// An icon from an icon resource: a pixmap and its transparency mask.
+class zIcon {
+ public:
+  /// Reports "zIcon::zIcon Unable to find icon with resId(%d)" when the
+  /// program has no such icon (or it cannot be decoded).
+  explicit zIcon(unsigned resourceId);
+  ~zIcon();
+  zIcon(const zIcon&) = delete;
+  zIcon& operator=(const zIcon&) = delete;
+
+  bool valid() const { return pixmap_ != 0; }
+  Pixmap pixmap() const { return pixmap_; }
+  Pixmap mask() const { return mask_; }
+  zPoint size() const { return zPoint{width_, height_}; }
+
+ private:
+  Pixmap pixmap_ = 0;
+  Pixmap mask_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+/// A mouse cursor: from a cursor resource (with its hot spot), or a stock
+/// cursor (2 is the arrow).
+class zCursor {
+ public:
+  explicit zCursor(unsigned resourceId);
+  static zCursor* stock(int id);
+  ~zCursor();
+  zCursor(const zCursor&) = delete;
+  zCursor& operator=(const zCursor&) = delete;
+
+  bool valid() const { return cursor_ != 0; }
+  Cursor cursor() const { return cursor_; }
+
+ private:
+  zCursor() = default;
+  Cursor cursor_ = 0;
+};

@@ -1,0 +1,82 @@
+#include "winframe/icon_image.h"
+
+namespace {
+
+uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t u32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+constexpr size_t kDirSize = 6;
+constexpr size_t kEntrySize = 16;
+constexpr size_t kInfoSize = 40;
+constexpr uint32_t kMaxResource = 1u << 20;
+
+bool fail(std::string* why, const char* text) {
+  if (why) *why = text;
+  return false;
+}
+
+}  // namespace
+
+size_t iconResourceSize(const uint8_t* data, int type) {
+  if (!data || u16(data) != 0 || u16(data + 2) != type || u16(data + 4) < 1) return 0;
+  const uint8_t* e = data + kDirSize;
+  uint32_t bytes = u32(e + 8);
+  uint32_t offset = u32(e + 12);
+  if (bytes > kMaxResource || offset > kMaxResource) return 0;
+  return static_cast<size_t>(offset) + bytes;
+}
+
+bool decodeIconImage(const uint8_t* data, size_t size, int type, DecodedIcon* out, std::string* why) {
+  if (!data || size < kDirSize + kEntrySize) return fail(why, "shorter than its directory");
+  if (u16(data) != 0 || u16(data + 2) != type) return fail(why, "not of the expected type");
+  if (u16(data + 4) < 1) return fail(why, "no image");
+  const uint8_t* e = data + kDirSize;
+  uint32_t bytes = u32(e + 8);
+  uint32_t offset = u32(e + 12);
+  if (offset > size || bytes > size - offset || bytes < kInfoSize) return fail(why, "image outside the data");
+  const uint8_t* img = data + offset;
+  const uint8_t* end = img + bytes;
+  if (u32(img) != kInfoSize) return fail(why, "unknown bitmap header");
+  int32_t w = static_cast<int32_t>(u32(img + 4));
+  int32_t h2 = static_cast<int32_t>(u32(img + 8));
+  int bpp = u16(img + 14);
+  if (u32(img + 16) != 0) return fail(why, "compressed bitmap");
+  if (w <= 0 || w > 256 || h2 <= 0 || h2 > 512 || h2 % 2 != 0) return fail(why, "bad size");
+  if (bpp != 1 && bpp != 4 && bpp != 8) return fail(why, "unsupported bits per pixel");
+  int h = h2 / 2;
+  uint32_t colours = u32(img + 32);
+  if (colours == 0 || colours > (1u << bpp)) colours = 1u << bpp;
+  const uint8_t* palette = img + kInfoSize;
+  size_t xorStride = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
+  size_t andStride = ((static_cast<size_t>(w) + 31) / 32) * 4;
+  const uint8_t* xorBits = palette + colours * 4;
+  const uint8_t* andBits = xorBits + xorStride * h;
+  if (andBits + andStride * h > end || xorBits > end) return fail(why, "pixels outside the data");
+
+  out->width = w;
+  out->height = h;
+  out->hotX = type == kCursorFileType ? u16(e + 4) : 0;
+  out->hotY = type == kCursorFileType ? u16(e + 6) : 0;
+  out->rgb.assign(static_cast<size_t>(w) * h, 0);
+  out->opaque.assign(static_cast<size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y) {
+    // Rows are stored bottom-up.
+    const uint8_t* xr = xorBits + xorStride * (h - 1 - y);
+    const uint8_t* ar = andBits + andStride * (h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      unsigned index;
+      if (bpp == 8) index = xr[x];
+      else if (bpp == 4) index = (xr[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+      else index = (xr[x / 8] >> (7 - x % 8)) & 1;
+      if (index >= colours) index = 0;
+      const uint8_t* c = palette + index * 4;  // blue, green, red, reserved
+      size_t i = static_cast<size_t>(y) * w + x;
+      out->rgb[i] = (static_cast<uint32_t>(c[2]) << 16) | (static_cast<uint32_t>(c[1]) << 8) | c[0];
+      out->opaque[i] = ((ar[x / 8] >> (7 - x % 8)) & 1) ? 0 : 1;
+    }
+  }
+  return true;
+}
