@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(GrowableArray, GrowsByIncrementOrToTheIndex) {
@@ -45,6 +47,24 @@ TEST(GrowableArray, WritesThroughANegativeIndexNeverReachNewSlots) {
   EXPECT_EQ(a.At(-1), -7);
   a.At(3);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(a.At(i), -7) << i;
+}
+
+TEST(GrowableArray, UntouchedSlotsReadAsTheDefault) {
+  GrowableArray<std::string> a(30, "empty");
+  a.At(0) = "first";
+  const GrowableArray<std::string>& c = a;
+  EXPECT_EQ(c.Slots(), 30);
+  ASSERT_NE(c.Find(29), nullptr);
+  EXPECT_EQ(*c.Find(29), "empty");
+  EXPECT_EQ(*c.Find(0), "first");
+  a.At(12) = "twelve";
+  EXPECT_EQ(*c.Find(11), "empty");
+  EXPECT_EQ(*c.Find(12), "twelve");
+  EXPECT_EQ(c.Find(30), nullptr);
+  GrowableArray<std::string> copy(a);
+  EXPECT_EQ(copy.Slots(), 30);
+  EXPECT_EQ(*copy.Find(12), "twelve");
+  EXPECT_EQ(copy.At(25), "empty");
 }
 
 TEST(GrowableArray, FindNeverGrows) {
