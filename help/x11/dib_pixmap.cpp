@@ -35,12 +35,15 @@ std::unique_ptr<zBitmap> CreateBitmap(const zDibBitmap& dib, Display* display) {
   }
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) XPutPixel(image, x, y, values[static_cast<size_t>(y) * w + x]);
-  Pixmap pixmap = XCreatePixmap(display, RootWindow(display, screen), static_cast<unsigned>(w),
-                                static_cast<unsigned>(h), depth);
+  auto bitmap = std::make_unique<zBitmap>(w, h);
+  if (!bitmap->valid()) {
+    XDestroyImage(image);
+    return nullptr;
+  }
   // A GC of the pixmap's own: a window's GC may carry a paint clip.
-  GC gc = XCreateGC(display, pixmap, 0, nullptr);
-  XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+  GC gc = XCreateGC(display, bitmap->pixmap(), 0, nullptr);
+  XPutImage(display, bitmap->pixmap(), gc, image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
   XFreeGC(display, gc);
   XDestroyImage(image);
-  return std::make_unique<zBitmap>(display, pixmap, w, h);
+  return bitmap;
 }

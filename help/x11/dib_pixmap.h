@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "help/dib_bitmap.h"
-#include "winframe/bitmap_extra.h"
+#include "winframe/bitmap.h"
 
 /// A new zBitmap with the DIB's pixels; null (after the message "Inable to
 /// create XImage") when the image has no pixels, a size X refuses, or the

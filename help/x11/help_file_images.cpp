@@ -11,7 +11,14 @@ std::unique_ptr<zBitmap> HelpFileImages::LoadEmbeddedImage(int32_t imageId) {
   std::unique_ptr<DibImage> image = file_.LoadEmbeddedDib(imageId);
   std::unique_ptr<zBitmap> bitmap;
   if (image && image->CurrentEntry()) bitmap = CreateBitmap(*image->CurrentEntry(), display_);
-  if (!bitmap) bitmap = std::make_unique<zBitmap>(display_, 20, 20);
+  if (!bitmap) {
+    // A fresh pixmap holds whatever the server had: the blank image is white.
+    bitmap = std::make_unique<zBitmap>(20, 20);
+    GC gc = XCreateGC(display_, bitmap->pixmap(), 0, nullptr);
+    XSetForeground(display_, gc, WhitePixel(display_, DefaultScreen(display_)));
+    XFillRectangle(display_, bitmap->pixmap(), gc, 0, 0, 20, 20);
+    XFreeGC(display_, gc);
+  }
   return bitmap;
 }
 
@@ -19,14 +26,12 @@ zBitmap* HelpFileImages::GetImage(int32_t imageId) { return cache_.CachedImage(i
 
 ImageSize HelpFileImages::SizeOf(TextMeasurer&, int32_t imageId) {
   zBitmap* b = GetImage(imageId);
-  return b ? ImageSize{b->width(), b->height()} : ImageSize{20, 20};
+  return b ? ImageSize{b->size().x, b->size().y} : ImageSize{20, 20};
 }
 
 void HelpFileImages::Draw(PageCanvas& canvas, int32_t imageId, int32_t x, int32_t y) {
   auto* z = dynamic_cast<ZPageCanvas*>(&canvas);
   zBitmap* b = GetImage(imageId);
   if (!z || !b) return;
-  zDisplay& d = z->display();
-  const zPoint origin = d.origin();
-  b->draw(d.drawable(), d.gc(), x - origin.x, y - origin.y);
+  z->display().drawBitmap(*b, zPoint{x, y});
 }

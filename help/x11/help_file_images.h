@@ -10,7 +10,7 @@
 #include "help/help_file.h"
 #include "help/image_cache.h"
 #include "help/layout_display.h"
-#include "winframe/bitmap_extra.h"
+#include "winframe/bitmap.h"
 
 class HelpFileImages : public PageImages {
  public:

@@ -12,7 +12,6 @@
 #include "help/x11/page_view.h"
 #include "help/x11/search_dialog.h"
 #include "winframe/app.h"
-#include "winframe/bitmap_extra.h"
 #include "winframe/dialog.h"
 #include "winframe/file_selection.h"
 #include "winframe/menu_bar.h"
@@ -58,7 +57,8 @@ HelpFrame::HelpFrame(zWindow* parent, zLayout* layout, int standalone, uint32_t 
   }
   FrameGeometry g = HelpFrameGeometry(app.screenWidth(), app.screenHeight());
   moveResizeFrame(g.x, g.y, g.width, g.height);
-  setShellIcon(shell(), static_cast<const unsigned char*>(lookupResource(kResIdFrameIcon, kResIcon)), kIconImageSize);
+  icon_ = std::make_unique<zIcon>(kResIdFrameIcon);
+  setIcon(icon_.get());
 }
 
 HelpFrame::~HelpFrame() {

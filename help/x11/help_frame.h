@@ -11,6 +11,7 @@
 #include "help/help_file.h"
 #include "help/help_frame_navigator.h"
 #include "help/page_model.h"
+#include "winframe/bitmap.h"
 #include "winframe/frame.h"
 
 class ButtonBar;
@@ -70,6 +71,7 @@ class HelpFrame : public zAppFrame, public NavigatorView {
   int viewShown_ = 0;
   int standalone_;
   std::function<int(const std::string&)> open_;
+  std::unique_ptr<zIcon> icon_;
 };
 
 /// The application's main frame, the one HelpFrame of the process.

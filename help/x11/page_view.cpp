@@ -9,7 +9,6 @@
 #include "help/x11/x_page_canvas.h"
 #include "help/x11/x_page_fonts.h"
 #include "winframe/app.h"
-#include "winframe/bitmap_extra.h"
 #include "winframe/display.h"
 #include "winframe/resources.h"
 #include "winframe/window_style.h"
@@ -51,7 +50,6 @@ PageView::~PageView() {
   attachScroller(nullptr);
   scroller_.reset();
   layout_.reset();
-  if (linkCursor_) XFreeCursor(zApp::instance().display(), linkCursor_);
 }
 
 void PageView::SetPageModel(PageModel* model) {
@@ -134,12 +132,8 @@ int PageView::onPaint() {
 
 void PageView::SetLinkCursor(bool on) {
   if (on) {
-    Display* xd = zApp::instance().display();
-    if (!linkCursor_) {
-      const void* image = findResource(kResIdLinkCursor, kResCursor);
-      if (image) linkCursor_ = cursorFromImage(xd, static_cast<const unsigned char*>(image), kCursorImageSize);
-    }
-    if (linkCursor_ && clientXWindow()) XDefineCursor(xd, clientXWindow(), linkCursor_);
+    if (!linkCursor_) linkCursor_ = std::make_unique<zCursor>(kResIdLinkCursor);
+    setCursor(linkCursor_.get());
   } else {
     setCursorShape(XC_arrow);
   }

@@ -11,6 +11,7 @@
 
 #include "help/layout_page.h"
 #include "help/page_view_scroll.h"
+#include "winframe/bitmap.h"
 #include "winframe/scroller.h"
 #include "winframe/window.h"
 
@@ -71,5 +72,5 @@ class PageView : public zPane {
   int linkCursorShown_ = 0;
   PageScrollState state_;
   std::unique_ptr<PageScroller> scroller_;
-  Cursor linkCursor_ = 0;
+  std::unique_ptr<zCursor> linkCursor_;
 };

@@ -41,8 +41,8 @@ TEST_F(DibPixmapX11, PixelsTakeTheirPaletteColours) {
       for (int x = 0; x < c.width; ++x) dib.SetPixel(x, y, (x * 3 + y * 5) % colours);
     std::unique_ptr<zBitmap> b = CreateBitmap(dib, display());
     ASSERT_TRUE(b) << c.bpp;
-    EXPECT_EQ(b->width(), c.width);
-    EXPECT_EQ(b->height(), c.height);
+    EXPECT_EQ(b->size().x, c.width);
+    EXPECT_EQ(b->size().y, c.height);
     XImage* img = XGetImage(display(), b->pixmap(), 0, 0, static_cast<unsigned>(c.width),
                             static_cast<unsigned>(c.height), AllPlanes, ZPixmap);
     ASSERT_TRUE(img);
@@ -61,9 +61,8 @@ TEST_F(DibPixmapX11, NoPixmapForSizesXRefuses) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(CreateBitmap(tooWide, display()), nullptr);
   testing::internal::GetCapturedStderr();
-  zBitmap blank(display(), 0, -3);  // the stand-in of an unreadable image is never 0 wide
-  EXPECT_EQ(blank.width(), 1);
-  EXPECT_EQ(blank.height(), 1);
+  zDibBitmap empty(0, 5, 8);
+  EXPECT_EQ(CreateBitmap(empty, display()), nullptr);
   XSync(display(), False);
 }
 
