@@ -125,6 +125,7 @@ int PageView::onPaint() {
     layout_->PaintPage(canvas);
     d.popPen();
     d.popBrush();
+    debugTrace("lumid: painted");
   }
   d.unlock();
   return 1;

@@ -206,6 +206,8 @@ class StandaloneX11 : public ViewerX11 {
     if (w) {
       shows(w, kContentsColour);
       runCommand("xdotool windowfocus --sync " + std::to_string(w));
+      // The page view takes the focus 150 ms after it is shown.
+      usleep(400 * 1000);
     }
     return w;
   }
