@@ -46,6 +46,8 @@ void DeleteLater(std::unique_ptr<zWindow> window) {
   Graveyard().push_back(std::move(window));
 }
 
+void DeletePendingWindows() { Graveyard().clear(); }
+
 HelpFrame* MainFrame() { return dynamic_cast<HelpFrame*>(zApp::instance().mainFrame()); }
 
 HelpFrame::HelpFrame(zWindow* parent, zLayout* layout, int standalone, uint32_t style, const char* title)

@@ -92,3 +92,5 @@ class ModalScope {
 
 /// Deletes a window once the current event handler has returned.
 void DeleteLater(std::unique_ptr<zWindow> window);
+/// Deletes the windows still waiting for that, while the display is open.
+void DeletePendingWindows();

@@ -141,6 +141,7 @@ void RunHelpViewer(zApp& app) {
   app.loadAccelerators(kResIdAccelerators);
   app.runEventLoop();
   if (v.clientWindow != 0) SendClientMessage(2, 0);
+  DeletePendingWindows();
   delete v.helpController;
   v.helpController = nullptr;
 }
