@@ -10,15 +10,6 @@
 #include <cstring>
 #include <stdexcept>
 
-const char* const kSimModemEntry =
-    "# simulated class 2 modem\n"
-    "SIMTEC:FAX2:1.0\n"
-    "\t:OnBoardBuffer=256:CMDPrefix=AT:CMDSuffix=\\r:ModemInit1=ATZ:ModemInit2=ATE0V1Q0:\\\n"
-    "\t:Class2=+FCLASS=2:C2DataBitOrder=+FBOR:C2DCECapability=+FDCC:C2LocalID=+FLID:\\\n"
-    "\t:C2TxData=+FDT:C2TxPagePunctuation=+FET=:DialPrefix=ATD:DialTone=T:WaitForCD=S7=:\\\n"
-    "\t:FlowHardware=&K3:FlowSoftware=&K4:QuoteChar=^P:EndOfStream=^P^C:\\\n"
-    "\t:C2Rate2400=0:C2Rate4800=1:C2Rate9600=3:C2Rate12000=4:C2Rate14400=5:\n";
-
 namespace {
 long monoNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

@@ -85,6 +85,3 @@ class ModemSim {
   std::string received_;
   std::vector<std::string> violations_;
 };
-
-/// The capability entry of the simulated modem, in the database format.
-extern const char* const kSimModemEntry;
