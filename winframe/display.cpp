@@ -164,3 +164,17 @@ void zDisplay::drawBitmap(const zBitmap& bitmap, const zPoint& at) {
   XCopyArea(d, bitmap.pixmap(), w, gc(), 0, 0, static_cast<unsigned>(size.x), static_cast<unsigned>(size.y),
             toDevice16(at.x, origin_.x), toDevice16(at.y, origin_.y));
 }
+
+zRect zDisplay::clipBox() const {
+  zRect r = paint_;
+  if (r.width() <= 0 || r.height() <= 0) {
+    r = zRect{};
+    Drawable w = drawable();
+    Window root;
+    int x, y;
+    unsigned width, height, border, depth;
+    if (w && XGetGeometry(xdisplay(), w, &root, &x, &y, &width, &height, &border, &depth))
+      r = zRect{0, 0, static_cast<int>(width), static_cast<int>(height)};
+  }
+  return zRect{r.left + origin_.x, r.top + origin_.y, r.right + origin_.x, r.bottom + origin_.y};
+}

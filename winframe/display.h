@@ -76,6 +76,14 @@ class zDisplay {
   zPoint origin() const { return origin_; }
   void setOrigin(const zPoint& p) { origin_ = p; }
   zPoint deviceToLogical(const zPoint& p) const { return zPoint{p.x + origin_.x, p.y + origin_.y}; }
+  zPoint logicalToDevice(const zPoint& p) const { return zPoint{p.x - origin_.x, p.y - origin_.y}; }
+
+  /// The part to paint, in logical coordinates: during a paint the exposed
+  /// rectangle, else the whole drawable.
+  zRect clipBox() const;
+  /// Set by the window around its paint operation (device coordinates;
+  /// an empty rectangle means the whole drawable).
+  void setPaintRect(const zRect& device) { paint_ = device; }
 
   /// Text with its top-left corner at (x, y) in logical coordinates.
   void textOut(int x, int y, const char* s, int n);
@@ -107,4 +115,5 @@ class zDisplay {
   int mode_ = kOpaque;
   zPoint origin_;
   zPoint pos_;
+  zRect paint_;
 };

@@ -12,6 +12,15 @@ zRect defaultFrameRect(int screenW, int screenH, uint32_t random) {
   return rectFromSize(x, y, w, h);
 }
 
+zRect unionRect(const zRect& a, const zRect& b) {
+  bool aEmpty = a.width() <= 0 || a.height() <= 0;
+  bool bEmpty = b.width() <= 0 || b.height() <= 0;
+  if (aEmpty) return bEmpty ? zRect{} : b;
+  if (bEmpty) return a;
+  return zRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom)};
+}
+
 int dialogUnitsToPixelsX(int units, int avgCharWidth) {
   return (units * avgCharWidth + 2) / 4;
 }

@@ -26,6 +26,9 @@ struct zRect {
 
 inline zRect rectFromSize(int x, int y, int w, int h) { return zRect{x, y, x + w, y + h}; }
 
+/// The smallest rectangle holding both; an empty one (no area) adds nothing.
+zRect unionRect(const zRect& a, const zRect& b);
+
 /// X refuses windows of width or height 0, so every size passed to X is
 /// clamped to at least 1.
 inline int clampWindowExtent(int v) { return v < 1 ? 1 : v; }

@@ -217,10 +217,19 @@ void zWindow::detachDrawingAreaCallbacks(Widget area) {
 }
 
 void zWindow::exposeCb(Widget, XtPointer self, XtPointer call) {
+  auto* w = static_cast<zWindow*>(self);
   auto* cbs = static_cast<XmDrawingAreaCallbackStruct*>(call);
-  // Paint once for a run of exposures; the last one carries count 0.
-  if (cbs && cbs->event && cbs->event->type == Expose && cbs->event->xexpose.count != 0) return;
-  static_cast<zWindow*>(self)->onPaint();
+  if (cbs && cbs->event && cbs->event->type == Expose) {
+    const XExposeEvent& e = cbs->event->xexpose;
+    w->exposed_ = unionRect(w->exposed_, rectFromSize(e.x, e.y, e.width, e.height));
+    // Paint once for a run of exposures; the last one carries count 0.
+    if (e.count != 0) return;
+  }
+  zRect area = w->exposed_;
+  w->exposed_ = zRect{};
+  w->display().setPaintRect(area);
+  w->onPaint();
+  w->display().setPaintRect(zRect{});
 }
 
 void zWindow::resizeCb(Widget, XtPointer self, XtPointer) {

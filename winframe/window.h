@@ -133,6 +133,7 @@ class zWindow {
   std::vector<LayoutSlot> slots_;
   std::unique_ptr<zDisplay> display_;
   XtIntervalId focusTimer_ = 0;
+  zRect exposed_;  // union of the exposures since the last paint
 };
 
 class zScroller;

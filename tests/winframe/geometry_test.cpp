@@ -98,3 +98,15 @@ TEST(WindowExtent, ClampedToOnePixel) {
   EXPECT_EQ(clampWindowExtent(-40), 1);
   EXPECT_EQ(clampWindowExtent(7), 7);
 }
+
+TEST(UnionRect, EmptyRectanglesAddNothing) {
+  struct Case {
+    zRect a, b, expected;
+  } cases[] = {
+      {{0, 0, 10, 10}, {5, 5, 20, 8}, {0, 0, 20, 10}},
+      {{}, {5, 5, 20, 8}, {5, 5, 20, 8}},
+      {{3, 3, 4, 4}, {9, 9, 9, 30}, {3, 3, 4, 4}},  // the second has no width
+      {{}, {}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unionRect(c.a, c.b), c.expected);
+}

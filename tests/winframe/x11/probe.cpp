@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/x11/icon_fixture.h"
+#include "winframe/winframe.h"
 #include "winframe/app.h"
 #include "winframe/bitmap.h"
 #include "winframe/char_cell_pane.h"

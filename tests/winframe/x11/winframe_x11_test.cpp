@@ -209,14 +209,21 @@ TEST_F(WinframeX11, FileSelectionFiltersAndReturnsThePath) {
   xdotool("key alt+o");
   Window box = x_.waitForWindow("Select File", 5000);
   ASSERT_NE(box, 0u);
-  // The file list shows the help file only.
-  RgbImage shot = x_.capture(box);
+  // The file list shows the help file only (once the dialog has read the
+  // directory, which takes a moment on a busy machine).
+  RgbImage shot;
   int x, y;
   auto shows = [&](const char* name) {
     return X11Client::findImage(shot, x_.renderTextIn("fixed", name, 0x000000, 0xFFFFFF), &x, &y) ||
            X11Client::findImage(shot, x_.renderTextIn("fixed", name, 0x000000, 0xC0C0C0), &x, &y);
   };
-  EXPECT_TRUE(shows("guide.vlh"));
+  bool listed = false;
+  for (int i = 0; i < 50 && !listed; ++i) {
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shot = x_.capture(box);
+    listed = shows("guide.vlh");
+  }
+  EXPECT_TRUE(listed);
   EXPECT_FALSE(shows("notes.txt"));
   // The selection field holds the directory: the name typed completes it.
   xdotool("windowfocus --sync " + std::to_string(box));
