@@ -326,6 +326,7 @@ TEST_F(StandaloneX11, SearchDialogFindsTopicsByKeyword) {
   key(w, "alt+s");
   ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; }));
   EXPECT_TRUE(traced("lumid: search 2", 2)) << trace();
+  usleep(500 * 1000);  // the dialog takes its initial focus
   runCommand("xdotool windowfocus --sync " + std::to_string(search) + " type printer");
   EXPECT_TRUE(traced("lumid: search 1")) << trace();
   runCommand("xdotool windowfocus --sync " + std::to_string(search) + " key Return");
