@@ -113,7 +113,7 @@ std::unique_ptr<DibImage> BmpFormat::Read(ByteStream& stream) {
   // pixel data offset says.
   std::vector<std::uint8_t> quads(static_cast<std::size_t>(plan.colorEntries) * 4);
   if (!readExactly(stream, quads.data(), static_cast<int>(quads.size()))) return nullptr;
-  std::vector<RgbColor> colors;
+  std::vector<PaletteColor> colors;
   for (std::size_t i = 0; i < plan.colorEntries && i < 256; ++i)
     colors.emplace_back(quads[4 * i + 2], quads[4 * i + 1], quads[4 * i]);
 

@@ -13,25 +13,25 @@ const std::uint8_t kStandard[16][3] = {
 };
 }  // namespace
 
-RgbColor StandardColor(int index) {
-  if (index < 0 || index > 15) return RgbColor(255, 255, 255);
-  return RgbColor(kStandard[index][0], kStandard[index][1], kStandard[index][2]);
+PaletteColor StandardColor(int index) {
+  if (index < 0 || index > 15) return PaletteColor(255, 255, 255);
+  return PaletteColor(kStandard[index][0], kStandard[index][1], kStandard[index][2]);
 }
 
 ziColorTable::ziColorTable(int count) : entries_(static_cast<std::size_t>(std::max(count, 0))) {
   if (count > 15)
     for (int i = 0; i < 16; ++i) entries_[static_cast<std::size_t>(i)] = StandardColor(i);
   else if (count == 2)
-    entries_[1] = RgbColor(255, 255, 255);
+    entries_[1] = PaletteColor(255, 255, 255);
 }
 
-ziColorTable::ziColorTable(int count, const RgbColor* colors, int length)
+ziColorTable::ziColorTable(int count, const PaletteColor* colors, int length)
     : entries_(static_cast<std::size_t>(std::max(count, 0))) {
   int n = std::min(count, length);
   for (int i = 0; i < n; ++i) entries_[static_cast<std::size_t>(i)] = colors[i];
 }
 
-int ziColorTable::NearestColor(const RgbColor& c) const {
+int ziColorTable::NearestColor(const PaletteColor& c) const {
   int best = 195076;  // 3 * 255^2 + 1: above any distance
   int result = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -51,7 +51,7 @@ void ziColorTable::Dump() const {
   std::snprintf(line, sizeof line, "ziColorTable with %d colors", ColorCount());
   ImageTrace(line);
   for (int i = 0; i < ColorCount(); ++i) {
-    const RgbColor& e = ColorAt(i);
+    const PaletteColor& e = ColorAt(i);
     std::snprintf(line, sizeof line, "  %d: %d %d %d", i, e.red, e.green, e.blue);
     ImageTrace(line);
   }

@@ -27,7 +27,7 @@ zDibBitmap::zDibBitmap(int width, int height, int bitsPerPixel) {
   Init(width, height, bitsPerPixel);
 }
 
-zDibBitmap::zDibBitmap(int width, int height, int bitsPerPixel, int /*planes*/, const RgbColor* colors,
+zDibBitmap::zDibBitmap(int width, int height, int bitsPerPixel, int /*planes*/, const PaletteColor* colors,
                        int colorCount) {
   int n = paletteSize(bitsPerPixel);
   if (n > 0) palette_ = std::make_unique<ziColorTable>(n, colors, colorCount);
@@ -142,7 +142,7 @@ std::vector<std::uint8_t> zDibBitmap::BuildInfoHeader() const {
 void zDibBitmap::WritePaletteQuads(std::uint8_t* destination) const {
   if (!palette_) return;
   for (int i = 0; i < palette_->ColorCount(); ++i) {
-    const RgbColor& c = palette_->ColorAt(i);
+    const PaletteColor& c = palette_->ColorAt(i);
     destination[4 * i] = c.blue;
     destination[4 * i + 1] = c.green;
     destination[4 * i + 2] = c.red;
@@ -153,7 +153,7 @@ void zDibBitmap::WritePaletteQuads(std::uint8_t* destination) const {
 void zDibBitmap::SetPaletteFromQuads(const std::uint8_t* source) {
   if (!palette_) return;
   for (int i = 0; i < palette_->ColorCount(); ++i)
-    palette_->SetColorAt(i, RgbColor(source[4 * i + 2], source[4 * i + 1], source[4 * i]));
+    palette_->SetColorAt(i, PaletteColor(source[4 * i + 2], source[4 * i + 1], source[4 * i]));
 }
 
 void zDibBitmap::Dump() const {

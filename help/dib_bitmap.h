@@ -16,7 +16,7 @@ class zDibBitmap {
   /// Palette of 2^bitsPerPixel entries by the count rule of ziColorTable.
   zDibBitmap(int width, int height, int bitsPerPixel);
   /// Palette of 2^bitsPerPixel entries, the first from `colors`.
-  zDibBitmap(int width, int height, int bitsPerPixel, int planes, const RgbColor* colors, int colorCount);
+  zDibBitmap(int width, int height, int bitsPerPixel, int planes, const PaletteColor* colors, int colorCount);
   /// Takes `table` as the palette.
   zDibBitmap(int width, int height, int bitsPerPixel, int planes, std::unique_ptr<ziColorTable> table);
   zDibBitmap(const zDibBitmap&) = delete;

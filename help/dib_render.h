@@ -12,7 +12,7 @@
 #include "help/dib_bitmap.h"
 
 /// The display value of a colour (for X: the colour cache's pixel).
-using PixelOfColor = std::function<unsigned long(const RgbColor&)>;
+using PixelOfColor = std::function<unsigned long(const PaletteColor&)>;
 
 /// Display values of all pixels, row by row from the top; empty for a
 /// bitmap without pixels or without a palette.

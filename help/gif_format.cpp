@@ -44,7 +44,7 @@ bool skipSubBlocks(ByteStream& s, int n, bool traceFirst) {
   return last == 0;
 }
 
-bool readColorTable(ByteStream& s, int entries, std::vector<RgbColor>& table) {
+bool readColorTable(ByteStream& s, int entries, std::vector<PaletteColor>& table) {
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(entries) * 3);
   if (s.Read(raw.data(), static_cast<int>(raw.size())) != static_cast<int>(raw.size())) return false;
   table.clear();
@@ -231,7 +231,7 @@ std::unique_ptr<DibImage> GifFormat::Read(ByteStream& stream) {
   // Header and logical screen descriptor.
   std::uint8_t screen[13];
   if (stream.Read(screen, 13) != 13 || !IsGifSignature(screen)) return nullptr;
-  std::vector<RgbColor> screenTable, localTable;
+  std::vector<PaletteColor> screenTable, localTable;
   bool haveScreen = false, haveLocal = false;
   if (screen[10] & 0x80) {
     if (!readColorTable(stream, 2 << (screen[10] & 7), screenTable)) return nullptr;
@@ -269,7 +269,7 @@ std::unique_ptr<DibImage> GifFormat::Read(ByteStream& stream) {
     if (!readColorTable(stream, 2 << (desc[8] & 7), localTable)) return nullptr;
     haveLocal = true;
   }
-  const std::vector<RgbColor>* table = haveLocal ? &localTable : haveScreen ? &screenTable : nullptr;
+  const std::vector<PaletteColor>* table = haveLocal ? &localTable : haveScreen ? &screenTable : nullptr;
   if (table == nullptr || !ImageSizeAllowed(width, height)) return nullptr;
   auto image = std::make_unique<DibImage>(width, height, 8, 1, table->data(), static_cast<int>(table->size()));
   zDibBitmap* bmp = image->CurrentEntry();

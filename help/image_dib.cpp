@@ -42,7 +42,7 @@ DibImage::DibImage(int width, int height, int bitsPerPixel, int planes) {
   AddEntry(std::make_unique<zDibBitmap>(width, height, bitsPerPixel));
 }
 
-DibImage::DibImage(int width, int height, int bitsPerPixel, int planes, const RgbColor* colors, int colorCount) {
+DibImage::DibImage(int width, int height, int bitsPerPixel, int planes, const PaletteColor* colors, int colorCount) {
   AddEntry(std::make_unique<zDibBitmap>(width, height, bitsPerPixel, planes, colors, colorCount));
 }
 

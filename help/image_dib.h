@@ -53,7 +53,7 @@ class DibImage : public ImageBase {
  public:
   enum { kKind = 1 };
   DibImage(int width, int height, int bitsPerPixel, int planes);
-  DibImage(int width, int height, int bitsPerPixel, int planes, const RgbColor* colors, int colorCount);
+  DibImage(int width, int height, int bitsPerPixel, int planes, const PaletteColor* colors, int colorCount);
   DibImage(int width, int height, int bitsPerPixel, int planes, std::unique_ptr<ziColorTable> table);
   DibImage(const DibImage& other) : ImageBase(other) {}
 

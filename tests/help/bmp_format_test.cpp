@@ -27,10 +27,10 @@ std::uint32_t fileU32(const std::string& f, std::size_t at) {
 }
 
 // Pictures with 2, 12 and 40 colours: few enough for 1, 4 and 8 bits.
-RgbColor picture(int x, int y, int colors) {
-  if (colors == 2) return (x + y) % 3 ? RgbColor(255, 255, 255) : RgbColor(0, 0, 0);
+PaletteColor picture(int x, int y, int colors) {
+  if (colors == 2) return (x + y) % 3 ? PaletteColor(255, 255, 255) : PaletteColor(0, 0, 0);
   int i = (x * 7 + y * 13) % colors;
-  return RgbColor(static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 91 % 256),
+  return PaletteColor(static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 91 % 256),
                   static_cast<std::uint8_t>(i * 53 % 256));
 }
 
@@ -191,7 +191,7 @@ TEST(BmpFormat, ColourTableLength) {
   std::string quads = {1, 2, 3, 0, 4, 5, 6, 0};
   auto one = readBmp(MakeBmp(8, 1, 1, 0, quads, std::string{'\xAA', 0, 0, 0}, 1));
   ASSERT_TRUE(one);
-  EXPECT_EQ(one->Palette()->ColorAt(1), RgbColor(6, 5, 4));
+  EXPECT_EQ(one->Palette()->ColorAt(1), PaletteColor(6, 5, 4));
   EXPECT_EQ(Indices(*one), (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0}));
 
   // 4 bits with colours used 3: entries 3..15 black, pixels right after the
@@ -201,8 +201,8 @@ TEST(BmpFormat, ColourTableLength) {
   auto four = readBmp(file);
   ASSERT_TRUE(four);
   EXPECT_EQ(four->Palette()->ColorCount(), 16);
-  EXPECT_EQ(four->Palette()->ColorAt(2), RgbColor(33, 2, 3));
-  for (int i = 3; i < 16; ++i) EXPECT_EQ(four->Palette()->ColorAt(i), RgbColor()) << i;
+  EXPECT_EQ(four->Palette()->ColorAt(2), PaletteColor(33, 2, 3));
+  for (int i = 3; i < 16; ++i) EXPECT_EQ(four->Palette()->ColorAt(i), PaletteColor()) << i;
   EXPECT_EQ(Indices(*four), (std::vector<int>{2, 1}));
 
   // 8 bits with more entries than 256: the surplus is read past.
@@ -242,7 +242,7 @@ TEST(BmpFormat, WriterRoundTrip) {
     for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13}) {
       SCOPED_TRACE(testing::Message() << bpp << " bits, width " << width);
       const int colors = 1 << bpp, height = 3;
-      std::vector<RgbColor> palette;
+      std::vector<PaletteColor> palette;
       for (int i = 0; i < colors; ++i)
         palette.emplace_back(static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 3), 200);
       DibImage image(width, height, bpp, 1, palette.data(), colors);

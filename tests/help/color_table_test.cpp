@@ -16,23 +16,23 @@ TEST(ColorTable, CountRule) {
     EXPECT_EQ(t256.ColorAt(i), StandardColor(i)) << i;
     EXPECT_EQ(t16.ColorAt(i), StandardColor(i)) << i;
   }
-  for (int i = 16; i < 256; ++i) EXPECT_EQ(t256.ColorAt(i), RgbColor()) << i;
-  EXPECT_EQ(t16.ColorAt(7), RgbColor(192, 192, 192));
-  EXPECT_EQ(t16.ColorAt(8), RgbColor(128, 128, 128));
-  EXPECT_EQ(t2.ColorAt(0), RgbColor(0, 0, 0));
-  EXPECT_EQ(t2.ColorAt(1), RgbColor(255, 255, 255));
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(t4.ColorAt(i), RgbColor()) << i;
-  EXPECT_EQ(StandardColor(16), RgbColor(255, 255, 255));
+  for (int i = 16; i < 256; ++i) EXPECT_EQ(t256.ColorAt(i), PaletteColor()) << i;
+  EXPECT_EQ(t16.ColorAt(7), PaletteColor(192, 192, 192));
+  EXPECT_EQ(t16.ColorAt(8), PaletteColor(128, 128, 128));
+  EXPECT_EQ(t2.ColorAt(0), PaletteColor(0, 0, 0));
+  EXPECT_EQ(t2.ColorAt(1), PaletteColor(255, 255, 255));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(t4.ColorAt(i), PaletteColor()) << i;
+  EXPECT_EQ(StandardColor(16), PaletteColor(255, 255, 255));
 }
 
 TEST(ColorTable, ListRule) {
-  std::vector<RgbColor> two = {RgbColor(1, 2, 3), RgbColor(4, 5, 6)};
+  std::vector<PaletteColor> two = {PaletteColor(1, 2, 3), PaletteColor(4, 5, 6)};
   ziColorTable t(16, two.data(), 2);
   EXPECT_EQ(t.ColorAt(0), two[0]);
   EXPECT_EQ(t.ColorAt(1), two[1]);
-  for (int i = 2; i < 16; ++i) EXPECT_EQ(t.ColorAt(i), RgbColor()) << i;
+  for (int i = 2; i < 16; ++i) EXPECT_EQ(t.ColorAt(i), PaletteColor()) << i;
 
-  std::vector<RgbColor> many;
+  std::vector<PaletteColor> many;
   for (int i = 0; i < 300; ++i) many.emplace_back(i % 256, 1, 2);
   ziColorTable big(256, many.data(), 300);
   EXPECT_EQ(big.ColorCount(), 256);
@@ -41,7 +41,7 @@ TEST(ColorTable, ListRule) {
   // Copies, assignment and equality take every field of every entry.
   ziColorTable copy = big;
   EXPECT_TRUE(copy == big);
-  RgbColor marked(1, 2, 3);
+  PaletteColor marked(1, 2, 3);
   marked.extra[2] = 9;
   copy.SetColorAt(5, marked);
   EXPECT_FALSE(copy == big);
@@ -53,16 +53,16 @@ TEST(ColorTable, ListRule) {
 TEST(ColorTable, NearestColor) {
   ziColorTable standard(16);
   struct Case {
-    RgbColor color;
+    PaletteColor color;
     int index;
   } cases[] = {
-      {RgbColor(130, 130, 130), 8}, {RgbColor(200, 200, 200), 7}, {RgbColor(255, 255, 255), 15},
-      {RgbColor(0, 0, 0), 0},       {RgbColor(250, 10, 10), 9},   {RgbColor(0, 0, 140), 4},
+      {PaletteColor(130, 130, 130), 8}, {PaletteColor(200, 200, 200), 7}, {PaletteColor(255, 255, 255), 15},
+      {PaletteColor(0, 0, 0), 0},       {PaletteColor(250, 10, 10), 9},   {PaletteColor(0, 0, 140), 4},
   };
   for (const auto& c : cases) EXPECT_EQ(standard.NearestColor(c.color), c.index);
-  std::vector<RgbColor> dup = {RgbColor(9, 9, 9), RgbColor(50, 50, 50), RgbColor(50, 50, 50)};
-  EXPECT_EQ(ziColorTable(3, dup.data(), 3).NearestColor(RgbColor(50, 50, 50)), 1);
-  EXPECT_EQ(ziColorTable(0).NearestColor(RgbColor(50, 50, 50)), 0);
+  std::vector<PaletteColor> dup = {PaletteColor(9, 9, 9), PaletteColor(50, 50, 50), PaletteColor(50, 50, 50)};
+  EXPECT_EQ(ziColorTable(3, dup.data(), 3).NearestColor(PaletteColor(50, 50, 50)), 1);
+  EXPECT_EQ(ziColorTable(0).NearestColor(PaletteColor(50, 50, 50)), 0);
 }
 
 TEST(ColorTable, Dump) {

@@ -85,7 +85,7 @@ TEST(DibBitmap, DefaultColorCountAndQuads) {
   zDibBitmap b(2, 2, 1);
   const std::uint8_t quads[] = {10, 20, 30, 0, 40, 50, 60, 0};
   b.SetPaletteFromQuads(quads);
-  EXPECT_EQ(b.Palette()->ColorAt(0), RgbColor(30, 20, 10));
+  EXPECT_EQ(b.Palette()->ColorAt(0), PaletteColor(30, 20, 10));
   std::uint8_t back[8] = {};
   b.WritePaletteQuads(back);
   EXPECT_EQ(std::string(back, back + 8), std::string(quads, quads + 8));
@@ -99,7 +99,7 @@ TEST(DibBitmap, InfoHeaderAndBitsDecodeElsewhere) {
     for (int width : {1, 7, 8, 9, 13, 33}) {
       SCOPED_TRACE(testing::Message() << bpp << " bits, width " << width);
       const int height = 3, colors = 1 << bpp;
-      std::vector<RgbColor> palette;
+      std::vector<PaletteColor> palette;
       for (int i = 0; i < colors; ++i) palette.emplace_back(i * 255 / (colors - 1), 255 - i * 255 / (colors - 1), 77);
       zDibBitmap b(width, height, bpp, 1, palette.data(), colors);
       for (int y = 0; y < height; ++y)
@@ -119,7 +119,7 @@ TEST(DibBitmap, InfoHeaderAndBitsDecodeElsewhere) {
       std::string expected;
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-          const RgbColor& c = palette[static_cast<std::size_t>(b.GetPixel(x, y))];
+          const PaletteColor& c = palette[static_cast<std::size_t>(b.GetPixel(x, y))];
           expected += {static_cast<char>(c.red), static_cast<char>(c.green), static_cast<char>(c.blue)};
         }
       EXPECT_EQ(Oracle(std::string(kConvert) + " " + path + " -depth 8 rgb:-"), expected);

@@ -9,13 +9,13 @@
 namespace {
 
 TEST(DibRender, EachUsedColourResolvedOnce) {
-  std::vector<RgbColor> colors = {RgbColor(1, 2, 3), RgbColor(10, 20, 30), RgbColor(100, 0, 0), RgbColor(7, 7, 7)};
+  std::vector<PaletteColor> colors = {PaletteColor(1, 2, 3), PaletteColor(10, 20, 30), PaletteColor(100, 0, 0), PaletteColor(7, 7, 7)};
   zDibBitmap b(3, 2, 4, 1, colors.data(), 4);
   const int indices[2][3] = {{1, 0, 1}, {2, 1, 0}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) b.SetPixel(x, y, indices[y][x]);
   std::map<int, int> lookups;  // red of the colour -> lookups
-  auto values = DibPixelValues(b, [&](const RgbColor& c) {
+  auto values = DibPixelValues(b, [&](const PaletteColor& c) {
     ++lookups[c.red];
     return static_cast<unsigned long>(c.red) << 16 | static_cast<unsigned long>(c.green) << 8 | c.blue;
   });
@@ -25,7 +25,7 @@ TEST(DibRender, EachUsedColourResolvedOnce) {
 }
 
 TEST(DibRender, NothingToRender) {
-  auto never = [](const RgbColor&) -> unsigned long {
+  auto never = [](const PaletteColor&) -> unsigned long {
     ADD_FAILURE();
     return 0;
   };
@@ -34,7 +34,7 @@ TEST(DibRender, NothingToRender) {
   // A table shorter than the depth: indices beyond it show entry 0.
   zDibBitmap shortTable(2, 1, 8, 1, std::make_unique<ziColorTable>(2));
   shortTable.SetPixel(1, 0, 200);
-  EXPECT_EQ(DibPixelValues(shortTable, [](const RgbColor& c) -> unsigned long { return c.red + 1u; }),
+  EXPECT_EQ(DibPixelValues(shortTable, [](const PaletteColor& c) -> unsigned long { return c.red + 1u; }),
             (std::vector<unsigned long>{1, 1}));
 }
 

@@ -84,8 +84,8 @@ TEST(GifFormat, FilesFromGifbuild) {
       EXPECT_EQ(Indices(*image), dataOrder);
     }
     // The palette holds the image's table, black beyond it.
-    EXPECT_EQ(b->Palette()->ColorAt(c.paletteSize), RgbColor());
-    EXPECT_NE(b->Palette()->ColorAt(c.paletteSize - 1), RgbColor());
+    EXPECT_EQ(b->Palette()->ColorAt(c.paletteSize), PaletteColor());
+    EXPECT_NE(b->Palette()->ColorAt(c.paletteSize - 1), PaletteColor());
     // The comment trace: its first sub-block's bytes and the next size byte.
     ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[0], "comment extension block");
@@ -98,7 +98,7 @@ TEST(GifFormat, FilesFromGifbuild) {
 TEST(GifFormat, FilesFromNetpbmAndImageMagick) {
   TestDir dir;
   std::mt19937 rng(11);
-  std::vector<RgbColor> colors;
+  std::vector<PaletteColor> colors;
   for (int i = 0; i < 256; ++i) colors.emplace_back(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(i ^ 0x5A));
   std::vector<int> noise(400 * 300);
   for (auto& n : noise) n = static_cast<int>(rng() % 256);
@@ -219,7 +219,7 @@ TEST(GifFormat, HeaderAndBlockScan) {
   }
   auto image = readGif(local);
   ASSERT_TRUE(image);
-  EXPECT_EQ(image->Palette()->ColorAt(1), RgbColor(4, 5, 6));
+  EXPECT_EQ(image->Palette()->ColorAt(1), PaletteColor(4, 5, 6));
 }
 
 TEST(GifFormat, InterlacedRowOrder) {
@@ -244,7 +244,7 @@ TEST(GifFormat, EveryTruncationIsSafe) {
   TestDir dir;
   dir.write("s.txt", gifbuildDescription(imageBlock("image interlaced\n", kRows)));
   Oracle("gifbuild " + dir.file("s.txt") + " > " + dir.file("s.gif"));
-  std::string small = dir.write("s.ppm", MakePpm(23, 9, [](int x, int y) { return RgbColor(static_cast<std::uint8_t>(x * 11), static_cast<std::uint8_t>(y * 3), 7); }));
+  std::string small = dir.write("s.ppm", MakePpm(23, 9, [](int x, int y) { return PaletteColor(static_cast<std::uint8_t>(x * 11), static_cast<std::uint8_t>(y * 3), 7); }));
   Oracle("pamtogif " + small + " > " + dir.file("p.gif") + " 2>/dev/null");
   for (const char* name : {"s.gif", "p.gif"}) {
     std::string file = readWholeFile(dir.file(name));

@@ -123,18 +123,18 @@ inline std::string Rgb(const ImageBase& image) {
   const zDibBitmap* b = image.CurrentEntry();
   for (int y = 0; y < b->Height(); ++y)
     for (int x = 0; x < b->Width(); ++x) {
-      const RgbColor& c = b->Palette()->ColorAt(b->GetPixel(x, y));
+      const PaletteColor& c = b->Palette()->ColorAt(b->GetPixel(x, y));
       out += {static_cast<char>(c.red), static_cast<char>(c.green), static_cast<char>(c.blue)};
     }
   return out;
 }
 
 /// A binary PPM of width x height whose pixel (x, y) is `color(x, y)`.
-inline std::string MakePpm(int width, int height, const std::function<RgbColor(int, int)>& color) {
+inline std::string MakePpm(int width, int height, const std::function<PaletteColor(int, int)>& color) {
   std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      RgbColor c = color(x, y);
+      PaletteColor c = color(x, y);
       out += {static_cast<char>(c.red), static_cast<char>(c.green), static_cast<char>(c.blue)};
     }
   return out;

@@ -1,0 +1,336 @@
+// The real lumid under Xvfb, driven from this process: as a help server
+// through its property and client messages (tests/support/help_viewer),
+// and standalone through keys and clicks (xdotool). Which topic is shown
+// is told by the colour of its image; the framework's debug trace (the
+// debugOn resource) shows the history and scroll state.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/help_viewer/guide_file.h"
+#include "tests/support/help_viewer/help_server_client.h"
+#include "tests/support/run.h"
+#include "tests/support/test_dir.h"
+
+namespace {
+
+std::string LumidPath() {
+  char self[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = std::string(self, n > 0 ? static_cast<size_t>(n) : 0);
+  dir = dir.substr(0, dir.rfind('/'));
+  return dir + "/../../bin/lumid";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int CountLines(const std::string& text, const std::string& line) {
+  int n = 0;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (l == line) ++n;
+  return n;
+}
+
+class ViewerX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(client_.display()) << "no X display";
+    guide_ = dir_.write("guide.vlh", GuideHelpFile());
+    // The trace of the framework, and LeakSanitizer quiet about the X libraries.
+    setenv("XENVIRONMENT", dir_.write("resources", "Lumid*debugOn: true\n").c_str(), 1);
+    setenv("LSAN_OPTIONS",
+           ("suppressions=" + std::string(VL_TEST_SUPPORT_DIR) + "/x11/lsan_x_libraries.supp:print_suppressions=0")
+               .c_str(),
+           1);
+    err_ = dir_.file("err");
+  }
+  std::string trace() { return ReadFile(err_); }
+  bool traced(const std::string& line, int times = 1) {
+    return HelpServerClient::waitFor([&] { return CountLines(trace(), line) >= times; });
+  }
+  bool shows(Window w, uint32_t colour) {
+    return HelpServerClient::waitFor([&] { return client_.countColour(w, colour) >= 24 * 24; });
+  }
+
+  HelpServerClient client_;
+  TestDir dir_;
+  std::string guide_;
+  std::string err_;
+};
+
+TEST_F(ViewerX11, ServerStartsOpensJumpsAndCloses) {
+  ServerMessage start = client_.start(LumidPath(), err_);
+  ASSERT_TRUE(start.received) << trace();
+  EXPECT_EQ(start.type, XInternAtom(client_.display(), "_MOTIF_WM_MESSAGES", True));
+  EXPECT_EQ(start.format, 32);
+  EXPECT_EQ(static_cast<Atom>(start.data[0]), client_.serverAtom());
+  EXPECT_EQ(start.data[1], 0);
+  EXPECT_EQ(start.data[2], 1);
+  EXPECT_EQ(start.data[4], 0);
+  Window v = client_.viewerWindow();
+  ASSERT_NE(v, 0u);
+
+  client_.send({"OPENFILE " + guide_ + " 1", "JUMPTOSTRING intro#"});
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "Guide Contents"; })) << client_.title(v);
+  EXPECT_TRUE(shows(v, kSendingColour)) << trace();
+  EXPECT_FALSE(client_.propertyPresent());
+
+  struct Step {
+    std::string command;
+    uint32_t colour;  // the image then shown
+  } steps[] = {{"[JUMPTONUMBER -1]", kContentsColour},
+               {"JUMPTONUMBER 7", kSevenColour},
+               {"JUMPTOSTRING INTRO.HTM", kSendingColour}};
+  for (const Step& s : steps) {
+    client_.send({s.command});
+    EXPECT_TRUE(shows(v, s.colour)) << s.command;
+  }
+  // Navigation leaves the title alone; CAPTION sets it.
+  EXPECT_EQ(client_.title(v), "Guide Contents");
+  client_.send({"CAPTION \"a b\""});
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "a b"; }));
+  client_.send({"CAPTION a b"});
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "a"; }));
+
+  client_.send({"MOVE 10 20 400 300"});
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.geometry(v) == std::vector<int>{10, 20, 400, 300}; }));
+  client_.send({"MOVE 30 40 420"});  // no height: at least 1, and no X error
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.geometry(v) == std::vector<int>{30, 40, 420, 1}; }));
+
+  client_.send({"close", "CLOSE"});
+  EXPECT_EQ(client_.process().waitExit(10), 0) << trace();
+  EXPECT_FALSE(client_.waitMessage(1000).received);
+  EXPECT_EQ(CountLines(trace(), "lumid: command close"), 1);
+  EXPECT_EQ(trace().find("X Error"), std::string::npos) << trace();
+}
+
+TEST_F(ViewerX11, WindowManagerCloseSendsTheEndMessage) {
+  ASSERT_TRUE(client_.start(LumidPath(), err_).received) << trace();
+  // Before any file: the page commands do nothing and do not fail.
+  client_.send({"SHOW 1", "JUMPTOSTRING x", "OPENFILE " + dir_.file("missing.vlh") + " 1", "CAPTION ready"});
+  Window v = client_.viewerWindow();
+  ASSERT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "ready"; })) << trace();
+  client_.closeLikeWindowManager(v);
+  ServerMessage end = client_.waitMessage(10000);
+  ASSERT_TRUE(end.received);
+  EXPECT_EQ(static_cast<Atom>(end.data[0]), client_.serverAtom());
+  EXPECT_EQ(end.data[1], 0);
+  EXPECT_EQ(end.data[2], 2);
+  EXPECT_EQ(end.data[3], 0);
+  EXPECT_EQ(end.data[4], 0);
+  EXPECT_EQ(client_.process().waitExit(10), 0) << trace();
+}
+
+TEST_F(ViewerX11, PropertiesOfAnyLengthRunEachCommandOnce) {
+  ASSERT_TRUE(client_.start(LumidPath(), err_).received) << trace();
+  Window v = client_.viewerWindow();
+  std::vector<std::string> commands;
+  for (int i = 0; i < 300; ++i) commands.push_back("CAPTION t" + std::to_string(i));  // about 3,000 bytes
+  client_.send(commands);
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "t299"; })) << client_.title(v);
+  // A property of another type, and an empty first command, do nothing.
+  client_.sendBytes("CAPTION int", XA_INTEGER);
+  client_.sendBytes(std::string("\0CAPTION empty\0", 15), XA_STRING);
+  client_.send({"CAPTION last"});
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "last"; }));
+  const std::string t = trace();
+  for (int i : {0, 150, 299}) EXPECT_EQ(CountLines(t, "lumid: command CAPTION t" + std::to_string(i)), 1) << i;
+  EXPECT_EQ(t.find("CAPTION int"), std::string::npos);
+  EXPECT_EQ(t.find("CAPTION empty"), std::string::npos);
+}
+
+// A command that arrives while the "Page Not Found" box is up waits for it.
+TEST_F(ViewerX11, CommandsWaitForTheMessageBox) {
+  ASSERT_TRUE(client_.start(LumidPath(), err_).received) << trace();
+  Window v = client_.viewerWindow();
+  client_.send({"OPENFILE " + guide_ + " 1", "JUMPTOSTRING nosuch"});
+  Window box = 0;
+  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (box = client_.findWindow("Message")) != 0; })) << trace();
+  client_.send({"CAPTION after"});
+  usleep(500 * 1000);
+  EXPECT_EQ(client_.title(v), "Guide Contents");
+  EXPECT_EQ(runCommand("xdotool windowfocus --sync " + std::to_string(box) + " key Return"), 0);
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "after"; })) << trace();
+  EXPECT_TRUE(shows(v, kContentsColour));
+}
+
+}  // namespace
+
+namespace {
+
+// The bounding box (left, top, right, bottom) of a colour in a window.
+std::vector<int> ColourBox(Display* d, Window w, uint32_t rgb) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return {};
+  XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
+                          ZPixmap);
+  if (!img) return {};
+  std::vector<int> box;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      unsigned long p = XGetPixel(img, x, y);
+      uint32_t v = static_cast<uint32_t>(((p & img->red_mask) >> 16) << 16 | ((p & img->green_mask) >> 8) << 8 |
+                                         (p & img->blue_mask));
+      if (v != rgb) continue;
+      if (box.empty()) box = {x, y, x, y};
+      box[0] = std::min(box[0], x);
+      box[2] = std::max(box[2], x);
+      box[3] = y;
+    }
+  XDestroyImage(img);
+  return box;
+}
+
+class StandaloneX11 : public ViewerX11 {
+ protected:
+  Window startStandalone() {
+    viewer_ = std::make_unique<ChildProcess>(LumidPath(), std::vector<std::string>{guide_}, "/dev/null", err_);
+    Window w = 0;
+    HelpServerClient::waitFor([&] { return (w = client_.findWindow("Guide Contents")) != 0; });
+    if (w) {
+      shows(w, kContentsColour);
+      runCommand("xdotool windowfocus --sync " + std::to_string(w));
+      // The page view takes the focus 150 ms after it is shown.
+      usleep(400 * 1000);
+    }
+    return w;
+  }
+  void key(Window w, const std::string& keys) {
+    runCommand("xdotool windowfocus --sync " + std::to_string(w) + " key " + keys);
+  }
+  void clickAt(Window w, int x, int y, int button = 1) {
+    runCommand("xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y) +
+               " click " + std::to_string(button));
+  }
+  std::unique_ptr<ChildProcess> viewer_;
+};
+
+TEST_F(StandaloneX11, OpensAtItsPlaceWithMenuAndButtons) {
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+  // 1280 x 1024: at (640, 64), 576 x 768.
+  EXPECT_EQ(client_.geometry(w), (std::vector<int>{640, 64, 576, 768}));
+  EXPECT_GT(client_.countColour(w, 0xC0C0C0), 576 * 29);  // menu bar and button bar
+  EXPECT_GT(client_.countColour(w, 0xFFFFFF), 400 * 400);  // the page
+  EXPECT_EQ(runCommand("import -window " + std::to_string(w) + " " + dir_.file("main.png")), 0);
+  client_.closeLikeWindowManager(w);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
+TEST_F(StandaloneX11, AcceleratorsLinksAndHistory) {
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+  struct Step {
+    const char* keys;
+    uint32_t colour;
+    const char* traceLine;  // expected once more after the step, or null
+  } steps[] = {
+      {"alt+n", kSendingColour, "lumid: history 2"},
+      {"alt+n", kSevenColour, "lumid: history 3"},
+      {"alt+b", kSendingColour, nullptr},
+      {"alt+shift+c", kContentsColour, nullptr},
+      {"alt+b", kContentsColour, "lumid: back off"},  // Back after Contents skips the page shown before it
+      {"alt+b", kContentsColour, nullptr},            // Back at depth 1 does nothing
+      {"alt+p", kSevenColour, "lumid: history 2"},
+  };
+  for (const Step& s : steps) {
+    int before = s.traceLine ? CountLines(trace(), s.traceLine) : 0;
+    key(w, s.keys);
+    EXPECT_TRUE(shows(w, s.colour)) << s.keys;
+    if (s.traceLine) {
+      EXPECT_TRUE(traced(s.traceLine, before + 1)) << s.keys << "\n" << trace();
+    }
+  }
+  key(w, "alt+c");
+  ASSERT_TRUE(shows(w, kContentsColour));
+  // The link line lies below the image line, from the left margin on.
+  std::vector<int> image = ColourBox(client_.display(), w, kContentsColour);
+  ASSERT_EQ(image.size(), 4u);
+  const int linkY = image[3] + 8;
+  const int shownBefore = CountLines(trace(), "lumid: topic 5");
+  clickAt(w, 12, linkY, 5);  // the wheel scrolls, it never follows a link
+  EXPECT_TRUE(traced("lumid: top 1 of 19")) << trace();
+  key(w, "Home");
+  ASSERT_TRUE(shows(w, kContentsColour));
+  clickAt(w, 12, linkY, 3);
+  usleep(300 * 1000);
+  EXPECT_EQ(CountLines(trace(), "lumid: topic 5"), shownBefore);
+  // The link cursor switches on entering a link, not at every motion in it.
+  runCommand("xdotool mousemove --window " + std::to_string(w) + " 200 " + std::to_string(linkY + 300));
+  EXPECT_TRUE(HelpServerClient::waitFor([&] {
+    const std::string t = trace();
+    return t.rfind("lumid: cursor arrow") > t.rfind("lumid: cursor link") || t.find("lumid: cursor link") == std::string::npos;
+  }));
+  const int links = CountLines(trace(), "lumid: cursor link");
+  runCommand("xdotool mousemove --window " + std::to_string(w) + " 12 " + std::to_string(linkY));
+  EXPECT_TRUE(traced("lumid: cursor link", links + 1)) << trace();
+  runCommand("xdotool mousemove --window " + std::to_string(w) + " 20 " + std::to_string(linkY));
+  usleep(300 * 1000);
+  EXPECT_EQ(CountLines(trace(), "lumid: cursor link"), links + 1);
+  clickAt(w, 20, linkY, 1);
+  EXPECT_TRUE(shows(w, kSendingColour)) << trace();
+  EXPECT_EQ(client_.title(w), "Guide Contents");
+}
+
+TEST_F(StandaloneX11, KeysScrollByRecords) {
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+  struct Step {
+    const char* keys;
+    const char* traceLine;
+  } steps[] = {{"Down", "lumid: top 1"}, {"Down Down", "lumid: top 3"}, {"End", nullptr}, {"Home", "lumid: top 0"}};
+  for (const Step& s : steps) {
+    key(w, s.keys);
+    if (s.traceLine) {
+      EXPECT_TRUE(HelpServerClient::waitFor([&] { return trace().find(s.traceLine) != std::string::npos; }))
+          << s.keys << "\n" << trace();
+    }
+  }
+  // After End the image line is gone; after Home it is back.
+  EXPECT_TRUE(shows(w, kContentsColour));
+  key(w, "End");
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.countColour(w, kContentsColour) == 0; }));
+  key(w, "Home");
+  EXPECT_TRUE(shows(w, kContentsColour));
+}
+
+TEST_F(StandaloneX11, SearchDialogFindsTopicsByKeyword) {
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+  key(w, "alt+s");
+  Window search = 0;
+  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; })) << trace();
+  EXPECT_EQ(runCommand("import -window " + std::to_string(search) + " " + dir_.file("search.png")), 0);
+  runCommand("xdotool windowfocus --sync " + std::to_string(search) + " type 'fax send'");
+  EXPECT_TRUE(traced("lumid: search 2")) << trace();
+  runCommand("xdotool windowfocus --sync " + std::to_string(search) + " key Return");
+  EXPECT_TRUE(shows(w, kSendingColour)) << trace();
+  EXPECT_TRUE(client_.waitForNothing("Search"));
+  // Opened again, the kept text comes back and filters at once.
+  key(w, "alt+s");
+  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; }));
+  EXPECT_TRUE(traced("lumid: search 2", 2)) << trace();
+  usleep(500 * 1000);  // the dialog takes its initial focus
+  runCommand("xdotool windowfocus --sync " + std::to_string(search) + " type printer");
+  EXPECT_TRUE(traced("lumid: search 1")) << trace();
+  runCommand("xdotool windowfocus --sync " + std::to_string(search) + " key Return");
+  EXPECT_TRUE(shows(w, kSevenColour)) << trace();
+}
+
+}  // namespace
