@@ -1,0 +1,112 @@
+#include "debug_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "sender_context.h"
+
+std::string formatStringV(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (n < 0) return std::string();
+  if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+  std::string out(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(&out[0], out.size(), format, args);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+std::string formatString(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string s = formatStringV(format, args);
+  va_end(args);
+  return s;
+}
+
+bool debugEnabled(const SenderContext& ctx, int level) {
+  return ctx.fileErrorLog >= 0 && level <= ctx.iDebugLevel;
+}
+
+static void writeAll(int fd, const char* data, std::size_t len) {
+  while (len > 0) {
+    ssize_t n = ::write(fd, data, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a failed write is not noticed, as with any log write
+    data += n;
+    len -= static_cast<std::size_t>(n);
+  }
+}
+
+void writeDebugLog(SenderContext& ctx, const char* message, int level) {
+  if (!debugEnabled(ctx, level) || message == nullptr) return;
+  writeAll(ctx.fileErrorLog, message, std::strlen(message));
+}
+
+void writeDebugLogv(SenderContext& ctx, int level, const char* format, va_list args) {
+  if (!debugEnabled(ctx, level)) return;
+  std::string s = formatStringV(format, args);
+  // Written up to the first NUL, as "%s" of a buffer with a stray zero would.
+  writeAll(ctx.fileErrorLog, s.c_str(), std::strlen(s.c_str()));
+}
+
+void writeDebugLogf(SenderContext& ctx, int level, const char* format, ...) {
+  if (!debugEnabled(ctx, level)) return;
+  va_list args;
+  va_start(args, format);
+  writeDebugLogv(ctx, level, format, args);
+  va_end(args);
+}
+
+void traceEntry(SenderContext& ctx, const char* prefix) {
+  writeDebugLogf(ctx, 1, "%sBEGIN", prefix);
+}
+
+void writeEarlyDebugf(const SenderContext& ctx, const char* format, ...) {
+  if (ctx.iDebugLevel <= 12) return;
+  va_list args;
+  va_start(args, format);
+  std::string s = formatStringV(format, args);
+  va_end(args);
+  std::fputs(s.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+bool openDebugLog(SenderContext& ctx) {
+  if (ctx.logPath.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  // No O_TRUNC before the checks: a planted link or FIFO must not be touched.
+  int fd = ::open(ctx.logPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    ::close(fd);
+    errno = EPERM;
+    return false;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (::ftruncate(fd, 0) != 0 || ::fchmod(fd, 0644) != 0 || flags < 0 ||
+      ::fcntl(fd, F_SETFL, (flags & ~O_NONBLOCK) | O_APPEND) != 0) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return false;
+  }
+  ctx.fileErrorLog = fd;
+  return true;
+}
+
+void closeDebugLog(SenderContext& ctx) {
+  if (ctx.fileErrorLog >= 0) ::close(ctx.fileErrorLog);
+  ctx.fileErrorLog = -1;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// Opening the files of a job. The sender runs as root, and the job's names
+// come from its caller, so no open here follows a symbolic link, and the
+// data file and the port are reached with the caller's own rights.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/privilege.h"
+
+/// Opens (creating, mode 0644) the job's status file for appending and
+/// reading. Refuses anything but a regular file with one link; a file it
+/// creates is given to the invoker, whose file it is. -1 with errno set.
+int openJobStatusFile(const std::string& path, const InvokerIds& invoker);
+
+/// Verdict on the start of a data file (`n` bytes read, at most 64): 0 when
+/// it may be sent, 131 when it is no fax data file: shorter than one header,
+/// a signature other than the product's, no pages, or an empty first page.
+int judgeFirstHeader(const std::uint8_t* data, std::size_t n);
+
+/// Opens the data file with the invoker's rights (regular files only) and
+/// judges its first header: 0, 130 (cannot be opened) or 131.
+int checkDataFile(const std::string& path, const InvokerIds& invoker);
+
+/// The port test: the path is valid, names a character device that is a
+/// terminal, and the invoker may open it for reading and writing. The port
+/// is closed again at once. False with errno set.
+bool testPort(const std::string& path, const InvokerIds& invoker);
+
+/// Opens the named pipe to the receiving daemon for reading and writing,
+/// creating it (mode 0644) when it is missing, and makes the descriptor
+/// blocking. -1 when no open succeeded. `fcntlError` receives the system's
+/// error text when the flags could not be cleared.
+int openDaemonPipe(const std::string& path, std::string* fcntlError);
+
+/// Files of the job that exist must belong to the invoker (root may run any
+/// job): false when the status file or the data file is someone else's.
+bool jobBelongsToInvoker(const std::string& statusPath, const std::string& dataPath, const InvokerIds& invoker);

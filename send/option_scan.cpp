@@ -1,0 +1,34 @@
+#include "option_scan.h"
+
+#include <cstring>
+
+OptionScan scanOptions(const std::vector<std::string>& args, const char* optstring) {
+  OptionScan scan;
+  const std::string program = args.empty() ? std::string("sendurant") : args[0];
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if (a.size() < 2 || a[0] != '-') continue;  // a non-option, skipped as GNU getopt permutes it
+    for (std::size_t j = 1; j < a.size(); ++j) {
+      char c = a[j];
+      const char* spec = (c == ':' || c == '\0') ? nullptr : std::strchr(optstring, c);
+      if (spec == nullptr) {
+        scan.diagnostics.push_back(program + ": invalid option -- '" + std::string(1, c) + "'\n");
+        continue;
+      }
+      if (spec[1] != ':') {
+        scan.tokens.push_back({c, std::string()});
+        continue;
+      }
+      if (j + 1 < a.size()) {
+        scan.tokens.push_back({c, a.substr(j + 1)});
+      } else if (i + 1 < args.size()) {
+        scan.tokens.push_back({c, args[++i]});
+      } else {
+        scan.diagnostics.push_back(program + ": option requires an argument -- '" + std::string(1, c) + "'\n");
+      }
+      break;
+    }
+  }
+  return scan;
+}

@@ -1,0 +1,6 @@
+#include "sender_context.h"
+
+SenderContext& senderContext() {
+  static SenderContext context;
+  return context;
+}

@@ -1,0 +1,97 @@
+#include "signals.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+#include "debug_log.h"
+#include "pending_steps.h"
+#include "sender_context.h"
+#include "status_entries.h"
+
+namespace {
+
+SenderContext* gTarget = nullptr;
+volatile std::sig_atomic_t gHangupSeen = 0;
+
+}  // namespace
+
+void CatchSig(int sig) {
+  SenderContext* ctx = gTarget;
+  if (ctx == nullptr) return;
+  switch (sig) {
+    case SIGALRM:
+      ctx->iAlarmFlag = 1;
+      ctx->iAlarmSeen = 1;
+      break;
+    case SIGHUP:
+      gHangupSeen = 1;
+      break;
+    case SIGTERM:
+    case SIGUSR1:
+      if (ctx->iPendingSignal == 0) ctx->iPendingSignal = sig;
+      break;
+    case SIGSEGV:
+      // Leave a core under <home>/tmp with an unprivileged id; all three
+      // calls are async-signal-safe.
+      (void)::setuid(101);
+      if (!ctx->tmpDir.empty()) (void)::chdir(ctx->tmpDir.c_str());
+      std::abort();
+    default:
+      break;
+  }
+}
+
+void installSignalHandlers(SenderContext& ctx) {
+  gTarget = &ctx;
+  struct sigaction sa {};
+  sa.sa_handler = CatchSig;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a wait must notice the signal
+  for (int sig : {SIGALRM, SIGTERM, SIGHUP, SIGUSR1, SIGSEGV}) sigaction(sig, &sa, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, nullptr);
+}
+
+void handlePendingSignals(SenderContext& ctx) {
+  if (gHangupSeen) {
+    gHangupSeen = 0;
+    traceEntry(ctx, "\nCatchSig: ");
+    writeDebugLogf(ctx, 1, "%s Dropped carrier", "\nCatchSig: ");
+  }
+  int sig = ctx.iPendingSignal;
+  if (sig != SIGTERM && sig != SIGUSR1) return;
+  traceEntry(ctx, "\nCatchSig: ");
+  if (sig == SIGTERM) {
+    writeDebugLogf(ctx, 1, "%s SOFTWARE Termination signal", "\nCatchSig: ");
+    setStatusText(ctx, kTextSigterm);
+    ctx.iFinalError = 158;
+  } else {
+    writeDebugLogf(ctx, 1, "%s SIGUSR1 Termination signal", "\nCatchSig: ");
+    setStatusText(ctx, kTextSigusr1);
+    ctx.iFinalError = 159;
+  }
+  makeStatusEntry(ctx, kEntryDuration);
+  finishRun(ctx);
+}
+
+void sleepChecked(SenderContext& ctx, long seconds) {
+  struct timespec left {};
+  left.tv_sec = seconds < 0 ? 0 : seconds;
+  handlePendingSignals(ctx);
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) handlePendingSignals(ctx);
+  handlePendingSignals(ctx);
+}
+
+void finishRun(SenderContext& ctx) {
+  // A second SIGTERM during the exit path must not start it again.
+  signal(SIGTERM, SIG_IGN);
+  signal(SIGUSR1, SIG_IGN);
+  ExitAll(ctx);
+  std::exit(ctx.iFinalError);
+}

@@ -1,0 +1,303 @@
+#include "startup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "common/numbers.h"
+#include "common/privilege.h"
+#include "debug_log.h"
+#include "job_files.h"
+#include "option_scan.h"
+#include "pending_steps.h"
+#include "sender_config.h"
+#include "sender_context.h"
+#include "sender_options.h"
+#include "signals.h"
+#include "status_entries.h"
+#include "usage_text.h"
+
+namespace {
+
+constexpr const char* kMain = "\nMain: ";
+
+std::string timeOfDay() {
+  std::time_t now = std::time(nullptr);
+  struct tm tmv;
+  char buf[16] = "";
+  if (localtime_r(&now, &tmv) != nullptr) std::strftime(buf, sizeof buf, "%T", &tmv);
+  return buf;
+}
+
+// A failure from the devices file on: entry (when given and the status file
+// is open), final error, exit path.
+int failThroughExitAll(SenderContext& ctx, const SenderSteps& steps, int code, const char* entry = nullptr,
+                       int type = kEntryTimeOfDay) {
+  if (entry != nullptr) {
+    if (entry != ctx.sStatusText) setStatusText(ctx, entry);
+    makeStatusEntry(ctx, type);
+  }
+  ctx.iFinalError = code;
+  steps.ExitAll(ctx);
+  return ctx.iFinalError;
+}
+
+void writeToStderr(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+SenderSteps::SenderSteps()
+    : checkSystemStatus(::checkSystemStatus),
+      igetModemCaps(::igetModemCaps),
+      InitModem(::InitModem),
+      runDialLoop(::runDialLoop),
+      ExitAll(::ExitAll) {}
+
+void beginRun(SenderContext& ctx) {
+  ctx.pid = ::getpid();
+  ctx.startTime = std::time(nullptr);
+  ctx.invoker = captureInvoker();
+}
+
+std::optional<int> runKillForm(const std::vector<std::string>& args) {
+  if (args.size() != 3 || args[1] != "-K") return std::nullopt;
+  auto pid = parseBoundedLong(args[2].c_str(), LONG_MIN, LONG_MAX);
+  if (!pid || *pid <= 0) return 1;
+  if (*pid > INT_MAX) return 255;  // no such process can exist
+  // With the caller's rights for good: root must not signal on anyone's behalf.
+  if (!dropPrivilegesPermanently(::getuid(), ::getgid())) return 255;
+  return ::kill(static_cast<pid_t>(*pid), SIGTERM) == 0 ? 0 : 255;
+}
+
+int runSender(SenderContext& ctx, const std::vector<std::string>& args, const SenderSteps& steps,
+              const char* vostrelPath) {
+  // Files this root process creates must not take the caller's umask.
+  ::umask(022);
+
+  if (auto killed = runKillForm(args)) return *killed;
+
+  // Pass 1.
+  OptionScan scan = scanOptions(args);
+  for (const std::string& d : scan.diagnostics) writeToStderr(d);
+  if (applyPassOne(ctx, scan.tokens)) {
+    if (ctx.iDebugLevel != 0) closeDebugLog(ctx);
+    writeToStderr(usageText());
+    return 1;
+  }
+
+  // Product home.
+  auto home = readTrustedProductHome(vostrelPath);
+  if (!home) {
+    writeEarlyDebugf(ctx, "%sCould not find or open /etc/Vostrel", kMain);
+    return 126;
+  }
+  ctx.home = *home;
+  ctx.configPath = ctx.home + "/config";
+  ctx.tmpDir = ctx.home + "/tmp";
+  ctx.pipePath = ctx.home + "/_vlpipe";
+  ctx.locksPath = ctx.tmpDir + "/locks";
+
+  if (ctx.iDebugLevel == 0) {
+    if (auto level = readDebugFile(ctx.home + "/.debug")) ctx.iDebugLevel = *level;
+  }
+  writeEarlyDebugf(ctx, "%sHomePath = %s", kMain, ctx.home.c_str());
+
+  readConfigFile(ctx);
+  ctx.settings.queueFile = ctx.tmpDir + "/oqueue";
+
+  // Pass 2, then every name and number is judged before a file is opened with it.
+  applyPassTwo(ctx, scan.tokens);
+  if (auto refused = findRefusedArgument(scan.tokens, ctx.home)) {
+    writeToStderr("\nSendurant: " + *refused + "\n");
+    return 1;
+  }
+
+  // Setuid check.
+  if (!becomeRoot()) {
+    int fd = openJobStatusFile(ctx.statusPath, ctx.invoker);
+    if (fd >= 0) {
+      setStatusText(ctx, kTextBadPermissions);
+      makeStatusEntry(ctx, kEntryTimeOfDay, fd);
+      ::close(fd);
+    }
+    writeToStderr("\nSendurant: Must be setuid program - check permissions!\n");
+    return 1;
+  }
+
+  if (ctx.iDebugLevel != 0) {
+    if (!openDebugLog(ctx)) {
+      writeEarlyDebugf(ctx, "%sCannot open fax error log %s errno %d", kMain, ctx.logPath.c_str(), errno);
+      return 127;
+    }
+    writeDebugLogf(ctx, 1, "%s***** STATUS and LOG created %s *****", kMain, timeOfDay().c_str());
+  }
+
+  writeDebugLogf(ctx, 1, "%sSet signal trapping", kMain);
+  installSignalHandlers(ctx);
+  writeDebugLogf(ctx, 1, "%sGet remaining command line options", kMain);
+
+  // Pass 3: the devices line.
+  applyPassThree(ctx, scan.tokens);
+  if (ctx.iFinalError != 0) return failThroughExitAll(ctx, steps, ctx.iFinalError);
+  handlePendingSignals(ctx);
+
+  readConfigFile(ctx);
+  applyPassFour(ctx, scan.tokens);
+  applyPassFive(ctx, scan.tokens);
+  applyClamps(ctx.settings);
+  SenderSettings& s = ctx.settings;
+
+  // Neither the job's status nor its report to the spooler may be touched
+  // on behalf of another user.
+  if (!jobBelongsToInvoker(ctx.statusPath, s.dataFiles.empty() ? std::string() : s.dataFiles[0], ctx.invoker)) {
+    writeToStderr("\nSendurant: -x: the job belongs to another user\n");
+    return 1;
+  }
+
+  // Status file.
+  ctx.statusFd = openJobStatusFile(ctx.statusPath, ctx.invoker);
+  if (ctx.statusFd < 0) {
+    writeDebugLogf(ctx, 8, "%s CANNOT OPEN STATUS FILE %s", kMain, ctx.statusPath.c_str());
+    return failThroughExitAll(ctx, steps, 128);
+  }
+  setStatusText(ctx, kTextInitialize);
+  makeStatusEntry(ctx, kEntryTimeOfDay);
+  std::string procid = formatString("PROCID: %d\n", static_cast<int>(ctx.pid));
+  if (::write(ctx.statusFd, procid.data(), procid.size()) < 0) {
+    // not noticed, as with every entry
+  }
+
+  // Named pipe to the receiving daemon.
+  std::string fcntlError;
+  ctx.pipeFd = openDaemonPipe(ctx.pipePath, &fcntlError);
+  if (ctx.pipeFd < 0) writeDebugLog(ctx, "\nCan't open _vlpipe!", 1);
+  if (!fcntlError.empty()) {
+    std::printf("\nERROR: fcntl() - %s", fcntlError.c_str());
+    std::fflush(stdout);
+  }
+
+  // A port that can never be valid fails before the line is taken from the
+  // receiving daemon, so the daemon does not give up its line for nothing.
+  if (!isValidPortPath(s.portPath)) {
+    writeDebugLogf(ctx, 8, "%sPORT: %s Error Number: %d", kMain, s.portPath.c_str(), EINVAL);
+    return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
+  }
+
+  // Grab of the modem.
+  ctx.iFinalError = 0;
+  bool taken = false;
+  for (int tries = 0; tries < s.retryTries; ++tries) {
+    handlePendingSignals(ctx);
+    if (steps.checkSystemStatus(ctx) != 0) {
+      taken = true;
+      break;
+    }
+    bool deferred = ctx.iFinalError == 162 || ctx.iFinalError == 163;
+    sleepChecked(ctx, deferred ? 60L * s.deferMinutes : s.answerWait);
+  }
+  if (!taken) {
+    if (ctx.iFinalError == 0) ctx.iFinalError = 176;
+    return failThroughExitAll(ctx, steps, ctx.iFinalError);
+  }
+
+  formatStatusText(ctx, kFormatClaimLine, static_cast<int>(ctx.pid));
+  makeLockEntry(ctx, 1);
+
+  // Data file.
+  int verdict = checkDataFile(s.sendFile, ctx.invoker);
+  if (verdict == 130) {
+    writeDebugLogf(ctx, 8, "%sCouldn't open fax file: %s", kMain, s.sendFile.c_str());
+    return failThroughExitAll(ctx, steps, 130, kTextNoFaxFile, kEntryDuration);
+  }
+  if (verdict != 0) return failThroughExitAll(ctx, steps, verdict);
+  writeDebugLogf(ctx, 8, "%sSENDFAXFILE: %s", kMain, s.sendFile.c_str());
+
+  // Port test.
+  writeDebugLogf(ctx, 8, "%s\tOPEN DEVICE PORT", kMain);
+  if (!testPort(s.portPath, ctx.invoker)) {
+    writeDebugLogf(ctx, 8, "%sPORT: %s Error Number: %d", kMain, s.portPath.c_str(), errno);
+    return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
+  }
+  writeDebugLogf(ctx, 8, "%sOpened iPortIO %d", kMain, 0);
+  writeDebugLogf(ctx, 8, "%sCLOSED Port Test %d", kMain, 0);
+
+  handlePendingSignals(ctx);
+
+  // Capabilities.
+  const std::string modem = s.devicesFields[kFieldModem];
+  int found = steps.igetModemCaps(ctx, modem.c_str(), nullptr);
+  if (!s.devicesFields[kFieldS0].empty()) ctx.ModemCaps[kCapModemInit1] = s.devicesFields[kFieldS0];
+  if (!s.devicesFields[kFieldS1].empty()) ctx.ModemCaps[kCapModemInit2] = s.devicesFields[kFieldS1];
+  writeDebugLogf(ctx, 8, "%sUSE: Init1: %s", kMain, ctx.ModemCaps[kCapModemInit1].c_str());
+  writeDebugLogf(ctx, 8, "%sUSE: Init2: %s", kMain, ctx.ModemCaps[kCapModemInit2].c_str());
+  if (found == 0) {
+    writeDebugLogf(ctx, 8, "%sINVALID modem make/model/rom%s", kMain, modem.c_str());
+    return failThroughExitAll(ctx, steps, 134, kTextInvalidModem);
+  }
+
+  if (s.dataRate == 0) {
+    writeDebugLogf(ctx, 8, "%sINVALID data (initialization -I) baud rate", kMain);
+    return failThroughExitAll(ctx, steps, 135, kTextInvalidDataRate);
+  }
+  if (s.faxRate == 0) {
+    writeDebugLogf(ctx, 8, "%sINVALID fax baud rate (-F)", kMain);
+    return failThroughExitAll(ctx, steps, 136, kTextInvalidFaxRate);
+  }
+  if (s.handshake != 0 && s.handshake != 1) {
+    writeDebugLogf(ctx, 8, "%sINVALID handshake mode", kMain);
+    return failThroughExitAll(ctx, steps, 137, kTextInvalidFlowControl);
+  }
+  if (s.modemClass != 1 && s.modemClass != 2) {
+    writeDebugLogf(ctx, 8, "%sINVALID modem class !(1 or 2)", kMain);
+    return failThroughExitAll(ctx, steps, 165, kTextInvalidClass);
+  }
+
+  // Initialisation. An empty string is skipped, for either string.
+  writeDebugLogf(ctx, 8, "%sTry to initialize the modem", kMain);
+  const std::string& init1 = ctx.ModemCaps[kCapModemInit1];
+  if (!init1.empty()) {
+    bool ok = false;
+    for (int count = 0; count < 3 && !ok; ++count) {
+      handlePendingSignals(ctx);
+      writeDebugLogf(ctx, 7, "%sTry to initialize modem COUNT: %d", kMain, count);
+      ok = steps.InitModem(ctx, init1.c_str(), "OK") != 0;
+      if (ok) writeDebugLogf(ctx, 7, "%sInitialize modem with Init1 [%s]", kMain, init1.c_str());
+    }
+    if (!ok) {
+      writeDebugLogf(ctx, 7, "%sCouldn't access & initialize modem", kMain);
+      return failThroughExitAll(ctx, steps, ctx.iFinalError, kTextInitialize1Failed);
+    }
+  }
+  const std::string& init2 = ctx.ModemCaps[kCapModemInit2];
+  if (!init2.empty()) {
+    bool ok = false;
+    for (int count = 0; count < 3 && !ok; ++count) {
+      handlePendingSignals(ctx);
+      writeDebugLogf(ctx, 7, "%sInitialize modem with Init2 [%s]", kMain, init2.c_str());
+      ok = steps.InitModem(ctx, init2.c_str(), "OK") != 0;
+      if (ok) writeDebugLogf(ctx, 7, "%sDevice was initialized OK", kMain);
+    }
+    if (!ok) return failThroughExitAll(ctx, steps, ctx.iFinalError, kTextInitialize2Failed);
+  }
+  writeDebugLogf(ctx, 7, "%sCompleted all initialization, ready to send", kMain);
+  handlePendingSignals(ctx);
+
+  // Without a number nothing can be sent: a failure, never "sent".
+  if (s.numbers.empty()) {
+    formatStatusText(ctx, "FAILED STATUS %d", 146);
+    return failThroughExitAll(ctx, steps, 146, ctx.sStatusText, kEntryDuration);
+  }
+
+  steps.runDialLoop(ctx);
+  steps.ExitAll(ctx);
+  return ctx.iFinalError;
+}
