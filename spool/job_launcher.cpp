@@ -1,7 +1,6 @@
 #include "job_launcher.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include "common/privilege.h"
 
 std::vector<std::string> jobEnvironment(const JobStart& js) {
   std::vector<std::string> env = {
@@ -78,14 +79,10 @@ namespace {
   ::close_range(4, ~0U, 0);
   if (devnull > 3) ::close(devnull);
 
-  // Groups first, then group, then user: each needs root, and each is checked,
-  // since a drop that fails unnoticed leaves the job running as root.
-  if (::initgroups(js.userName.c_str(), js.gid) != 0) failChild(reportFd, errno);
-  if (::setresgid(js.gid, js.gid, js.gid) != 0) failChild(reportFd, errno);
-  if (::setresuid(js.uid, js.uid, js.uid) != 0) failChild(reportFd, errno);
-  uid_t r, e, s;
-  if (::getresuid(&r, &e, &s) != 0 || r != js.uid || e != js.uid || s != js.uid) failChild(reportFd, EPERM);
-  if (js.uid != 0 && ::setresuid(0, 0, 0) == 0) failChild(reportFd, EPERM);
+  // For good, and checked: a drop that failed unnoticed would run the job as
+  // root. Root's supplementary groups go too.
+  errno = 0;
+  if (!dropPrivilegesPermanently(js.uid, js.gid)) failChild(reportFd, errno ? errno : EPERM);
 
   ::umask(js.umask);
   if (::chdir("/") != 0) failChild(reportFd, errno);

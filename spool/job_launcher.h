@@ -36,7 +36,7 @@ class JobLauncher {
 
 /// The real launcher: a detached process in its own session, standard input
 /// from /dev/null, standard output and error appended to the job log, no
-/// other descriptor, the owner's groups, group and user id for good.
+/// other descriptor, the owner's group and user id for good (no other group).
 class ShellJobLauncher : public JobLauncher {
  public:
   explicit ShellJobLauncher(std::string logPath) : logPath_(std::move(logPath)) {}
