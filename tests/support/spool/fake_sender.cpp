@@ -42,30 +42,34 @@ int report(const std::string& job, int status) {
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+std::string openDescriptors() {
+  std::string list;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    int self = dirfd(d);
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.' || atoi(e->d_name) == self) continue;
+      list += (list.empty() ? "" : ",") + std::string(e->d_name);
+    }
+    closedir(d);
+  }
+  return list;
+}
+
 void record(const std::string& path) {
+  std::string fds = openDescriptors();  // before the record file adds one
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
+  if (tty >= 0) close(tty);
   FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return;
   std::fprintf(f, "uid=%d euid=%d gid=%d egid=%d\ngroups=", getuid(), geteuid(), getgid(), getegid());
   gid_t groups[64];
   int n = getgroups(64, groups);
   for (int i = 0; i < n; ++i) std::fprintf(f, "%s%d", i ? "," : "", groups[i]);
-  std::fprintf(f, "\nsid=%d pid=%d tty=%d\nfds=", getsid(0), getpid(), isatty(0) || isatty(1) || isatty(2));
-  if (DIR* d = opendir("/proc/self/fd")) {
-    int self = dirfd(d);
-    bool first = true;
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] == '.' || atoi(e->d_name) == self) continue;
-      std::fprintf(f, "%s%s", first ? "" : ",", e->d_name);
-      first = false;
-    }
-    closedir(d);
-  }
+  mode_t m = umask(0);
+  umask(m);
   char cwd[4096];
-  std::fprintf(f, "\ncwd=%s\numask=%03o\n", getcwd(cwd, sizeof cwd) ? cwd : "?", [] {
-    mode_t m = umask(0);
-    umask(m);
-    return static_cast<unsigned>(m);
-  }());
+  std::fprintf(f, "\nctty=%d\nfds=%s\ncwd=%s\numask=%03o\n", tty >= 0, fds.c_str(), getcwd(cwd, sizeof cwd) ? cwd : "?",
+               static_cast<unsigned>(m));
   for (char** e = environ; *e; ++e) std::fprintf(f, "env:%s\n", *e);
   std::fclose(f);
 }
