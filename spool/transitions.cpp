@@ -56,7 +56,9 @@ bool isCandidate(const tSpoolEntry& e) {
 }
 
 bool isDue(const tSpoolEntry& e, long now, long long retryWaitSecs) {
-  return static_cast<long long>(e.changed) + retryWaitSecs <= static_cast<long long>(now);
+  // Written so that no sum can overflow: `changed` comes from the queue file
+  // and may hold any long.
+  return static_cast<long long>(e.changed) <= static_cast<long long>(now) - retryWaitSecs;
 }
 
 void sortCandidates(std::vector<Candidate>& c) {

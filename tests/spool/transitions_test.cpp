@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "job_status.h"
@@ -99,6 +100,8 @@ TEST(Transitions, CandidateAndDue) {
   EXPECT_TRUE(isDue(job(1, 0, 3, 1000), 1600, 600));
   EXPECT_FALSE(isDue(job(1, 0, 3, 1000), 1599, 600));
   EXPECT_TRUE(isDue(job(1, 0, 3, 1000), 1000, 0));
+  EXPECT_FALSE(isDue(job(1, 0, 3, LONG_MAX), 1000, 600));  // a hand-edited time far ahead
+  EXPECT_TRUE(isDue(job(1, 0, 3, LONG_MIN + 1), 1000, 600));
 }
 
 TEST(Transitions, CandidatesInNumericOrder) {
