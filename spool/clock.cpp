@@ -4,12 +4,6 @@
 
 long RealClock::now() { return static_cast<long>(std::time(nullptr)); }
 
-long long RealClock::steadyMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 void RealClock::sleepMs(long long ms) {
   timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {

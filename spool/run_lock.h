@@ -5,8 +5,6 @@
 // it ends, so a run that gives up never has to remove the file, and a lock
 // held by a live run is never taken from it.
 
-#include "clock.h"
-
 class RunLock {
  public:
   RunLock() = default;
@@ -15,9 +13,10 @@ class RunLock {
   RunLock& operator=(const RunLock&) = delete;
 
   enum class Result { Taken, Busy, Error };
-  /// Tries for `budgetMs` (the spooler's ten seconds), polling every `stepMs`.
+  /// Waits up to `budgetMs` (the spooler's ten seconds). The wait sleeps in
+  /// the kernel, so a released lock goes at once to a run already waiting.
   /// Error (errno set) when the lock file cannot be opened.
-  Result take(int spoolDirFd, Clock& clock, long long budgetMs = 10000, long long stepMs = 20);
+  Result take(int spoolDirFd, long long budgetMs = 10000);
   void release();
 
  private:

@@ -121,7 +121,7 @@ int spoolMain(int argc, char** argv) {
   ctx.launcher = &launcher;
 
   RunLock lock;
-  RunLock::Result taken = lock.take(ctx.spool.fd(), clock);
+  RunLock::Result taken = lock.take(ctx.spool.fd());
   if (taken != RunLock::Result::Taken) {
     // The lock file stays: the kernel frees the lock of a run that ended,
     // and removing the file would let two runs hold the lock at once.

@@ -8,7 +8,7 @@ setup_home
 as 0 $V -add "echo root job" 1 To From rootjob >/dev/null 2>&1
 as 0 sh -c "printf 'STATUS: INITIALIZE\nPROCID: 1\n' > $H/send/status/rootjob; echo data > $H/send/data/rootjob"
 # A root process with a pid an attacker could write into a status file.
-as 0 sh -c 'sleep 60 >/dev/null 2>&1 & echo $! > /srv/vl/victim.pid'
+as 0 sh -c 'sleep 900 >/dev/null 2>&1 & echo $! > /srv/vl/victim.pid'
 victim=$(cat "$ROOT/victim.pid")
 mkdir -p "$ROOT/evil"
 printf '#!/bin/sh\ntouch /srv/vl/evil/ran-as-$(id -u)\n' > "$ROOT/evil/sort"

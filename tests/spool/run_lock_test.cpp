@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include "spool_fixture.h"
+#include <chrono>
+
+#include "tests/support/test_dir.h"
 
 namespace {
 
@@ -17,18 +20,15 @@ TEST(RunLock, WaitsItsBudgetThenGivesUpWithoutTakingTheLock) {
   // this process contends like another process would.
   int holder = open(dir.file("lock").c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
-  FakeClock clock;
   RunLock lock;
-  EXPECT_EQ(lock.take(d, clock), RunLock::Result::Busy);
-  EXPECT_GE(clock.slept, 10000);
-  EXPECT_LE(clock.slept, 10100);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(lock.take(d, 300), RunLock::Result::Busy);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));  // it did wait
   EXPECT_EQ(access(dir.file("lock").c_str(), F_OK), 0);  // the holder's file is still there
   EXPECT_NE(flock(open(dir.file("lock").c_str(), O_RDWR), LOCK_EX | LOCK_NB), 0);
 
-  close(holder);  // the holder ends: the next run gets the lock at once
-  FakeClock clock2;
-  EXPECT_EQ(lock.take(d, clock2), RunLock::Result::Taken);
-  EXPECT_EQ(clock2.slept, 0);
+  close(holder);  // the holder ends: the next run gets the lock at once, without waiting
+  EXPECT_EQ(lock.take(d, 0), RunLock::Result::Taken);
   int other = open(dir.file("lock").c_str(), O_RDWR);
   EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
   lock.release();
@@ -37,13 +37,31 @@ TEST(RunLock, WaitsItsBudgetThenGivesUpWithoutTakingTheLock) {
   close(d);
 }
 
+TEST(RunLock, AWaitingRunGetsTheLockWhenTheHolderEnds) {
+  TestDir dir;
+  int d = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  int holder = open(dir.file("lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    usleep(300000);
+    _exit(0);  // the holder's descriptor, shared with the child, closes with it
+  }
+  close(holder);  // now only the child holds the open file and its lock
+  RunLock lock;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(lock.take(d, 10000), RunLock::Result::Taken);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));  // not before the holder ended
+  waitpid(child, nullptr, 0);
+  close(d);
+}
+
 TEST(RunLock, MadeWithItsOwnModeAndNeverThroughALink) {
   TestDir dir;
   int d = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
   mode_t old = umask(0);
-  FakeClock clock;
   RunLock lock;
-  EXPECT_EQ(lock.take(d, clock), RunLock::Result::Taken);
+  EXPECT_EQ(lock.take(d), RunLock::Result::Taken);
   umask(old);
   struct stat st {};
   ASSERT_EQ(stat(dir.file("lock").c_str(), &st), 0);
@@ -52,7 +70,7 @@ TEST(RunLock, MadeWithItsOwnModeAndNeverThroughALink) {
   TestDir other;
   unlink(dir.file("lock").c_str());
   ASSERT_EQ(symlink(other.file("target").c_str(), dir.file("lock").c_str()), 0);
-  EXPECT_EQ(lock.take(d, clock), RunLock::Result::Error);
+  EXPECT_EQ(lock.take(d), RunLock::Result::Error);
   EXPECT_NE(access(other.file("target").c_str(), F_OK), 0);
   close(d);
 }

@@ -20,13 +20,8 @@
 class FakeClock : public Clock {
  public:
   long now() override { return nowSecs; }
-  long long steadyMs() override { return steady; }
-  void sleepMs(long long ms) override {
-    steady += ms;
-    slept += ms;
-  }
+  void sleepMs(long long ms) override { slept += ms; }
   long nowSecs = 1800000000;
-  long long steady = 0;
   long long slept = 0;
 };
 
