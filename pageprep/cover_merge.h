@@ -1,0 +1,58 @@
+#pragma once
+
+// Decisions of the cover page filler over one template line: which field
+// it holds, how the value is made safe for a PostScript string, and how the
+// line is rebuilt around it.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct CoverField {
+  const char* name;    // searched for anywhere in a template line
+  const char* envVar;  // where the value comes from, or nullptr
+};
+
+inline constexpr int kCoverFieldCount = 9;
+inline constexpr int kFieldPages = 6;
+inline constexpr int kFieldFont = 7;
+inline constexpr int kFieldMerge = 8;
+
+/// RECIPIENT, TO_FAX, FROM_FAX, FROM_VOICE, SENDER, DATE, PAGES,
+/// VostrelFaxFont, @MERGE, in the order they are searched for.
+extern const CoverField kCoverFields[kCoverFieldCount];
+
+/// What the font line sets for the field lines after it.
+struct CoverState {
+  bool wpMode = false;  // template's second line begins with "/wpdict"
+  int charWidth = 108;
+  std::string showOp;
+};
+
+struct FieldHit {
+  int field;
+  int pos;  // where its name begins in the line
+};
+
+/// The first field, in table order, whose name occurs in `line`.
+std::optional<FieldHit> findField(const std::string& line);
+
+/// The text made safe to stand inside "(...)": a "\" and the character after
+/// it are kept as a pair, a lone "(" or ")" gets a "\" in front, and a lone
+/// "\" at the end is doubled, and line feeds and carriage returns become
+/// "\n" and "\r". Text already escaped by psescape is unchanged.
+std::string psStringSafe(std::string_view text);
+
+/// Value of fields 0 to 7 as it is filled in: empty or unset is "Undefined".
+std::string fieldValueOrUndefined(const char* value);
+
+/// The PAGES value: the page count formatted "%3d", plus one without a body.
+std::string pagesValue(int pageCount, bool noBody);
+
+/// Merges `field`, found at `pos`, into `line`. `value` is asked only when
+/// the line can take it: it needs a "(", a later ")" and, for the font line,
+/// at least one character between them; otherwise the line stays as it is
+/// and false is returned. The font line sets the character width and show
+/// operator in `state` before it is merged itself.
+bool mergeField(std::string& line, const FieldHit& hit, const std::function<std::string()>& value, CoverState& state);

@@ -1,0 +1,105 @@
+#include "coverfill.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/fax_header.h"
+#include "cover_merge.h"
+#include "out_sink.h"
+
+namespace {
+
+constexpr std::size_t kTemplatePieceChars = 254;
+constexpr char kDefaultTemplateShown[] = "$PFHOME/covers/Cover.ps";
+
+int report(const std::string& text) {
+  OutSink out(1);
+  out.put(text);
+  return 1;
+}
+
+}  // namespace
+
+CoverBody::~CoverBody() {
+  if (fd >= 0) ::close(fd);
+}
+
+std::string nextBodyLine(CoverBody& body) {
+  std::string line;
+  if (!body.tried) {
+    body.tried = true;
+    if (body.path != nullptr) body.fd = ::open(body.path, O_RDONLY);
+    if (body.fd >= 0) {
+      body.reader = std::make_unique<PieceReader>(body.fd);
+      body.reader->next(kBodyLineChars, line);  // the first line is never merged
+    }
+  }
+  if (!body.reader || !body.reader->next(kBodyLineChars, line)) return " ";
+  if (line.back() == '\n') line.pop_back();
+  return line.empty() ? std::string(" ") : line;
+}
+
+int faxPageCount(const char* path) {
+  int fd = ::open(path, O_RDONLY);
+  if (fd < 0) return 1;
+  tFaxHdr hdr;
+  bool whole = readFaxHdr(fd, hdr);
+  ::close(fd);
+  return whole ? hdr.num_pages() : 1;
+}
+
+int coverfillMain(int argc, const char* const* argv) {
+  if (argc < 2) return report("\nUSAGE: coverfill faxfile [template | -count]\n");
+  int pageCount = faxPageCount(argv[1]);
+  if (argc == 3 && std::strcmp(argv[2], "-count") == 0) {
+    OutSink out(1);
+    out.putInt(pageCount);
+    return out.flush() ? 0 : 1;
+  }
+  std::string templatePath;
+  if (argc == 3) {
+    templatePath = argv[2];
+  } else if (const char* home = std::getenv("PFHOME")) {
+    templatePath = std::string(home) + "/covers/Cover.ps";
+  } else {
+    // Without PFHOME there is no default template; never guess a path.
+    return report(std::string("\ncoverfill: Can't open '") + kDefaultTemplateShown + "' for input!");
+  }
+  CoverBody body;
+  body.path = std::getenv("FAXBODY");
+  bool noBody = body.path == nullptr;
+
+  int fd = ::open(templatePath.c_str(), O_RDONLY);
+  if (fd < 0) return report("\ncoverfill: Can't open '" + templatePath + "' for input!");
+  PieceReader in(fd);
+  OutSink page(2);
+  CoverState state;
+  std::string line;
+  for (int number = 1; in.next(kTemplatePieceChars, line); ++number) {
+    if (number == 2 && line.compare(0, 7, "/wpdict") == 0) state.wpMode = true;
+    if (line[0] != '%' && line[0] != '/') {
+      if (auto hit = findField(line)) {
+        auto value = [&]() -> std::string {
+          if (hit->field == kFieldMerge) return nextBodyLine(body);
+          if (hit->field == kFieldPages) return pagesValue(pageCount, noBody);
+          if (hit->field == kFieldFont) return " ";
+          return fieldValueOrUndefined(std::getenv(kCoverFields[hit->field].envVar));
+        };
+        mergeField(line, *hit, value, state);
+      }
+    }
+    page.put(line);
+  }
+  bool readOk = !in.failed();
+  int readError = in.error();
+  ::close(fd);
+  if (!page.flush())
+    return report(std::string("\ncoverfill: Can't write the cover page (") + std::strerror(page.error()) + ")\n");
+  if (!readOk)
+    return report("\ncoverfill: Can't read '" + templatePath + "' (" + std::strerror(readError) + ")\n");
+  return 0;
+}

@@ -1,0 +1,3 @@
+#include "pageprep/coverfill.h"
+
+int main(int argc, char** argv) { return coverfillMain(argc, argv); }

@@ -1,0 +1,53 @@
+#include "out_sink.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+
+void OutSink::drain(const char* p, std::size_t n) {
+  while (n > 0 && error_ == 0) {
+    ssize_t w = ::write(fd_, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+void OutSink::put(std::string_view s) {
+  if (buf_.size() + s.size() > kBufSize) {
+    drain(buf_.data(), buf_.size());
+    buf_.clear();
+    if (s.size() >= kBufSize) {
+      drain(s.data(), s.size());
+      return;
+    }
+  }
+  buf_.append(s.data(), s.size());
+}
+
+void OutSink::put(char c) {
+  if (buf_.size() + 1 > kBufSize) {
+    drain(buf_.data(), buf_.size());
+    buf_.clear();
+  }
+  buf_.push_back(c);
+}
+
+void OutSink::putInt(long long v) {
+  char tmp[24];
+  auto res = std::to_chars(tmp, tmp + sizeof tmp, v);
+  put(std::string_view(tmp, static_cast<std::size_t>(res.ptr - tmp)));
+}
+
+bool OutSink::flush() {
+  if (!buf_.empty()) {
+    drain(buf_.data(), buf_.size());
+    buf_.clear();
+  }
+  return error_ == 0;
+}

@@ -1,0 +1,3 @@
+#include "pageprep/psescape.h"
+
+int main() { return escapeFilter(0, 1); }

@@ -1,0 +1,115 @@
+#include "txt2ps.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "out_sink.h"
+#include "piece_reader.h"
+#include "txt2ps_document.h"
+#include "txt2ps_settings.h"
+#include "txt2ps_text.h"
+
+namespace {
+
+constexpr std::size_t kWrapPieceChars = 254;
+constexpr char kTempTemplate[] = "/tmp/vlXXXXXX";
+
+void cantOpen(const std::string& name) {
+  OutSink err(2);
+  err.put("txt2ps: Can't open ");
+  err.put(name);
+  err.put(" for input.");
+}
+
+void failure(const char* what, int error) {
+  OutSink err(2);
+  err.put("\ntxt2ps: ");
+  err.put(what);
+  err.put(" (");
+  err.put(std::strerror(error));
+  err.put(")\n");
+}
+
+// Copies the text through wrapLine into an exclusively created temporary
+// file and gives back a descriptor at its start. The name is unlinked at
+// once, so the file goes away on every exit path.
+int wrapIntoTempFile(int textFd, int wrapLength, std::string& tempName) {
+  char name[sizeof kTempTemplate];
+  std::memcpy(name, kTempTemplate, sizeof name);
+  int fd = ::mkstemp(name);
+  tempName = name;
+  if (fd < 0) return -1;
+  ::unlink(name);
+  PieceReader in(textFd);
+  OutSink out(fd);
+  std::string piece;
+  while (in.next(kWrapPieceChars, piece)) out.put(wrapLine(piece, wrapLength));
+  if (in.failed() || !out.flush() || ::lseek(fd, 0, SEEK_SET) != 0) {
+    errno = in.failed() ? in.error() : out.failed() ? out.error() : errno;
+    ::close(fd);
+    return -2;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int textToPs(int argc, const char* const* argv, const char* vostrelPath) {
+  if (argc < 2) {
+    OutSink err(2);
+    txt2psUsage(err);
+    return 1;
+  }
+  Txt2psContext ctx;
+  readAscConfig(ctx.settings, vostrelPath);
+  int fileArg = applyOptions(ctx.settings, argc, argv, 1);
+  if (fileArg >= argc) {
+    // Options but no file: nothing to read.
+    OutSink err(2);
+    txt2psUsage(err);
+    return 1;
+  }
+  std::string name = argv[fileArg];
+  int fd = ::open(name.c_str(), O_RDONLY);
+  if (fd < 0) {
+    cantOpen(name);
+    return 1;
+  }
+  if (ctx.settings.wrap) {
+    std::string tempName;
+    int tfd = wrapIntoTempFile(fd, ctx.settings.wrapLength, tempName);
+    int error = errno;
+    ::close(fd);
+    if (tfd == -1) {
+      cantOpen(tempName);
+      return 1;
+    }
+    if (tfd < 0) {
+      failure(("Can't wrap " + name).c_str(), error);
+      return 1;
+    }
+    fd = tfd;
+    name = tempName;
+  }
+  PieceReader in(fd);
+  OutSink out(1);
+  printProlog(ctx, out);
+  bool readOk = printBody(ctx, in, out);
+  printTrailer(out);
+  bool writeOk = out.flush();
+  ::close(fd);
+  if (!readOk) {
+    failure(("Can't read " + name).c_str(), in.error());
+    return 1;
+  }
+  if (!writeOk) {
+    failure("Can't write the document", out.error());
+    return 1;
+  }
+  return 0;
+}

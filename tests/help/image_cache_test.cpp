@@ -1,0 +1,68 @@
+#include "help/image_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A stand-in bitmap that knows its id and counts how many are alive.
+struct FakeBitmap {
+  explicit FakeBitmap(int id, int& alive) : id(id), alive(alive) { ++alive; }
+  ~FakeBitmap() { --alive; }
+  int id;
+  int& alive;
+};
+
+struct Loads {
+  std::map<int, int> count;
+  int alive = 0;
+  ImageCache<FakeBitmap>::Loader loader() {
+    return [this](std::int32_t id) {
+      ++count[id];
+      return std::make_unique<FakeBitmap>(id, alive);
+    };
+  }
+};
+
+TEST(ImageCache, FillsThenReplacesTheEntryUsedLast) {
+  Loads loads;
+  {
+    ImageCache<FakeBitmap> cache(loads.loader(), 10);
+    for (int id = 1; id <= 11; ++id) EXPECT_EQ(cache.CachedImage(id)->id, id);
+    // The eleventh image replaced the tenth, the one added last.
+    EXPECT_EQ(cache.Ids(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
+    EXPECT_EQ(loads.alive, 10);
+
+    // A hit moves the entry to the tail without loading again...
+    EXPECT_EQ(cache.CachedImage(3)->id, 3);
+    EXPECT_EQ(loads.count[3], 1);
+    EXPECT_EQ(cache.Ids(), (std::vector<std::int32_t>{1, 2, 4, 5, 6, 7, 8, 9, 11, 3}));
+    // ...so the next new image replaces it.
+    EXPECT_EQ(cache.CachedImage(12)->id, 12);
+    EXPECT_EQ(cache.Ids(), (std::vector<std::int32_t>{1, 2, 4, 5, 6, 7, 8, 9, 11, 12}));
+    EXPECT_EQ(cache.CachedImage(3)->id, 3);
+    EXPECT_EQ(loads.count[3], 2);
+    EXPECT_EQ(loads.count[10], 1);
+    EXPECT_EQ(cache.Count(), 10);
+    EXPECT_EQ(loads.alive, 10);
+  }
+  EXPECT_EQ(loads.alive, 0);  // the cache deletes every bitmap it holds
+}
+
+TEST(ImageCache, CachesWhatTheLoaderGivesAndNothingElse) {
+  int calls = 0;
+  ImageCache<int> cache([&](std::int32_t id) -> std::unique_ptr<int> {
+    ++calls;
+    return id < 0 ? nullptr : std::make_unique<int>(id * 2);
+  });
+  EXPECT_EQ(*cache.CachedImage(4), 8);
+  EXPECT_EQ(*cache.CachedImage(4), 8);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(cache.CachedImage(-1), nullptr);
+  EXPECT_EQ(cache.Count(), 1);
+}
+
+}  // namespace

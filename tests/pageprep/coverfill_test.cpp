@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/pageprep/ps_oracle.h"
+
+namespace {
+
+using namespace pageprep_test;
+
+const std::string kTemplate = std::string(VL_TEST_SUPPORT_DIR) + "/pageprep/Cover.ps";
+const std::string kWpTemplate = std::string(VL_TEST_SUPPORT_DIR) + "/pageprep/CoverWp.ps";
+
+class Coverfill : public ::testing::Test {
+ protected:
+  // A fax data file of `pages` pages made by the shared fixture builder.
+  std::string faxFile(int pages) {
+    std::string cmd = std::string(VL_FAXFIXTURE) + " " + shq(dir.file("fax"));
+    for (int i = 0; i < pages; ++i) cmd += " " + shq(dir.write("page" + std::to_string(i), "page data"));
+    EXPECT_EQ(runCommand(cmd), 0);
+    return dir.file("fax");
+  }
+  // Runs coverfill with exactly the environment given (plus PATH).
+  ToolRun coverfill(const std::string& env, const std::string& args) {
+    return runSplit(dir, "env -i PATH=/usr/bin:/bin " + env + " " + program("coverfill") + " " + args);
+  }
+  std::string page(const ToolRun& r) { return dir.write("cover.ps", r.err); }
+  TestDir dir;
+};
+
+TEST_F(Coverfill, CountsPages) {
+  struct Case {
+    std::string what, file, out;
+  } cases[] = {
+      {"three pages", faxFile(3), "3"},
+      {"no such file", dir.file("none"), "1"},
+      {"shorter than one header", dir.write("short", std::string(10, 'x')), "1"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = coverfill("", shq(c.file) + " -count");
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+  }
+}
+
+TEST_F(Coverfill, FailuresGoToStandardOutput) {
+  struct Case {
+    std::string what, env, args, out;
+  } cases[] = {
+      {"no arguments", "", "", "\nUSAGE: coverfill faxfile [template | -count]\n"},
+      {"template missing", "", "fax " + shq(dir.file("none.ps")), "\ncoverfill: Can't open '" + dir.file("none.ps") + "' for input!"},
+      {"PFHOME unset", "", "fax", "\ncoverfill: Can't open '$PFHOME/covers/Cover.ps' for input!"},
+      {"PFHOME without a cover", "PFHOME=" + shq(dir.path()), "fax",
+       "\ncoverfill: Can't open '" + dir.path() + "/covers/Cover.ps' for input!"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = coverfill(c.env, c.args);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+  }
+}
+
+TEST_F(Coverfill, FillsTheDefaultTemplateUnderPfhome) {
+  runCommand("mkdir -p " + shq(dir.file("covers")) + " && cp " + shq(kTemplate) + " " + shq(dir.file("covers/Cover.ps")));
+  std::string body = dir.write("body", "first line is never merged\nbody one\n\nbody (three)\n");
+  ToolRun r = coverfill("PFHOME=" + shq(dir.path()) + " To='Ann Smith' ToFax=555-0100 FromFax=555-0199 FromVoice=555-0198 "
+                            "From='Bob Jones' Date='Dec 17' FAXBODY=" + shq(body),
+                        shq(faxFile(3)));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  std::string ps = page(r);
+  std::string log;
+  ASSERT_TRUE(rendersCleanly(dir, ps, &log)) << log;
+  auto pages = extractText(ps);
+  ASSERT_EQ(pages.size(), 1u);
+  // each value on its own line; TO_FAX wins over DATE on the shared line;
+  // PAGES is the count alone since there is a body; the body's second and
+  // third lines, then blanks
+  std::vector<std::string> lines;
+  std::string text = pages[0].text() + "\n";
+  for (std::size_t s = 0, e; (e = text.find('\n', s)) != std::string::npos; s = e + 1) {
+    std::string l = text.substr(s, e - s);
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    while (!l.empty() && l.front() == ' ') l.erase(0, 1);
+    lines.push_back(l);
+  }
+  std::vector<std::string> expected = {"",         "Ann Smith",  "555-0100", "555-0199", "555-0198",
+                                       "Bob Jones", "Dec 17",    "3",        "body one", "",
+                                       "body (three)", ""};
+  EXPECT_EQ(lines, expected) << pages[0].text();
+  // the font line made each character 30 dots (7.2 points) wide
+  // (txtwrite gives whole points, so measure across the nine letters of a name)
+  const auto& chars = pages[0].chars;
+  auto first = std::find_if(chars.begin(), chars.end(), [](const DrawnChar& c) { return c.c == "A"; });
+  ASSERT_NE(first, chars.end());
+  ASSERT_LT(first + 8, chars.end());
+  EXPECT_EQ((first + 8)->c, "h");
+  EXPECT_NEAR((first + 8)->x - first->x, 8 * 7.2, 1.0);
+  keepPicture(ps, "cover");
+}
+
+TEST_F(Coverfill, PagesCountsACoverWithoutBody) {
+  ToolRun r = coverfill("", shq(faxFile(3)) + " " + shq(kTemplate));
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("\n(  4) 90 XS\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n(Undefined) 270 XS\n"), std::string::npos);
+  // comment and definition lines are copied even when they hold a field name
+  EXPECT_NE(r.err.find("\n% Fields: RECIPIENT is only a word in this comment line.\n"), std::string::npos);
+}
+
+TEST_F(Coverfill, HostileValuesRunNoPostScript) {
+  const std::string longValue(200, 'L');
+  struct Case {
+    std::string value, shown;
+  } cases[] = {
+      {") (INJECTED) print flush (", ") (INJECTED) print flush ("},
+      {"(x) run", "(x) run"},
+      {"\\) (INJECTED) print (", ") (INJECTED) print ("},
+      {"trailing \\", "trailing \\"},
+      {"\\", "\\"},
+      {"100% (sure", "100% (sure"},
+      {"two\n) (INJECTED) print (\nlines", "two"},
+      {"x\n%%EOF\nshowpage", "%%EOF"},
+      {longValue, longValue.substr(0, 80)},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = coverfill("To=" + shq(c.value), "fax " + shq(kTemplate));
+    ASSERT_EQ(r.status, 0) << c.value;
+    std::string ps = page(r);
+    std::string log;
+    EXPECT_TRUE(rendersCleanly(dir, ps, &log)) << c.value << "\n" << log;
+    EXPECT_EQ(log.find("INJECTED"), std::string::npos) << c.value;
+    auto pages = extractText(ps);
+    ASSERT_EQ(pages.size(), 1u) << c.value;
+    EXPECT_NE(pages[0].text().find(c.shown), std::string::npos) << c.value << "\n" << pages[0].text();
+    // the value never starts a line of the document
+    EXPECT_EQ(r.err.find("\n%%EOF"), std::string::npos) << c.value;
+  }
+}
+
+TEST_F(Coverfill, HostileBodyLinesInWordProcessorMode) {
+  std::string body = dir.write("body", "skipped\n) (INJECTED) print (\n");
+  ToolRun r = coverfill("To='A (B)' FAXBODY=" + shq(body), "fax " + shq(kWpTemplate));
+  ASSERT_EQ(r.status, 0);
+  std::string ps = page(r);
+  std::string log;
+  EXPECT_TRUE(rendersCleanly(dir, ps, &log)) << log;
+  EXPECT_EQ(log.find("INJECTED"), std::string::npos);
+  // the text between the first "(" and the last ")" is the value; the rest stays
+  EXPECT_NE(r.err.find("\n(A \\(B\\)) 900 XS\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n(\\) \\(INJECTED\\) print \\() 900 XS\n"), std::string::npos) << r.err;
+  auto pages = extractText(ps);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0].text().find(") (INJECTED) print ("), std::string::npos);
+}
+
+TEST_F(Coverfill, WriteFailureIsReported) {
+  ToolRun r = runSplit(dir, "( env -i " + program("coverfill") + " fax " + shq(kTemplate) + " 2>/dev/full )");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("coverfill: Can't write the cover page"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "pageprep/psescape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/pageprep/ps_oracle.h"
+
+namespace {
+
+using namespace pageprep_test;
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::string filtered(const std::string& in) { return wrapOutput(escapeParens(in)); }
+
+TEST(Psescape, EscapeParens) {
+  EXPECT_EQ(escapeParens("a(b)c\n"), "a\\(b\\)c\n");
+  EXPECT_EQ(escapeParens("back\\slash \\( stays"), "back\\slash \\\\( stays");
+  EXPECT_EQ(escapeParens(std::string("nul\0(", 5)), std::string("nul\0\\(", 6));
+}
+
+TEST(Psescape, WrapTable) {
+  const std::string a80(80, 'a');
+  struct Case {
+    std::string what, in, out;
+  } cases[] = {
+      {"79 and a line feed stay", std::string(79, 'a') + "\n", std::string(79, 'a') + "\n"},
+      {"80 and a line feed are cut at 72", a80 + "\n", std::string(72, 'a') + "\n" + std::string(8, 'a') + "\n"},
+      {"no blank in the first 78: cut after 72", std::string(78, 'b') + " " + std::string(10, 'b') + "\n",
+       std::string(72, 'b') + "\n" + std::string(6, 'b') + " " + std::string(10, 'b') + "\n"},
+      {"blank at 77: the blank is dropped", std::string(77, 'c') + " " + std::string(10, 'd') + "\n",
+       std::string(77, 'c') + "\n" + std::string(10, 'd') + "\n"},
+      {"tab at 50 begins the next piece", std::string(50, 'e') + "\t" + std::string(40, 'f') + "\n",
+       std::string(50, 'e') + "\n\t" + std::string(40, 'f') + "\n"},
+      // 59 characters with 25 parentheses count 85 after escaping
+      {"escaping makes it long", std::string(34, 'g') + std::string(25, '(') + "\n",
+       std::string(34, 'g') + repeat("\\(", 19) + "\n" + repeat("\\(", 6) + "\n"},
+      {"a blank starting a cut piece is not written", " " + std::string(40, 'h') + "  " + std::string(50, 'i') + "\n",
+       std::string(40, 'h') + " \n" + std::string(50, 'i') + "\n"},
+      {"a blank starting the last piece is written", std::string(60, 'j') + "  " + std::string(10, 'k') + " " +
+                                                        std::string(20, 'l') + "\n",
+       std::string(60, 'j') + "  " + std::string(10, 'k') + "\n" + std::string(20, 'l') + "\n"},
+      {"no line feed at the end", a80 + a80, std::string(72, 'a') + "\n" + std::string(72, 'a') + "\n" + std::string(16, 'a')},
+      {"backslash is not doubled", "a\\b\n", "a\\b\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(filtered(c.in), c.out) << c.what;
+}
+
+class PsescapeProgram : public ::testing::Test {
+ protected:
+  ToolRun filter(const std::string& input) {
+    std::string in = dir.write("in", input);
+    return runSplit(dir, program("psescape") + " < " + shq(in));
+  }
+  TestDir dir;
+};
+
+TEST_F(PsescapeProgram, LongLinesComeInPieces) {
+  // 3000 characters without a blank: pieces of 1022, each wrapped on its own
+  std::string line(3000, 'x');
+  ToolRun r = filter(line + "\n");
+  ASSERT_EQ(r.status, 0);
+  std::string expected;
+  for (std::size_t start = 0; start < 3001; start += 1022) {
+    std::string piece = (line + "\n").substr(start, 1022);
+    expected += filtered(piece);
+  }
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(PsescapeProgram, EveryOutputLineIsABalancedString) {
+  // Ghostscript prints each output line as a string; the text must come back
+  // as the input with only the wrap edits, so no line ends a string early.
+  std::string input =
+      "plain (round) brackets ) and ( alone\n"
+      "trailing backslash \\\n"
+      "a very long line with (many) parentheses (((((((((( and ))))))))) and more words to push it "
+      "past the eighty character limit\n"
+      "% not a comment inside a string\n";
+  ToolRun r = filter(input);
+  ASSERT_EQ(r.status, 0);
+  std::string ps;
+  std::size_t start = 0;
+  while (start < r.out.size()) {
+    std::size_t lf = r.out.find('\n', start);
+    std::string line = r.out.substr(start, lf - start);
+    // a backslash at the end of a line would join the next line; psescape
+    // leaves it, so close the string with a space that keeps it single
+    if (!line.empty() && line.back() == '\\') line += "\\";
+    ps += "(" + line + ") print (\n) print\n";
+    start = lf + 1;
+  }
+  std::string psFile = dir.write("lines.ps", ps);
+  std::string printed;
+  ASSERT_EQ(runCommand(std::string(kGs) + "-dNODISPLAY " + shq(psFile) + " 2>&1", &printed), 0) << printed;
+  std::string expected =
+      "plain (round) brackets ) and ( alone\n"
+      "trailing backslash \\\n"
+      "a very long line with (many) parentheses (((((((((( and\n"
+      "))))))))) and more words to push it past the eighty character limit\n"
+      "% not a comment inside a string\n";
+  EXPECT_EQ(printed, expected);
+}
+
+TEST_F(PsescapeProgram, WriteFailureIsAnError) {
+  std::string in = dir.write("in", "text\n");
+  ToolRun r = runSplit(dir, program("psescape") + " < " + shq(in) + " > /dev/full");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("psescape: Can't write"), std::string::npos) << r.err;
+}
+
+}  // namespace
