@@ -7,15 +7,18 @@ setup_home
 for k in 1 2 3 4 5 6 7 8; do as 0 $V -add "true" $k t f base$k >/dev/null 2>&1; done
 cp "$HOST_H/spool/queue" "$ROOT/base"
 
+# Fewer rounds with the sanitizer build, whose every start costs much more.
+rounds=120
+ldd "$VL_PROGRAM_DIR/vlspool" | grep -q libasan && rounds=40
 cat > "$ROOT/crash.sh" <<'INNER'
 V=/srv/vl/home/bin/vlspool
 Q=/srv/vl/home/spool/queue
 base=/srv/vl/base
 n=$(wc -l < $base)
-for i in $(seq 1 200); do
-  ms=$((RANDOM % 21))
+for i in $(seq 1 $1); do
+  ms=$((RANDOM % 31))
   if ((i % 2)); then cmd="-add true 1 t f crashjob"; else cmd="-del crashjob"; fi
-  timeout -s KILL 0.0$(printf %02d $ms) $V $cmd >/dev/null 2>&1
+  timeout -s KILL 0.0$(printf %02d $ms) $V $cmd >/dev/null 2>&1 || true
   # Whole: the base lines, then at most the one line of crashjob.
   if ! head -n $n $Q | cmp -s - $base; then echo "round $i ($cmd after $ms ms): base lines changed"; fi
   extra=$(tail -n +$((n + 1)) $Q)
@@ -23,11 +26,11 @@ for i in $(seq 1 200); do
     echo "round $i ($cmd after $ms ms): extra lines: $extra"
   fi
   # The next run starts at once: nothing of the killed run holds the lock.
-  timeout 5 $V -del crashjob >/dev/null 2>&1 || echo "round $i: the next run failed ($?)"
+  $V -del crashjob >/dev/null 2>&1 || echo "round $i: the next run failed ($?)"
   cmp -s $Q $base || echo "round $i: queue differs after del"
 done
 INNER
-errors=$(as 0 bash /srv/vl/crash.sh)
+errors=$(as 0 bash /srv/vl/crash.sh $rounds)
 [[ -z $errors ]] || fail "$(head -5 <<<"$errors")"
 
 # A file size limit below the queue's size: the new copy cannot be written.

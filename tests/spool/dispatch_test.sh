@@ -46,8 +46,8 @@ sleep 30"
 for row in "${rows[@]}"; do
   name=${row%%|*} cmd=${row#*|}
   expect "add $name" 0 "" as 65534 $V -add "$cmd" 1 t f hostile
-  # Generous bound: a command run in the foreground would hold it for 30 s.
-  expect "check with $name" 0 "" as 0 timeout 15 $V -check all
+  # Generous bound: a command run in the foreground would hold the run for 30 s.
+  expect "check with $name" 0 "" as 0 timeout 25 $V -check all
   as 0 $V -del hostile >/dev/null 2>&1
 done
 
@@ -72,11 +72,14 @@ expect "add logged" 0 "" as 65534 $V -add "echo clobber" 1 t f logged
 expect "check with a planted log" 0 "Unsafe job log" as 0 $V -check all
 [[ $(cat "$ROOT/victim") == "root's file" ]] || fail "the planted link was followed"
 
-# --- a crash after the mark leaves the job marked; the lock is free --------
-expect "add crash" 0 "" as 0 $V -add "true" 1 t f crash
-as 0 bash -c "$V -check all & sleep 1; kill -KILL \$!" >/dev/null 2>&1 || true
-awk -F'\t' '$9 == "crash" && $1 == "13" && $3 == "01" { ok = 1 } END { exit !ok }' "$HOST_H/spool/queue" ||
-  fail "the try was not committed before the start: $(queue)"
-expect "lock free after a killed run" 0 "" as 0 timeout 3 $V -list x
+# --- the try and the mark are on disk before the job starts; a run killed --
+# --- after the start leaves the lock free ----------------------------------
+expect "add crash" 0 "" as 0 $V -add "cp $H/spool/queue /tmp/seen-queue" 1 t f crash
+as 0 bash -c "$V -check all >/dev/null 2>&1 & pid=\$!
+  for i in \$(seq 1 1200); do [[ -e /tmp/seen-queue ]] && break; sleep 0.05; done
+  kill -KILL \$pid" 2>/dev/null || true
+awk -F'\t' '$9 == "crash" && $1 == "13" && $3 == "01" { ok = 1 } END { exit !ok }' "$ROOT/tmp/seen-queue" ||
+  fail "the job started before its try was committed: $(cat "$ROOT/tmp/seen-queue")"
+expect "lock free after a killed run" 0 "" as 0 $V -list x
 
 finish

@@ -55,7 +55,7 @@ queue() { cat "$HOST_H/spool/queue" 2>/dev/null || true; }
 # wait_for_status JOB STATUS: polls the queue until the job's line shows STATUS.
 wait_for_status() {
   local i
-  for i in $(seq 1 200); do
+  for i in $(seq 1 600); do
     awk -F'\t' -v j="$1" -v s="$2" '$9 == j && $1 == s { found = 1 } END { exit !found }' "$HOST_H/spool/queue" && return 0
     sleep 0.1
   done

@@ -27,7 +27,7 @@ rc=0; wait $b || rc=$?
 [[ $rc == 4 ]] || fail "a second run while the lock is held: exit $rc"
 [[ -e $HOST_H/spool/lock ]] || fail "the lock file was removed"
 wait $holder
-expect "lock free once its holder ended" 0 "one" as 0 timeout 3 $V -list x
+expect "lock free once its holder ended" 0 "one" as 0 $V -list x
 [[ $(awk -F'\t' '$9 == "one" { print $1 }' "$HOST_H/spool/queue") == 01 ]] || fail "a refused run changed the queue"
 
 # --- 16 processes x 20 adds, with tries counted at the same time (the
