@@ -117,9 +117,10 @@ bool testPort(const std::string& path, const InvokerIds& invoker) {
   return tty;
 }
 
-int openDaemonPipe(const std::string& path, std::string* fcntlError) {
+int openDaemonPipe(const std::string& path, bool* firstOpenFailed, std::string* fcntlError) {
   const int flags = O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
   int fd = ::open(path.c_str(), flags);
+  if (firstOpenFailed) *firstOpenFailed = fd < 0;
   if (fd < 0) {
     // Created here rather than by running mknod: no program is started as root.
     ::mkfifo(path.c_str(), 0644);
@@ -136,6 +137,10 @@ int openDaemonPipe(const std::string& path, std::string* fcntlError) {
     if (fcntlError) *fcntlError = std::strerror(errno);
   }
   return fd;
+}
+
+int openDaemonPipe(const std::string& path, std::string* fcntlError) {
+  return openDaemonPipe(path, nullptr, fcntlError);
 }
 
 bool jobBelongsToInvoker(const std::string& statusPath, const std::string& dataPath, const InvokerIds& invoker) {

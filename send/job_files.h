@@ -31,8 +31,10 @@ bool testPort(const std::string& path, const InvokerIds& invoker);
 
 /// Opens the named pipe to the receiving daemon for reading and writing,
 /// creating it (mode 0644) when it is missing, and makes the descriptor
-/// blocking. -1 when no open succeeded. `fcntlError` receives the system's
-/// error text when the flags could not be cleared.
+/// blocking. -1 when no open succeeded. `firstOpenFailed` tells whether the
+/// pipe had to be made; `fcntlError` receives the system's error text when
+/// the flags could not be cleared.
+int openDaemonPipe(const std::string& path, bool* firstOpenFailed, std::string* fcntlError);
 int openDaemonPipe(const std::string& path, std::string* fcntlError);
 
 /// Files of the job that exist must belong to the invoker (root may run any

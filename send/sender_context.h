@@ -119,6 +119,10 @@ struct SenderContext {
   // (slot 0 its decimal text); an empty slot is unset.
   std::array<std::string, kModemCapCount> ModemCaps;
 
+  // Spooler reports started in the background and not yet known to have ended.
+  std::vector<pid_t> spoolReports;
+  bool exitPathDone = false;  // ExitAll runs once per run
+
   // Set by the signal handler only; read by normal code.
   volatile std::sig_atomic_t iAlarmFlag = 0;
   volatile std::sig_atomic_t iAlarmSeen = 0;

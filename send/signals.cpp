@@ -35,11 +35,12 @@ void CatchSig(int sig) {
       if (ctx->iPendingSignal == 0) ctx->iPendingSignal = sig;
       break;
     case SIGSEGV:
-      // Leave a core under <home>/tmp with an unprivileged id; all three
-      // calls are async-signal-safe.
-      (void)::setuid(101);
+      // A core, if any, goes to <home>/tmp. No change to a fixed user id:
+      // that id belongs to whatever account the host gave it.
       if (!ctx->tmpDir.empty()) (void)::chdir(ctx->tmpDir.c_str());
-      std::abort();
+      std::signal(SIGSEGV, SIG_DFL);
+      std::raise(SIGSEGV);
+      break;
     default:
       break;
   }

@@ -8,6 +8,7 @@
 //   SIGUSR1 -> final error 159, type 0 entry "FAILED - SIGUSR1"
 //   SIGALRM -> iAlarmFlag and iAlarmSeen set
 //   SIGHUP  -> "Dropped carrier" in the debug log, the run goes on
+//   SIGSEGV -> the default action, from <home>/tmp
 //   SIGINT is ignored.
 
 struct SenderContext;

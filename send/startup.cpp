@@ -70,9 +70,10 @@ void beginRun(SenderContext& ctx) {
 
 std::optional<int> runKillForm(const std::vector<std::string>& args) {
   if (args.size() != 3 || args[1] != "-K") return std::nullopt;
-  auto pid = parseBoundedLong(args[2].c_str(), LONG_MIN, LONG_MAX);
-  if (!pid || *pid <= 0) return 1;
-  if (*pid > INT_MAX) return 255;  // no such process can exist
+  // Only a real process id: 0 and negative ids would signal groups or
+  // every process, and an id beyond the pid range names none.
+  auto pid = parseBoundedLong(args[2].c_str(), 1, INT_MAX);
+  if (!pid) return 1;
   // With the caller's rights for good: root must not signal on anyone's behalf.
   if (!dropPrivilegesPermanently(::getuid(), ::getgid())) return 255;
   return ::kill(static_cast<pid_t>(*pid), SIGTERM) == 0 ? 0 : 255;
@@ -120,6 +121,14 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
     writeToStderr("\nSendurant: " + *refused + "\n");
     return 1;
   }
+  // Another user's job: its status file, debug log and spooler line must not
+  // be touched on the caller's behalf.
+  auto dataNames = splitDataNames(ctx.settings.jobName);
+  std::string firstData = dataNames.empty() ? std::string() : ctx.home + "/send/data/" + dataNames[0];
+  if (!jobBelongsToInvoker(ctx.statusPath, firstData, ctx.invoker)) {
+    writeToStderr("\nSendurant: -x: the job belongs to another user\n");
+    return 1;
+  }
 
   // Setuid check.
   if (!becomeRoot()) {
@@ -156,13 +165,6 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   applyClamps(ctx.settings);
   SenderSettings& s = ctx.settings;
 
-  // Neither the job's status nor its report to the spooler may be touched
-  // on behalf of another user.
-  if (!jobBelongsToInvoker(ctx.statusPath, s.dataFiles.empty() ? std::string() : s.dataFiles[0], ctx.invoker)) {
-    writeToStderr("\nSendurant: -x: the job belongs to another user\n");
-    return 1;
-  }
-
   // Status file.
   ctx.statusFd = openJobStatusFile(ctx.statusPath, ctx.invoker);
   if (ctx.statusFd < 0) {
@@ -178,8 +180,9 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
 
   // Named pipe to the receiving daemon.
   std::string fcntlError;
-  ctx.pipeFd = openDaemonPipe(ctx.pipePath, &fcntlError);
-  if (ctx.pipeFd < 0) writeDebugLog(ctx, "\nCan't open _vlpipe!", 1);
+  bool made = false;
+  ctx.pipeFd = openDaemonPipe(ctx.pipePath, &made, &fcntlError);
+  if (made) writeDebugLog(ctx, "\nCan't open _vlpipe!", 1);
   if (!fcntlError.empty()) {
     std::printf("\nERROR: fcntl() - %s", fcntlError.c_str());
     std::fflush(stdout);

@@ -27,7 +27,7 @@ void beginRun(SenderContext& ctx);
 
 /// The kill form "-K pid": SIGTERM to pid with the invoker's rights only.
 /// None when `args` is not the kill form; else the exit status: 0 sent,
-/// 255 not sent, 1 for an id that is not a number above 0.
+/// 255 not sent, 1 for an id that is not a number from 1 to INT_MAX.
 std::optional<int> runKillForm(const std::vector<std::string>& args);
 
 /// The whole run after beginRun; returns the exit status. `vostrelPath` is

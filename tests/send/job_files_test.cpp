@@ -130,8 +130,10 @@ TEST(TestPort, OnlyTerminalsTheInvokerMayOpen) {
 TEST(OpenDaemonPipe, CreatesAFifoAndMakesItBlocking) {
   TestDir dir;
   std::string err;
-  int fd = openDaemonPipe(dir.file("_vlpipe"), &err);
+  bool made = false;
+  int fd = openDaemonPipe(dir.file("_vlpipe"), &made, &err);
   ASSERT_GE(fd, 0);
+  EXPECT_TRUE(made);
   EXPECT_EQ(err, "");
   struct stat st;
   ASSERT_EQ(::stat(dir.file("_vlpipe").c_str(), &st), 0);
@@ -140,8 +142,12 @@ TEST(OpenDaemonPipe, CreatesAFifoAndMakesItBlocking) {
   EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
   EXPECT_EQ(::write(fd, "GRAB\n", 5), 5);
   ::close(fd);
+  fd = openDaemonPipe(dir.file("_vlpipe"), &made, &err);  // the daemon's pipe, already there
+  EXPECT_GE(fd, 0);
+  EXPECT_FALSE(made);
+  ::close(fd);
   dir.write("plainfile", "");
-  EXPECT_LT(openDaemonPipe(dir.file("plainfile"), &err), 0);
+  EXPECT_LT(openDaemonPipe(dir.file("plainfile"), &made, &err), 0);
 }
 
 TEST(JobOwnership, OthersJobsAreRefused) {

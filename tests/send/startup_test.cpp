@@ -3,6 +3,7 @@
 // initialisation, the dial loop and the exit path).
 #include "send/startup.h"
 
+#include <fnmatch.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 
 #include <csignal>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -107,22 +107,29 @@ class Startup : public ::testing::Test {
   std::vector<bool> initResults;
 };
 
-const char* kTime = "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]";
+const std::string kTime = "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]";
+
+// Shell-style match of the whole text ("*" also spans line feeds).
+bool like(const std::string& text, const std::string& pattern) {
+  return ::fnmatch(pattern.c_str(), text.c_str(), 0) == 0;
+}
 
 TEST_F(Startup, ReachesTheDialLoop) {
   write("send/status/doc1", "STATUS: earlier run\n");
-  EXPECT_EQ(run({"-m", "ACME,X1"}), 0);
+  // -m derives rates, handshake and class from its own fields.
+  EXPECT_EQ(run({"-m", "ACME,X1:9600:EXTB:0:2"}), 0);
   EXPECT_EQ(dials, 1);
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(grabs, 1);
   EXPECT_EQ(inits, (std::vector<std::string>{"ATZ/OK", "AT&F/OK"}));
-  std::regex status(std::string("STATUS: earlier run\nSTATUS: INITIALIZE @ ") + kTime + "\nPROCID: " +
-                    std::to_string(::getpid()) + "\n");
-  EXPECT_TRUE(std::regex_match(read("send/status/doc1"), status)) << read("send/status/doc1");
-  std::regex locks(std::string("STATUS: WAITING FOR OUTGOING FAX @ 10:00:00\n"
-                               "STATUS: SENDING OUTGOING FAX\\(ES\\)\tPROCID: {1,10}") +
-                   std::to_string(::getpid()) + " @ " + kTime + "\n");
-  EXPECT_TRUE(std::regex_match(read("tmp/locks"), locks)) << read("tmp/locks");
+  EXPECT_TRUE(like(read("send/status/doc1"), "STATUS: earlier run\nSTATUS: INITIALIZE @ " + kTime + "\nPROCID: " +
+                                                 std::to_string(::getpid()) + "\n"))
+      << read("send/status/doc1");
+  char claim[64];
+  std::snprintf(claim, sizeof claim, "SENDING OUTGOING FAX(ES)\tPROCID: %11d @ ", static_cast<int>(::getpid()));
+  EXPECT_TRUE(like(read("tmp/locks"), "STATUS: WAITING FOR OUTGOING FAX @ 10:00:00\nSTATUS: " + std::string(claim) +
+                                          kTime + "\n"))
+      << read("tmp/locks");
   struct stat st;
   ASSERT_EQ(::stat((home + "/_vlpipe").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -138,29 +145,29 @@ TEST_F(Startup, FailuresAndTheirEntries) {
     std::vector<std::string> extra;
     std::function<void(Startup&)> setup;
     int code;
-    const char* lastEntry;  // regex of the status file's last line; "" for none
+    const char* lastEntry;  // pattern of the status file's last line
     int grabs;
   } cases[] = {
-      {"data file missing", {"-x", "gone"}, nullptr, 130, "STATUS: FAILED - NO FAX FILE DURATION 00:00:0.", 1},
-      {"several data files", {"-x", "doc1:doc2"}, nullptr, 130, "STATUS: FAILED - NO FAX FILE DURATION .*", 1},
-      {"bad signature", {}, [](Startup& t) { t.write("send/data/doc1", faxFile(1, 8, false)); }, 131, "PROCID: .*", 1},
-      {"short data file", {}, [](Startup& t) { t.write("send/data/doc1", "short"); }, 131, "PROCID: .*", 1},
-      {"no pages", {}, [](Startup& t) { t.write("send/data/doc1", faxFile(0, 8)); }, 131, "PROCID: .*", 1},
-      {"empty first page", {}, [](Startup& t) { t.write("send/data/doc1", faxFile(1, 0)); }, 131, "PROCID: .*", 1},
-      {"dotdot port", {"-d", "../etc/x"}, nullptr, 133, "STATUS: FAILED - INVALID PORT @ .*", 0},
-      {"non-tty port", {"-d", "null"}, nullptr, 133, "STATUS: FAILED - INVALID PORT @ .*", 1},
-      {"unknown modem", {}, [](Startup& t) { t.capsFound = 0; }, 134, "STATUS: FAILED - INVALID MODEM @ .*", 1},
-      {"no data rate", {"-I", "bogus"}, nullptr, 135, "STATUS: FAILED - INVALID DATA RATE @ .*", 1},
-      {"no fax rate", {"-F", "96"}, nullptr, 136, "STATUS: FAILED - INVALID FAX RATE @ .*", 1},
-      {"handshake 2", {"-H", "2"}, nullptr, 137, "STATUS: FAILED - INVALID FLOW-CONTROL @ .*", 1},
-      {"handshake 65536", {"-H", "65536"}, nullptr, 137, "STATUS: FAILED - INVALID FLOW-CONTROL @ .*", 1},
-      {"class 0", {}, [](Startup& t) { t.ctx.settings.modemClass = 0; }, 165, "STATUS: FAILED - INVALID CLASS @ .*", 1},
-      {"class 3", {}, [](Startup& t) { t.ctx.settings.modemClass = 3; }, 165, "STATUS: FAILED - INVALID CLASS @ .*", 1},
-      {"init 1 fails", {}, [](Startup& t) { t.initResults = {false}; }, 175, "STATUS: FAILED - INITIALIZE 1 @ .*", 1},
+      {"data file missing", {"-x", "gone"}, nullptr, 130, "STATUS: FAILED - NO FAX FILE DURATION 00:00:0?", 1},
+      {"several data files", {"-x", "doc1:doc2"}, nullptr, 130, "STATUS: FAILED - NO FAX FILE DURATION *", 1},
+      {"bad signature", {}, [](Startup& t) { t.write("send/data/doc1", faxFile(1, 8, false)); }, 131, "PROCID: *", 1},
+      {"short data file", {}, [](Startup& t) { t.write("send/data/doc1", "short"); }, 131, "PROCID: *", 1},
+      {"no pages", {}, [](Startup& t) { t.write("send/data/doc1", faxFile(0, 8)); }, 131, "PROCID: *", 1},
+      {"empty first page", {}, [](Startup& t) { t.write("send/data/doc1", faxFile(1, 0)); }, 131, "PROCID: *", 1},
+      {"dotdot port", {"-d", "../etc/x"}, nullptr, 133, "STATUS: FAILED - INVALID PORT @ *", 0},
+      {"non-tty port", {"-d", "null"}, nullptr, 133, "STATUS: FAILED - INVALID PORT @ *", 1},
+      {"unknown modem", {}, [](Startup& t) { t.capsFound = 0; }, 134, "STATUS: FAILED - INVALID MODEM @ *", 1},
+      {"no data rate", {"-I", "bogus"}, nullptr, 135, "STATUS: FAILED - INVALID DATA RATE @ *", 1},
+      {"no fax rate", {"-F", "96"}, nullptr, 136, "STATUS: FAILED - INVALID FAX RATE @ *", 1},
+      {"handshake 2", {"-H", "2"}, nullptr, 137, "STATUS: FAILED - INVALID FLOW-CONTROL @ *", 1},
+      {"handshake 65536", {"-H", "65536"}, nullptr, 137, "STATUS: FAILED - INVALID FLOW-CONTROL @ *", 1},
+      {"class 0", {}, [](Startup& t) { t.ctx.settings.modemClass = 0; }, 165, "STATUS: FAILED - INVALID CLASS @ *", 1},
+      {"class 3", {}, [](Startup& t) { t.ctx.settings.modemClass = 3; }, 165, "STATUS: FAILED - INVALID CLASS @ *", 1},
+      {"init 1 fails", {}, [](Startup& t) { t.initResults = {false}; }, 175, "STATUS: FAILED - INITIALIZE 1 @ *", 1},
       {"init 2 fails", {}, [](Startup& t) { t.initResults = {true, false}; }, 175,
-       "STATUS: FAILED - INITIALIZE 2 @ .*", 1},
-      {"no number", {"-t", ""}, nullptr, 146, "STATUS: FAILED STATUS 146 DURATION .*", 1},
-      {"receiver busy", {}, [](Startup& t) { t.grabCodes = {162, 163}; }, 163, "PROCID: .*", 2},
+       "STATUS: FAILED - INITIALIZE 2 @ *", 1},
+      {"no number", {"-t", ""}, nullptr, 146, "STATUS: FAILED STATUS 146 DURATION *", 1},
+      {"receiver busy", {}, [](Startup& t) { t.grabCodes = {162, 163}; }, 163, "PROCID: *", 2},
   };
   for (const auto& c : cases) {
     TearDown();
@@ -182,7 +189,7 @@ TEST_F(Startup, FailuresAndTheirEntries) {
     std::string job = c.extra.size() >= 2 && c.extra[0] == "-x" ? c.extra[1] : "doc1";
     std::string status = read("send/status/" + job);
     std::string last = status.substr(status.rfind('\n', status.size() - 2) + 1);
-    EXPECT_TRUE(std::regex_match(last, std::regex(std::string(c.lastEntry) + "\n"))) << c.name << ": " << status;
+    EXPECT_TRUE(like(last, std::string(c.lastEntry) + "\n")) << c.name << ": " << status;
   }
 }
 
@@ -244,6 +251,20 @@ TEST_F(Startup, EndsBeforeTheStatusFile) {
   }
 }
 
+TEST_F(Startup, AnotherUsersJobIsLeftAlone) {
+  // doc1's data file is root's; nobody may not run it, nor empty its log.
+  write("send/log/doc1", "the owner's log");
+  write("send/status/doc1", "STATUS: owner's run\n");
+  ctx.invoker = InvokerIds{65534, 65534, {}};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"-D", "5"}), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nSendurant: -x: the job belongs to another user\n");
+  EXPECT_EQ(read("send/log/doc1"), "the owner's log");
+  EXPECT_EQ(read("send/status/doc1"), "STATUS: owner's run\n");
+  EXPECT_EQ(exits, 0);
+  EXPECT_EQ(grabs, 0);
+}
+
 TEST_F(Startup, DebugLevelFromTheHomeAndLevelOneOnly) {
   write(".debug", "1\n");
   EXPECT_EQ(run({}), 0);
@@ -278,8 +299,7 @@ TEST_F(Startup, TerminationSignalDuringTheGrabEndsWith158) {
   };
   EXPECT_EXIT(run({}), ::testing::ExitedWithCode(158), "");
   std::string status = read("send/status/doc1");
-  std::regex last(std::string("[\\s\\S]*\nSTATUS: FAILED - SIGTERM DURATION 00:00:0.\n"));
-  EXPECT_TRUE(std::regex_match(status, last)) << status;
+  EXPECT_TRUE(like(status, "*\nSTATUS: FAILED - SIGTERM DURATION 00:00:0?\n")) << status;
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+#include "device_lock.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "sender_context.h"
+
+namespace {
+
+constexpr int kSafeOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Unlinks `path` only while it still names the file of `seen`; another
+// process may have replaced a stale lock with its own in the meantime. A
+// window between lstat and unlink remains, as with every lock of this kind.
+void unlinkIfSame(const std::string& path, const struct stat& seen) {
+  struct stat now {};
+  if (::lstat(path.c_str(), &now) == 0 && sameFile(now, seen)) ::unlink(path.c_str());
+}
+
+bool writeAllAt0(int fd, const std::string& text) {
+  if (::ftruncate(fd, 0) != 0) return false;
+  return ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+}
+
+}  // namespace
+
+HandoverParams& handoverParams() {
+  static HandoverParams params;
+  return params;
+}
+
+std::string deviceLockPath(const std::string& lockDir, const std::string& deviceName) {
+  return lockDir + "/LCK.." + deviceName;
+}
+
+std::string lockContent(pid_t pid) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%11d", static_cast<int>(pid));
+  return buf;
+}
+
+std::optional<pid_t> parseLockPid(const char* data, std::size_t size) {
+  if (size < static_cast<std::size_t>(kLockPidBytes)) return std::nullopt;
+  char text[kLockPidBytes + 1];
+  std::memcpy(text, data, kLockPidBytes);
+  text[kLockPidBytes] = '\0';
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || v > 0x7fffffffL || v < -0x7fffffffL) return std::nullopt;
+  return static_cast<pid_t>(v);
+}
+
+bool processAlive(pid_t pid) {
+  if (pid <= 0) return false;
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+LockState examineDeviceLock(const std::string& path) {
+  LockState state;
+  int fd = ::open(path.c_str(), O_RDONLY | kSafeOpen);
+  if (fd < 0) {
+    if (errno == ENOENT) return state;
+    // A symbolic link is no lock of ours or the daemon's: the link itself
+    // (never its target) is removed. A lock we may not read is left alone.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      unlinkIfSame(path, st);
+      return state;
+    }
+    state.look = LockLook::Held;
+    return state;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    state.look = LockLook::Held;  // cannot judge it: leave it alone
+    return state;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (!S_ISDIR(st.st_mode)) unlinkIfSame(path, st);
+    return state;
+  }
+  char buf[kLockPidBytes];
+  ssize_t n = ::pread(fd, buf, sizeof buf, 0);
+  ::close(fd);
+  auto pid = parseLockPid(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+  if (pid && processAlive(*pid)) {
+    state.look = LockLook::Held;
+    state.pid = *pid;
+    return state;
+  }
+  unlinkIfSame(path, st);
+  return state;
+}
+
+LockCreate createDeviceLock(const std::string& path, pid_t pid) {
+  // The lock appears with its whole content at once (written aside, then
+  // linked into place): another process must never see it empty and take
+  // it for stale.
+  std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kSafeOpen, 0644);
+  if (fd < 0) return LockCreate::Failed;
+  ::fchmod(fd, 0644);  // whatever the caller's umask
+  bool ok = writeAllAt0(fd, lockContent(pid));
+  ::close(fd);
+  LockCreate result = LockCreate::Failed;
+  if (ok) {
+    if (::link(tmp.c_str(), path.c_str()) == 0) result = LockCreate::Created;
+    else if (errno == EEXIST) result = LockCreate::Exists;
+  }
+  ::unlink(tmp.c_str());
+  return result;
+}
+
+bool rewriteDeviceLock(const std::string& path, pid_t pid) {
+  int fd = ::open(path.c_str(), O_WRONLY | kSafeOpen);
+  if (fd < 0) {
+    if (errno == ENOENT) return createDeviceLock(path, pid) == LockCreate::Created;
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && writeAllAt0(fd, lockContent(pid));
+  ::close(fd);
+  return ok;
+}
+
+bool removeDeviceLockIfOwnedBy(const std::string& path, pid_t pid) {
+  int fd = ::open(path.c_str(), O_RDONLY | kSafeOpen);
+  if (fd < 0) return false;
+  struct stat st {};
+  char buf[kLockPidBytes];
+  ssize_t n = -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::pread(fd, buf, sizeof buf, 0);
+  ::close(fd);
+  auto holder = parseLockPid(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+  if (!holder || *holder != pid) return false;
+  struct stat now {};
+  if (::lstat(path.c_str(), &now) != 0 || !sameFile(now, st)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+void removeDeviceLockIfOurs(SenderContext& ctx) {
+  if (ctx.settings.deviceName.empty()) return;
+  removeDeviceLockIfOwnedBy(deviceLockPath(handoverParams().lockDir, ctx.settings.deviceName), ctx.pid);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The UUCP-style device lock /var/lock/LCK..<device>: 11 bytes, the holder's
+// process id as "%11d", no line feed. The lock directory is writable by
+// everybody, and the sender runs as root, so nothing here follows a symbolic
+// link, opens anything but a regular file, or blocks on a planted FIFO; the
+// lock is created exclusively, so two senders that find the line free at the
+// same moment cannot both own it.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+struct SenderContext;
+
+inline constexpr const char* kDeviceLockDir = "/var/lock";
+inline constexpr int kLockPidBytes = 11;
+
+/// Where the lock directory is and how long the daemon has to answer a
+/// grab. Production values are fixed here; tests replace them.
+struct HandoverParams {
+  std::string lockDir = kDeviceLockDir;
+  int answerWaitSecs = 30;
+  int pollMs = 100;  // pause between looks at the shared status log
+};
+HandoverParams& handoverParams();
+
+std::string deviceLockPath(const std::string& lockDir, const std::string& deviceName);
+/// "%11d" of the id.
+std::string lockContent(pid_t pid);
+/// The id in the first 11 bytes of a lock (blanks before it allowed, so the
+/// "%10d\n" form reads too); none when there are fewer bytes or no number.
+std::optional<pid_t> parseLockPid(const char* data, std::size_t size);
+/// Does the id name a live process? Needs an id above 0 (0 and -1 would
+/// address process groups); a process of another user (EPERM) is alive.
+bool processAlive(pid_t pid);
+
+enum class LockLook { Free, Held };
+struct LockState {
+  LockLook look = LockLook::Free;
+  pid_t pid = 0;
+};
+/// Looks at the lock at `path`. A stale lock (short, no live process) or
+/// something that is no regular file is removed, but only when the path
+/// still names what was looked at.
+LockState examineDeviceLock(const std::string& path);
+
+enum class LockCreate { Created, Exists, Failed };
+/// Creates the lock exclusively with `pid`, mode 0644.
+LockCreate createDeviceLock(const std::string& path, pid_t pid);
+/// Puts `pid` into the existing lock (a regular file), or creates it when the
+/// holder removed it. False when neither works.
+bool rewriteDeviceLock(const std::string& path, pid_t pid);
+/// Removes the lock when it holds `pid`. True when it was removed.
+bool removeDeviceLockIfOwnedBy(const std::string& path, pid_t pid);
+
+/// The sender's lock (handoverParams().lockDir, the device name of the
+/// settings) removed when it holds this run's process id.
+void removeDeviceLockIfOurs(SenderContext& ctx);

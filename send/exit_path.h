@@ -1,0 +1,28 @@
+#pragma once
+
+// The end of every run that got past its first checks: the modem is
+// announced free to the receiving daemon, the spooler hears the job status,
+// the port and the job's files are released, and the post-process script
+// starts last. ExitAll itself is declared with the other steps in
+// pending_steps.h.
+
+#include <string>
+
+struct SenderContext;
+
+/// Clean-up after a run with final error 0: the port, the open files, the
+/// shared status log, the lastlog.ok copy, the -R removals, the job's debug
+/// log at levels 1 to 4.
+void cleanFilesNormal(SenderContext& ctx);
+
+/// Clean-up after a failed run: as cleanFilesNormal with lastlog.err, and
+/// without the -R removals, so that a job the spooler dispatches again still
+/// has its data file.
+void cleanFilesError(SenderContext& ctx);
+
+/// Copies the job's debug log to <home>/send/log/<name> (a new file put in
+/// place by rename, never written through a link). False when it could not.
+bool copyDebugLog(const SenderContext& ctx, const std::string& name);
+
+/// Removes `path` when it is the caller's file (or the caller is root).
+void removeCallersFile(const SenderContext& ctx, const std::string& path);

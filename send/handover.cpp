@@ -1,0 +1,225 @@
+#include "handover.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "debug_log.h"
+#include "sender_context.h"
+#include "signals.h"
+#include "status_entries.h"
+
+namespace {
+
+const char* const kPrefix = "\ncheckSystemStatus: ";
+bool gGrabSent = false;
+
+bool startsWith(const std::string& text, const char* prefix, std::size_t n) {
+  return text.size() >= n && text.compare(0, n, prefix, n) == 0;
+}
+
+// The shared status log, opened for reading only as a regular file.
+int openStatusLogForReading(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string readFrom(int fd, off_t& offset) {
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::pread(fd, buf, sizeof buf, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+    offset += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+LineRecord classifyLineRecord(const std::string& record) {
+  if (startsWith(record, "STATUS: RECEIVING INCOMING FAX", 30)) return LineRecord::Receiving;
+  if (startsWith(record, "STATUS: SENDING OUTGOING FAX", 28)) return LineRecord::OtherSender;
+  if (startsWith(record, "STATUS: WAITING FOR INCOMING CALL", 33)) return LineRecord::Idle;
+  return LineRecord::Unknown;
+}
+
+bool isGrabAnswer(const std::string& record) {
+  return startsWith(record, "STATUS: RECEIVER EXITING", 22) || startsWith(record, "STATUS: WAITING FOR OUTGOING FAX", 32);
+}
+
+pid_t recordPid(const std::string& record) {
+  std::size_t tab = record.find('\t');
+  if (tab == std::string::npos) return 0;
+  std::size_t colon = record.find(':', tab);
+  if (colon == std::string::npos) return 0;
+  // "%11d" pads the number with blanks on the left.
+  const char* p = record.c_str() + colon + 1;
+  while (*p == ' ') ++p;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(p, &end, 10);
+  if (end == p || errno == ERANGE || v < 0 || v > 0x7fffffffL) return 0;
+  return static_cast<pid_t>(v);
+}
+
+std::string lastRecord(const std::string& text) {
+  std::string t = text;
+  if (!t.empty() && t.back() == '\n') t.pop_back();
+  std::size_t nl = t.rfind('\n');
+  std::string last = nl == std::string::npos ? t : t.substr(nl + 1);
+  if (last.size() > 1023) last.resize(1023);
+  return last;
+}
+
+bool writePipeMessage(SenderContext& ctx, const char* message) {
+  if (ctx.pipeFd < 0) return false;
+  std::size_t len = std::strlen(message);
+  ssize_t n;
+  do {
+    n = ::write(ctx.pipeFd, message, len);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(len);
+}
+
+bool grabWasSent() { return gGrabSent; }
+
+void sendFreeMessage(SenderContext& ctx) {
+  if (!gGrabSent || ctx.pipeFd < 0) return;
+  if (writePipeMessage(ctx, kFreeMsg)) writeDebugLog(ctx, "\nSUCCESS! FREE_MSG sent to Ornyx....", 1);
+  else writeDebugLog(ctx, "\nFAILED! FREE_MSG not sent to Ornyx....", 1);
+}
+
+int checkSystemStatus(SenderContext& ctx) {
+  traceEntry(ctx, kPrefix);
+  ctx.iFinalError = 0;
+  const HandoverParams& params = handoverParams();
+  std::string lockPath = deviceLockPath(params.lockDir, ctx.settings.deviceName);
+
+  LockState lock = examineDeviceLock(lockPath);
+  if (lock.look == LockLook::Free) {
+    writeDebugLogf(ctx, 5, "%sNO DEVICE LOCK FILE, must be OK, create %s", kPrefix, lockPath.c_str());
+    LockCreate made = createDeviceLock(lockPath, ctx.pid);
+    if (made == LockCreate::Failed) {
+      ctx.iFinalError = 160;
+      return 0;
+    }
+    if (made == LockCreate::Created) {
+      writeDebugLogf(ctx, 5, "%sCREATED LOCK FILE && INITIAL STATUS ENTRY", kPrefix);
+      gGrabSent = true;
+      if (writePipeMessage(ctx, kGrabMsg)) writeDebugLog(ctx, "\nSUCCESS! GRAB_MSG sent to Ornyx....", 9);
+      else writeDebugLog(ctx, "\nFAILED! GRAB_MSG not sent to Ornyx....", 1);
+      sleepChecked(ctx, 1);
+      return 1;
+    }
+    // Another process created the lock between our look and our create:
+    // the line is held, as if we had found its lock.
+  }
+
+  int logFd = openStatusLogForReading(ctx.locksPath);
+  if (logFd < 0) {
+    writeDebugLogf(ctx, 8, "%s Cannot open Lock status path", kPrefix);
+    ctx.iFinalError = 161;
+    return 0;
+  }
+  // The claim of the line that follows a grab goes to the log as it is now;
+  // the daemon may have made a new one since an earlier attempt.
+  if (ctx.locksFd >= 0) {
+    ::close(ctx.locksFd);
+    ctx.locksFd = -1;
+  }
+  openSharedStatusLog(ctx);
+
+  off_t offset = 0;
+  std::string text = readFrom(logFd, offset);
+  if (debugEnabled(ctx, 8)) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t nl = text.find('\n', start);
+      std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start + 1);
+      writeDebugLogf(ctx, 8, "%sGET LAST RECORD: READ FROM LOCK:\n\n\t %s", kPrefix, line.c_str());
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+  }
+  std::string record = lastRecord(text);
+  pid_t holder = recordPid(record);
+  writeDebugLogf(ctx, 8, "%sRECEIVING PROCESS PROCID: %d", kPrefix, static_cast<int>(holder));
+
+  LineRecord state = classifyLineRecord(record);
+  if (state == LineRecord::Receiving || state == LineRecord::OtherSender) {
+    formatStatusText(ctx, state == LineRecord::Receiving ? kFormatDeferredReceiving : kFormatDeferredSending,
+                     static_cast<int>(ctx.settings.deferMinutes), static_cast<int>(holder));
+    makeStatusEntry(ctx, kEntryTimeOfDay);
+    ::close(logFd);
+    ctx.iFinalError = state == LineRecord::Receiving ? 162 : 163;
+    return 0;
+  }
+  if (state != LineRecord::Idle) {
+    ::close(logFd);
+    return 0;
+  }
+
+  gGrabSent = true;
+  if (writePipeMessage(ctx, kGrabMsg)) writeDebugLog(ctx, "\nSUCCESS! Sent GRAB_CMD to ornyx!", 8);
+  else writeDebugLog(ctx, "\nFAILED! Can't sene GRAB_CMD to Ornyx!", 1);
+
+  // Wait for the daemon's answer: new lines appended behind what was read.
+  // A record is judged only once its line feed is there.
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::seconds(params.answerWaitSecs);
+  // A last line still without its line feed is joined with what follows.
+  std::size_t lastNl = text.rfind('\n');
+  std::string partial = lastNl == std::string::npos ? text : text.substr(lastNl + 1);
+  bool logged = false;
+  bool answered = false;
+  bool timedOut = false;
+  for (;;) {
+    std::string more = readFrom(logFd, offset);
+    partial += more;
+    std::size_t nl;
+    while ((nl = partial.find('\n')) != std::string::npos) {
+      record = partial.substr(0, std::min<std::size_t>(nl, 1023));
+      partial.erase(0, nl + 1);
+      if (!logged) {
+        writeDebugLogf(ctx, 8, "%sREAD FROM LOCK: %s", kPrefix, record.c_str());
+        logged = true;
+      }
+      if (isGrabAnswer(record)) answered = true;
+    }
+    if (Clock::now() >= deadline) timedOut = true;
+    if (answered || timedOut) break;
+    ::poll(nullptr, 0, params.pollMs);
+    handlePendingSignals(ctx);
+  }
+  ::close(logFd);
+  // As with the alarm it replaces: a time-out wins over an answer that came
+  // at the same moment.
+  if (timedOut) {
+    writeDebugLogf(ctx, 8, "%sno response from receiving in time", kPrefix);
+    ctx.iFinalError = 164;
+    return 0;
+  }
+  if (!rewriteDeviceLock(lockPath, ctx.pid)) {
+    writeDebugLogf(ctx, 8, "%s Cannot GRAB LOCK DEVICE", kPrefix);
+    ctx.iFinalError = 176;
+    return 0;
+  }
+  writeDebugLogf(ctx, 8, "%sGRABBED DEVICE & LOCK FILE", kPrefix);
+  return 1;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// Taking the modem line from the receiving daemon, which normally holds it:
+// the device lock, the last record of the shared status log <home>/tmp/locks
+// and the named pipe <home>/_vlpipe ("GRAB\n" to take the line, "FREE\n" to
+// give it back).
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "device_lock.h"
+
+struct SenderContext;
+
+inline constexpr const char* kGrabMsg = "GRAB\n";
+inline constexpr const char* kFreeMsg = "FREE\n";
+
+/// What the last record of the shared status log says about the line.
+enum class LineRecord { Receiving, OtherSender, Idle, Unknown };
+LineRecord classifyLineRecord(const std::string& record);
+/// Is the record one of the daemon's answers to a grab?
+bool isGrabAnswer(const std::string& record);
+/// The process id of a record: the number after the first tab and the first
+/// colon behind it (blanks before the number skipped); 0 when there is none.
+pid_t recordPid(const std::string& record);
+/// The last line of a text (without its line feed), at most 1023 characters.
+std::string lastRecord(const std::string& text);
+
+/// Writes one message in one write; true when all 5 bytes went.
+bool writePipeMessage(SenderContext& ctx, const char* message);
+/// Did this run send "GRAB\n"? The daemon is told "FREE\n" only then.
+bool grabWasSent();
+/// The exit path's message to the daemon: "FREE\n" when this run sent a grab.
+void sendFreeMessage(SenderContext& ctx);
+
+/// One attempt to take the line: 1 when the device lock now holds this run's
+/// process id; 0 with iFinalError 160, 161, 162, 163, 164, 176, or 0 when
+/// the last record is in no known state.
+int checkSystemStatus(SenderContext& ctx);

@@ -1,0 +1,133 @@
+#include "modem_init.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "debug_log.h"
+#include "modem_caps.h"
+#include "port.h"
+#include "reply_class.h"
+#include "sender_context.h"
+#include "signals.h"
+
+namespace {
+const char* const kPrefix = "\nInitModem: ";
+}
+
+int stripEcho(char* buf, int size, int length, const char* init) {
+  int initLen = static_cast<int>(std::strlen(init));
+  if (initLen == 0 || length < initLen || strncasecmp(buf, init, static_cast<std::size_t>(initLen)) != 0)
+    return length;
+  // The echo ends with the command's own line end (CR, perhaps LF).
+  int cut = initLen;
+  while (cut < length && buf[cut] != '\r' && buf[cut] != '\n') ++cut;
+  if (cut < length && buf[cut] == '\r') ++cut;
+  if (cut < length && buf[cut] == '\n') ++cut;
+  int rest = length - cut;
+  std::memmove(buf, buf + cut, static_cast<std::size_t>(rest));
+  std::memset(buf + rest, 0, static_cast<std::size_t>(size - rest));
+  return rest;
+}
+
+int InitModem(SenderContext& ctx, const char* init, const char* expect) {
+  traceEntry(ctx, kPrefix);
+  ctx.iFinalError = 0;
+  std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
+  const char* path = ctx.settings.portPath.c_str();
+
+  int fd = ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    writeDebugLogf(ctx, 7, "%s Unable to open <%s> ERRNO %d", kPrefix, path, errno);
+    ctx.iFinalError = 173;
+    return 0;
+  }
+  ctx.iPortIO = fd;
+  writeDebugLogf(ctx, 7, "%s iPortIO %s OPENED as file %d", kPrefix, path, fd);
+
+  PortState& ps = portState();
+  writeDebugLogf(ctx, 7, "%s tcgetattr iPortIO %d ", kPrefix, fd);
+  int got = ::tcgetattr(fd, &ps.PortSettings);
+  writeDebugLogf(ctx, 7, "%s tcgetattr status: %d ERRNO %d", kPrefix, got, got != 0 ? errno : 0);
+  ps.settingsValid = got == 0;
+  const struct termios& t = ps.PortSettings;
+  writeDebugLogf(ctx, 7, "%s\tGET c_cflag %d", kPrefix, static_cast<int>(t.c_cflag));
+  writeDebugLogf(ctx, 7, "%s\tGET c_iflag %d", kPrefix, static_cast<int>(t.c_iflag));
+  writeDebugLogf(ctx, 7, "%s\tGET c_oflag %d", kPrefix, static_cast<int>(t.c_oflag));
+  writeDebugLogf(ctx, 7, "%s\tGET c_lflag %d", kPrefix, static_cast<int>(t.c_lflag));
+  writeDebugLogf(ctx, 7, "%s\tGET c_cc %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", kPrefix, t.c_cc[0], t.c_cc[1],
+                 t.c_cc[2], t.c_cc[3], t.c_cc[4], t.c_cc[5], t.c_cc[6], t.c_cc[7], t.c_cc[8], t.c_cc[9], t.c_cc[10],
+                 t.c_cc[11], t.c_cc[12], t.c_cc[13], t.c_cc[14]);
+
+  // Settings that could not be read are not applied (a garbage record would
+  // reach the line): that counts as a failure to set the port.
+  int set = -1;
+  if (got == 0) {
+    applyRawMode(ps.PortSettings, ctx.settings.dataRate);
+    set = ::tcsetattr(fd, TCSANOW, &ps.PortSettings);
+  }
+  // A handshake failure does not fail the initialisation; its code must
+  // not outlive it either.
+  setModemHandshake(ctx, ctx.fileErrorLog);
+  ctx.iFinalError = 0;
+  if (set != 0) {
+    writeDebugLogf(ctx, 7, "%s Couldn't TCSETA or tcsetattr %d", kPrefix, set);
+    CloseComPort(ctx);
+    ctx.iFinalError = 174;
+    return 0;
+  }
+
+  // Whatever the modem said before our command is not its answer to it.
+  int drained = 0;
+  char scratch[4096];
+  ssize_t n;
+  while (drained < 4096 && (n = ::read(fd, scratch, sizeof scratch - static_cast<std::size_t>(drained))) > 0)
+    drained += static_cast<int>(n);
+  writeDebugLogf(ctx, 7, "%s READ %d (Cleared Input) , errno %d", kPrefix, drained, errno);
+
+  int len = std::snprintf(ctx.PortIOBuffer, kPortIOBufferSize, "%s%s", init, ctx.ModemCaps[CMDSuffix].c_str());
+  writeDebugLogf(ctx, 7, "%s Write string [%s] STATUS %d, ERRNO %d", kPrefix, ctx.PortIOBuffer, len, 0);
+  int written = writePortText(ctx);
+  sleepChecked(ctx, 1);
+  if (!written) {
+    writeDebugLogf(ctx, 7, "%s Couldn't write to fxdev %d", kPrefix, fd);
+    CloseComPort(ctx);
+    return 0;
+  }
+
+  writeDebugLogf(ctx, 7, "%s Read the fax device response errno %d", kPrefix, 0);
+  int sel = await_data(ctx, fd, 2);
+  writeDebugLogf(ctx, 5, "\nselect() returned a value of '%d'", sel);
+  // One place stays zero so the reply is a text for the log and the strip.
+  ssize_t r;
+  do {
+    r = ::read(fd, ctx.PortIOBuffer, kPortIOBufferSize - 1);
+  } while (r < 0 && errno == EINTR);
+  int replyLen = r > 0 ? static_cast<int>(r) : 0;
+  writeDebugLogf(ctx, 7, "%s Read response %s length %d, errno %d", kPrefix, ctx.PortIOBuffer, static_cast<int>(r),
+                 r < 0 ? errno : 0);
+  if (replyLen > static_cast<int>(std::strlen(init))) {
+    writeDebugLogf(ctx, 7, "%s STRIP echoed spInitString from input", kPrefix);
+    stripEcho(ctx.PortIOBuffer, kPortIOBufferSize, replyLen, init);
+  }
+  writeDebugLogf(ctx, 7, "%s Read first response from InitModem: [%s]", kPrefix, ctx.PortIOBuffer);
+
+  if (expect != nullptr) {
+    writeDebugLogf(ctx, 7, "%s Test first response for %s", kPrefix, expect);
+    int cls = parseInputBuffer(ctx, 0);
+    if (cls != M_OK && std::strcmp(expect, "OK") == 0) {
+      writeDebugLogf(ctx, 5, "%s FAILED FIRST %s Return and retry.", kPrefix, init);
+      CloseComPort(ctx);
+      sleepChecked(ctx, 1);
+      ctx.iFinalError = 175;
+      return 0;
+    }
+  }
+  CloseComPort(ctx);
+  return 1;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The sender's only contact with the modem: termios settings of the serial
+// port (raw mode, data and fax rates, flow control), one command written at a
+// time from PortIOBuffer, one reply read at a time into it under time-outs,
+// hang-up and release of the port. One port per process, in ctx.iPortIO.
+//
+// Waits use a monotonic deadline and poll(2) instead of alarm(2): the rules
+// stay those of the alarm design (the first byte within T seconds, every
+// further byte within 2 seconds of the one before), but no read can hang and
+// an idle or hung-up line costs no CPU.
+
+#include <termios.h>
+
+#include <cstdint>
+
+struct SenderContext;
+
+inline constexpr unsigned char kXon = 17;
+inline constexpr unsigned char kXoff = 19;
+inline constexpr int kByteGapSecs = 2;  // longest pause inside one reply
+
+// Linux termios bits, as the port code sets them.
+inline constexpr tcflag_t kSpeedBits = 0x100F;      // CBAUD with CBAUDEX
+inline constexpr tcflag_t kRawKeepMask = 0xEFF0E000;  // clears speed, size, stop, CREAD, parity, HUPCL, CLOCAL, CIBAUD
+inline constexpr tcflag_t kRawSetBits = 0x8B0;      // CS8 | CREAD | CLOCAL
+// RTS/CTS mode ORs 0x24 into c_cflag, as the sender always has: 0x20 lies in
+// CS8, 0x04 is a speed bit, so 1200 and 2400 turn into 9600 and 38400. Modems
+// set up for those rates autobaud and rely on it; 300, 4800, 9600, 19200 and
+// 38400 are not changed.
+inline constexpr tcflag_t kRtsCtsExtraBits = 0x24;
+
+/// Termios state of the open port (PortSettings) and the reply reader that
+/// stands for the buffered stream on the port. One per process.
+struct PortState {
+  struct termios PortSettings {};
+  bool settingsValid = false;
+  // Bytes read from the port ahead of the reply reader; reset whenever the
+  // descriptor changes, so nothing of an earlier open reaches a later one.
+  int readerFd = -1;
+  unsigned char ahead[4096] = {};
+  int aheadLen = 0;
+  int aheadPos = 0;
+};
+PortState& portState();
+
+/// Opens `path` read-write, non-blocking, with `extraFlags`. On failure: the
+/// log line, iFinalError 1001, the exit path and the end of the process.
+int OpenComPort(SenderContext& ctx, const char* path, int extraFlags);
+/// Closes ctx.iPortIO once and marks it closed (-1). The result of close.
+int CloseComPort(SenderContext& ctx);
+
+/// Writes the text in PortIOBuffer (up to its first zero byte) in one write
+/// and clears the buffer. 1 when all of it was written (an empty text
+/// writes nothing); else 0 with iFinalError 172.
+int writePortText(SenderContext& ctx);
+
+/// Reads one reply into PortIOBuffer: the first byte within uTimeOutSecs,
+/// then each byte within 2 s of the last; it ends at iTerminateCount
+/// terminators, at iMaxChars characters or on time-out. 0 when complete, the
+/// number of characters when cut short, -1 when nothing came. The buffer
+/// always keeps a zero byte behind the reply (at most 4095 characters).
+int getPortInput(SenderContext& ctx, unsigned uTimeOutSecs, int iMaxChars, int iTerminateChar,
+                 int iTerminateCount);
+
+/// 1 when `text` stands anywhere in the 4096 characters of PortIOBuffer,
+/// also behind a zero byte.
+int ParsePortInput(SenderContext& ctx, const char* text);
+
+/// poll for input (await_data) or output (CanWriteComPort) on `fd`.
+int await_data(SenderContext& ctx, int fd, int secs);
+int CanWriteComPort(SenderContext& ctx, int fd, int secs);
+
+/// Raw mode at the data rate, then the handshake. 0 with iFinalError 142
+/// and the entry "FAILED - SET DATA BAUD RATE" to `statusFd` on failure.
+int setMdmData(SenderContext& ctx, int statusFd);
+/// The fax rate into the port speed, then the handshake; 156 on failure.
+int setMdmFaxRate(SenderContext& ctx, int statusFd);
+/// Flow control by the handshake mode (0 RTS/CTS, 1 XON/XOFF); 157 on failure.
+int setModemHandshake(SenderContext& ctx, int statusFd);
+/// XON/XOFF output and input control on or off.
+void setPortIXON(SenderContext& ctx, bool on);
+/// At most one byte within 1 s; on XOFF waits for XON (chkMdmStart). 0.
+int chkMdmWait(SenderContext& ctx);
+/// Reads until XON or 10 s have passed. 1.
+int chkMdmStart(SenderContext& ctx);
+
+/// "+++\r" and "ath\r" with the guard pauses; the port stays open.
+void hangUpModem(SenderContext& ctx);
+/// Drops DTR (speed 0), closes the port and removes the device lock when it
+/// holds this process's id.
+void cleanPort(SenderContext& ctx);
+
+// The termios arithmetic, as plain functions over values.
+tcflag_t rawModeCflag(tcflag_t cflag, int dataRate);
+tcflag_t withSpeed(tcflag_t cflag, int speedCode);
+void applyRawMode(struct termios& t, int dataRate);
+void applyHandshake(struct termios& t, int mode);

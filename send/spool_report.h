@@ -1,0 +1,31 @@
+#pragma once
+
+// Reports to the spooler and the post-process script: the programs the
+// sender starts. They are started by absolute path under the product home,
+// with their arguments passed directly and a fixed environment, never
+// through a shell or the caller's PATH.
+
+#include <string>
+#include <vector>
+
+struct SenderContext;
+
+/// The job name the spooler knows: the base name of the first data path, or
+/// the -x job name while no data path is set; empty when there is neither.
+std::string spoolJobName(const SenderContext& ctx);
+
+/// The environment of every child: PATH=<home>/bin:/usr/bin:/bin, and TZ,
+/// LANG, LC_*, LOGNAME and USER of the caller.
+std::vector<std::string> childEnvironment(const SenderContext& ctx);
+
+/// Starts "<home>/bin/vlspool -stat <job> <status>" in the background with
+/// the caller's ids. Nothing when there is no job name.
+void reportJobStatus(SenderContext& ctx, int jobStatus);
+
+/// Waits up to `seconds` for the reports started earlier, so that a late
+/// report cannot overwrite the final one.
+void waitForEarlierReports(SenderContext& ctx, int seconds);
+
+/// Starts "/usr/bin/nohup <home>/bin/<script> <data path> <status>" in the
+/// background with the caller's ids; nothing without a script or data path.
+void runPostProcess(SenderContext& ctx, int jobStatus);

@@ -1,0 +1,183 @@
+#include "send/exit_path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "send/error_texts.h"
+#include "send/pending_steps.h"
+#include "send/sender_context.h"
+#include "send/spool_report.h"
+#include "tests/support/run.h"
+#include "tests/support/test_dir.h"
+
+namespace {
+
+TEST(JobStatus, FromFinalError) {
+  struct Case {
+    int finalError, jobStatus;
+  } cases[] = {{0, 7},   {150, 9}, {151, 2},  {152, 3}, {153, 10}, {158, 11}, {154, 1},
+               {159, 1}, {9999, 1}, {54, 1}, {171, 1}, {176, 1},  {-1, 1}};
+  for (const auto& c : cases) EXPECT_EQ(jobStatusFor(c.finalError), c.jobStatus) << c.finalError;
+}
+
+TEST(ErrorTextTable, ShapeAndTheSendersTexts) {
+  std::set<int> codes;
+  for (const ErrorText& e : ErrorTextTable) {
+    EXPECT_TRUE(codes.insert(e.code).second) << "twice: " << e.code;
+    EXPECT_NE(std::string(e.text), "");
+  }
+  EXPECT_EQ(codes.size(), 110u);
+  EXPECT_EQ(ErrorTextTable[0].code, 126);
+  EXPECT_EQ(ErrorTextTable[38].code, 164);
+  EXPECT_EQ(ErrorTextTable[39].code, 176);  // right after 164
+  EXPECT_EQ(ErrorTextTable[40].code, 165);
+  EXPECT_EQ(ErrorTextTable[69].code, 0);    // the hang-up codes follow 194
+  EXPECT_EQ(ErrorTextTable[109].code, 9999);
+  EXPECT_STREQ(errorTextFor(131), "File specified is not a PelmarFax format file");
+  EXPECT_STREQ(errorTextFor(176), "Cannot grab the device port");
+  EXPECT_STREQ(errorTextFor(52), "MPS transmitted three times, no response received");
+  EXPECT_STREQ(errorTextFor(9999), "**** UNKNOWN ERROR - NOT DEFINED ****");
+  EXPECT_EQ(errorTextFor(195), nullptr);
+}
+
+TEST(SpoolJobName, FromTheFirstDataPathElseTheJobName) {
+  SenderContext ctx;
+  EXPECT_EQ(spoolJobName(ctx), "");
+  ctx.settings.jobName = "a:b";
+  EXPECT_EQ(spoolJobName(ctx), "a:b");
+  ctx.settings.dataFiles = {"/h/send/data/a17", "/h/send/data/b"};
+  EXPECT_EQ(spoolJobName(ctx), "a17");
+}
+
+// A job home with data, status and debug log files, as a run leaves them.
+class CleanUp : public ::testing::Test {
+ protected:
+  void make(int debugLevel, int removeFiles, uid_t invoker = 0) {
+    home = dir.path();
+    for (const char* d : {"/send", "/send/data", "/send/status", "/send/log", "/tmp"})
+      ::mkdir((home + d).c_str(), 0755);
+    dir.write("send/data/job1", "data");
+    dir.write("send/status/job1", "STATUS: INITIALIZE @ 10:00:00\n");
+    dir.write("tmp/locks", "STATUS: WAITING\n");
+    ctx = SenderContext();
+    ctx.home = home;
+    ctx.invoker = InvokerIds{invoker, invoker, {}};
+    ctx.locksPath = home + "/tmp/locks";
+    ctx.logPath = home + "/send/log/job1";
+    ctx.statusPath = home + "/send/status/job1";
+    ctx.settings.dataFiles = {home + "/send/data/job1"};
+    ctx.settings.sendFile = ctx.settings.dataFiles[0];
+    ctx.settings.removeFiles = removeFiles;
+    ctx.iDebugLevel = debugLevel;
+    ctx.statusFd = ::open(ctx.statusPath.c_str(), O_WRONLY | O_APPEND);
+    if (debugLevel != 0) {
+      dir.write("send/log/job1", "");
+      ctx.fileErrorLog = ::open(ctx.logPath.c_str(), O_WRONLY | O_APPEND);
+      ::write(ctx.fileErrorLog, "\nMain: log", 10);
+    }
+  }
+  std::string present() {
+    std::string s;
+    for (const char* f : {"send/data/job1", "send/status/job1", "send/log/job1", "send/log/lastlog.ok",
+                          "send/log/lastlog.err", "tmp/locks"})
+      if (::access(dir.file(f).c_str(), F_OK) == 0) s += std::string(s.empty() ? "" : " ") + f;
+    return s;
+  }
+  TestDir dir;
+  std::string home;
+  SenderContext ctx;
+};
+
+TEST_F(CleanUp, Matrix) {
+  struct Case {
+    bool sent;
+    int removeFiles, debugLevel;
+    const char* remaining;
+  } cases[] = {
+      {true, 0, 0, "send/data/job1 send/status/job1"},
+      {true, 1, 0, "send/status/job1"},
+      {true, 2, 0, "send/data/job1"},
+      {true, 3, 0, ""},
+      {true, 0, 3, "send/data/job1 send/status/job1 send/log/lastlog.ok"},  // copied, then removed
+      {true, 3, 5, "send/log/job1 send/log/lastlog.ok"},                    // copied and kept
+      {false, 3, 0, "send/data/job1 send/status/job1"},  // a failed job keeps its files for the next try
+      {false, 1, 3, "send/data/job1 send/status/job1 send/log/lastlog.err"},
+      {false, 0, 5, "send/data/job1 send/status/job1 send/log/job1 send/log/lastlog.err"},
+  };
+  for (const auto& c : cases) {
+    make(c.debugLevel, c.removeFiles);
+    if (c.sent) cleanFilesNormal(ctx);
+    else cleanFilesError(ctx);
+    EXPECT_EQ(present(), c.remaining) << c.sent << " -R" << c.removeFiles << " -D" << c.debugLevel;
+    EXPECT_EQ(ctx.statusFd, -1);
+    EXPECT_EQ(ctx.fileErrorLog, -1);
+    std::string copy = dir.file(c.sent ? "send/log/lastlog.ok" : "send/log/lastlog.err");
+    if (c.debugLevel != 0) {
+      EXPECT_EQ(readWholeFile(copy).rfind("\nMain: log", 0), 0u);  // the log as it stood, trace lines after
+      struct stat st;
+      ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
+    ::unlink(dir.file("send/log/lastlog.ok").c_str());
+    ::unlink(dir.file("send/log/lastlog.err").c_str());
+    ::unlink(dir.file("send/log/job1").c_str());
+  }
+}
+
+TEST_F(CleanUp, RemovalOnlyOfTheCallersFiles) {
+  make(0, 3, 65534);
+  ::chown(dir.file("send/status/job1").c_str(), 65534, 65534);  // the caller's status file, root's data file
+  cleanFilesNormal(ctx);
+  EXPECT_EQ(present(), "send/data/job1");
+}
+
+TEST_F(CleanUp, LastlogLinkIsReplacedNotFollowed) {
+  make(5, 0);
+  dir.write("victim", "keep");
+  ::chmod(dir.file("victim").c_str(), 0600);
+  ::symlink(dir.file("victim").c_str(), dir.file("send/log/lastlog.ok").c_str());
+  cleanFilesNormal(ctx);
+  EXPECT_EQ(readWholeFile(dir.file("victim")), "keep");
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("victim").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(::lstat(dir.file("send/log/lastlog.ok").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(CleanUp, ExitAllWithNothingOpen) {
+  // A run that ended before the status file and the pipe: nothing to close,
+  // no report without a job name, no script without a data path.
+  SenderContext bare;
+  bare.iFinalError = 177;
+  ExitAll(bare);
+  ExitAll(bare);  // a second call does nothing
+  EXPECT_TRUE(bare.exitPathDone);
+  EXPECT_TRUE(bare.spoolReports.empty());
+}
+
+TEST_F(CleanUp, FreeNeverBlocksOnAFullPipe) {
+  make(0, 0);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  while (::write(fds[1], "xxxxxxxxxxxxxxxx", 16) > 0) {
+  }
+  ::fcntl(fds[1], F_SETFL, 0);  // blocking again, as the start-up leaves it
+  ctx.pipeFd = fds[1];
+  ctx.home.clear();  // no spooler report in a unit test
+  ExitAll(ctx);      // returns although nobody reads the pipe
+  EXPECT_EQ(ctx.pipeFd, -1);
+  ::close(fds[0]);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+}  // namespace

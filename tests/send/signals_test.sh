@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Signals reaching a running sendurant (here while it waits after a grab
+# try that found the line held): SIGTERM and SIGUSR1 end the run through the exit path, SIGHUP only
+# leaves a line in the debug log, SIGINT is ignored.
+source "$VL_SOURCE_DIR/tests/support/sender/home.sh"
+
+run_with_signal() {  # SIGNAL -> prints "exit-status"
+  sb bash -c '
+    cat /srv/vl/home/_vlpipe > /srv/vl/fifo.out & reader=$!
+    exec 3>/srv/vl/home/_vlpipe
+    # A background job of a script starts with SIGINT ignored; perl gives
+    # the sender the default back, so ignoring it is its own doing.
+    perl -e '"'"'$SIG{INT} = "DEFAULT"; exec @ARGV or die'"'"' \
+      /srv/vl/sendurant -x doc1 -d ttyS0 -t 5551234 -r 1 -W 12 -D 5 & pid=$!
+    for i in $(seq 50); do grep -q "^PROCID: $pid$" /srv/vl/home/send/status/doc1 2>/dev/null && break; sleep 0.1; done
+    sleep 0.3
+    kill -'"$1"' $pid
+    wait $pid; rc=$?
+    exec 3>&-; wait $reader; echo $rc'
+}
+
+for row in "TERM 158 11 FAILED - SIGTERM" "USR1 159 1 FAILED - SIGUSR1" "INT 161 1 -" "HUP 161 1 -"; do
+  read -r sig code jobstatus entry <<<"$row"
+  new_sandbox
+  install_recorders
+  mkfifo -m 644 "$R/home/_vlpipe"
+  mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"  # a live process holds the line: 161
+  rc=$(run_with_signal "$sig")
+  check "SIG$sig: exit status" "$code" "$rc"
+  last=$(tail -1 "$R/home/send/status/doc1")
+  if [[ $entry == - ]]; then
+    check_match "SIG$sig: no signal entry" '^PROCID: [0-9]+$' "$last"
+  else
+    check_match "SIG$sig: entry" "^STATUS: $entry DURATION 00:00:0[0-9]$" "$last"
+  fi
+  check "SIG$sig: FREE to the daemon" "FREE" "$(cat "$R/fifo.out")"
+  wait_for "$R/tmp/record.vlspool"
+  check "SIG$sig: spooler report" "args=-stat doc1 $jobstatus" "$(head -1 "$R/tmp/record.vlspool" 2>/dev/null)"
+  if [[ $sig == HUP ]]; then
+    check_match "SIGHUP: logged" $'\nCatchSig: BEGIN\nCatchSig:  Dropped carrier' "$(cat "$R/home/send/log/doc1")"
+  fi
+done
+
+finish
