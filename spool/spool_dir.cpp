@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "spool_paths.h"
 
 QueueLines splitQueueLines(const std::string& content) {
   QueueLines lines;
+  lines.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t lf = content.find('\n', start);
@@ -21,7 +23,10 @@ QueueLines splitQueueLines(const std::string& content) {
 }
 
 std::string joinQueueLines(const QueueLines& lines) {
+  std::size_t size = lines.size();
+  for (const auto& line : lines) size += line.size();
   std::string out;
+  out.reserve(size);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     out += lines[i];
     if (i + 1 < lines.size() && (lines[i].empty() || lines[i].back() != '\n')) out += '\n';
@@ -104,7 +109,11 @@ SpoolDir::ReadResult SpoolDir::readQueue(QueueLines& lines) const {
   if (fd < 0) return errno == ENOENT ? ReadResult::Absent : ReadResult::Error;
   struct stat st {};
   std::string content;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, content);
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    content.reserve(static_cast<std::size_t>(st.st_size));
+    ok = readAll(fd, content);
+  }
   int saved = errno;
   ::close(fd);
   if (!ok) {
