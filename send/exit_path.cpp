@@ -1,5 +1,7 @@
 #include "exit_path.h"
 
+#include "handover.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,8 +117,8 @@ void ExitAll(SenderContext& ctx) {
     // Never wait on a daemon that keeps the pipe open without reading it.
     int fl = ::fcntl(ctx.pipeFd, F_GETFL);
     if (fl >= 0) ::fcntl(ctx.pipeFd, F_SETFL, fl | O_NONBLOCK);
-    ssize_t n = ::write(ctx.pipeFd, "FREE\n", 5);
-    writeDebugLog(ctx, n == 5 ? "\nSUCCESS! FREE_MSG sent to Ornyx...." : "\nFAILED! FREE_MSG not sent to Ornyx....", 1);
+    // The daemon is told to take the line back only when this run asked for it.
+    sendFreeMessage(ctx);
   }
   writeDebugLogf(ctx, 1, "\nSendurant: iFinalError = %d \n", ctx.iFinalError);
 

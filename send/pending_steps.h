@@ -7,15 +7,13 @@
 // header instead, so callers do not change.
 
 #include "devices_line.h"
+#include "dial_loop.h"
 #include "handover.h"
 #include "modem_init.h"
 #include "port.h"
 #include "modem_caps.h"
 
 struct SenderContext;
-
-/// The dial loop: dials each number and sends the pages; sets iFinalError.
-void runDialLoop(SenderContext& ctx);
 
 /// The exit path (exit_path.cpp): tells the receiving daemon the line is
 /// free, reports the job status to the spooler, cleans up and starts the

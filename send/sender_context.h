@@ -85,6 +85,9 @@ struct SenderSettings {
   std::array<std::string, kDevicesFieldCount> devicesFields;  // PORT .. B2 and 3 spare
 };
 
+/// The eight class 2 session parameters VR, BR, WD, LN, DF, EC, BF, ST.
+using SessionParms = std::array<int, 8>;
+
 struct SenderContext {
   // Identity of the run, taken at the start.
   pid_t pid = 0;
@@ -122,6 +125,17 @@ struct SenderContext {
   // Spooler reports started in the background and not yet known to have ended.
   std::vector<pid_t> spoolReports;
   bool exitPathDone = false;  // ExitAll runs once per run
+
+  // The class 2 session and the page transmission; kept for the whole run.
+  SessionParms CURRENT{};   // sent with the session parameter command
+  SessionParms REMOTE{};    // read from the modem, shown by the session report
+  std::string sRemoteID;    // the called station's identifier, at most 255 characters
+  bool is_binary = false;   // from the first page header of the last transmission
+  int iMaxPgs = 0;          // pages of the document, from the first header
+  int iPagesSent = 0;       // pages ended in the last transmission
+  int iRetryTries = 0;      // tries left for the current number
+  int iNumberIndex = 0;     // the number being dialled, from 0
+  bool bContinueDialing = true;  // cleared when no further number may be dialled
 
   // Set by the signal handler only; read by normal code.
   volatile std::sig_atomic_t iAlarmFlag = 0;

@@ -2,7 +2,8 @@
 # The whole start-up of the real sendurant against the simulated class 2
 # modem on a pty: devices file, capability database, grab of the free line,
 # data file and port checks, both initialisation strings; the run then ends
-# at the dial loop, which is not built yet (140), through the exit path.
+# in the dial loop, whose wait for the carrier this modem refuses, through
+# the exit path.
 source "$VL_SOURCE_DIR/tests/support/sender/home.sh"
 : "${VL_BUILD_DIR:?}" "${VL_FAXFIXTURE:?}"
 MODEMSIM=$VL_BUILD_DIR/tests/support/modem/modemsim
@@ -11,7 +12,7 @@ T='[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'
 run_job() {  # AS (root|nobody) EXTRA-ARGS... -> exit status in $R/rc
   local as=$1; shift
   sb bash -c '
-    '"$MODEMSIM"' --accept-init --transcript /srv/vl/transcript > /srv/vl/port & sim=$!
+    '"$MODEMSIM"' --accept-init --reply ATS7=10=ERROR --reply ATH=OK --transcript /srv/vl/transcript > /srv/vl/port & sim=$!
     for i in $(seq 50); do [ -s /srv/vl/port ] && break; sleep 0.1; done
     port=$(head -1 /srv/vl/port)
     printf "%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n" "$port" > /srv/vl/home/device.fax
@@ -37,11 +38,13 @@ for as in root nobody; do
     "$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/sendurant" "$R/suid/sendurant"
     chown 65534:65534 "$R/home/send/data/doc1"
   fi
-  run_job $as -D 8 -f device.fax -x doc1 -t 5550100 -r 1 -W 10
-  check "$as: exit status of the stubbed dial loop" 140 "$(cat "$R/rc")"
+  run_job $as -D 8 -f device.fax -x doc1 -t 5550100 -r 1 -w 1 -W 10
+  check "$as: exit status of a refused dial loop" 15 "$(cat "$R/rc")"
   check_match "$as: status file" "^STATUS: INITIALIZE @ $T
-PROCID: [0-9]+$" "$(cat "$R/home/send/status/doc1")"
-  check "$as: both init strings reached the modem" "ATZ ATE0V1Q0" \
+PROCID: [0-9]+
+STATUS: SENT 000 of 000 Page\\(s\\) DURATION $T
+STATUS: FAILED STATUS 9999 DURATION $T$" "$(cat "$R/home/send/status/doc1")"
+  check "$as: both init strings, then the dial loop, reached the modem" "ATZ ATE0V1Q0 ATS7=10 ath" \
     "$(awk '{print $2}' "$R/transcript" | tr '\n' ' ' | sed 's/ $//')"
   check "$as: GRAB then FREE" $'GRAB\nFREE' "$(cat "$R/fifo.out")"
   check "$as: device lock released" "" "$(ls "$R/lock")"

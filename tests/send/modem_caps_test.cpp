@@ -210,3 +210,22 @@ TEST(ReadModemCaps, DiagnosticsByVerbosity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadModemCaps, SimulatedModemFixture) {
+  ModemCapSlots caps;
+  std::string path = std::string(VL_TEST_SUPPORT_DIR) + "/modem/modems";
+  ASSERT_EQ(igetModemCapsInto("SIMTEC,FAX2,1.0", caps, path.c_str(), 0, -1), 1);
+  struct Case {
+    int slot;
+    const char* value;
+  } cases[] = {
+      {OnBoardBuffer, "256"}, {CMDSuffix, "\r"},        {ModemInit1, "ATZ"},      {ModemInit2, "ATE0V1Q0"},
+      {Class2, "+FCLASS=2"},  {WaitForCD, "S7="},       {QuoteChar, "\x10"},      {EndOfStream, "\x10\x03"},
+      {C2TxPagePunctuation, "+FET="}, {FlowSoftware, "&K4"}, {C2Rate14400, "5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(caps[c.slot], c.value) << ModemCapNames[c.slot];
+}
+
+}  // namespace

@@ -57,7 +57,7 @@ TEST(InitModem, AgainstTheSimulatedModem) {
       {"error", [](ModemSim& m) { m.on("ATZ", {"ERROR"}); }, "ATZ", "OK", 0, 175, 2.0},
       {"silent", [](ModemSim& m) { m.silentOn("ATZ"); }, "ATZ", "OK", 0, 175, 2.0},
       {"silent, nothing expected", [](ModemSim& m) { m.silentOn("ATZ"); }, "ATZ", nullptr, 1, 0, 1.0},
-      {"answer too late", [](ModemSim& m) { m.on("ATZ", {"OK"}, 3500); }, "ATZ", "OK", 0, 175, 2.0},
+      {"answer too late", [](ModemSim& m) { m.on("ATZ", {"OK"}, 5000); }, "ATZ", "OK", 0, 175, 2.0},
       {"stale reply drained", [](ModemSim& m) { m.send("\r\nERROR\r\n"); m.on("ATZ", {"OK"}); }, "ATZ", "OK", 1, 0, 1.0},
       {"result word in the command", [](ModemSim& m) { m.on("ATS0=0 M1 BUSY", {"OK"}); }, "ATS0=0 M1 BUSY", "OK", 1, 0, 1.0},
   };

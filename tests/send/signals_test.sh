@@ -33,7 +33,8 @@ for row in "TERM 158 11 FAILED - SIGTERM" "USR1 159 1 FAILED - SIGUSR1" "INT 161
   else
     check_match "SIG$sig: entry" "^STATUS: $entry DURATION 00:00:0[0-9]$" "$last"
   fi
-  check "SIG$sig: FREE to the daemon" "FREE" "$(cat "$R/fifo.out")"
+  # The line was never asked for (held by another process), so no FREE.
+  check "SIG$sig: no FREE to the daemon" "" "$(cat "$R/fifo.out")"
   wait_for "$R/tmp/record.vlspool"
   check "SIG$sig: spooler report" "args=-stat doc1 $jobstatus" "$(head -1 "$R/tmp/record.vlspool" 2>/dev/null)"
   if [[ $sig == HUP ]]; then

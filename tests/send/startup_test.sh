@@ -65,7 +65,7 @@ check "symlinked status file: target untouched" "keep" "$(cat "$R/victim")"
 
 # The start-up up to the grab of the modem, which ends with 161 when a live
 # process holds the line and there is no shared status log (one try, the
-# shortest answer wait); then the exit path: FREE to the daemon, the report
+# shortest answer wait); then the exit path: no FREE (no GRAB was sent), the report
 # to the spooler, the clean-up, the post-process script. The caller's PATH
 # and shell variables do not reach the programs the sender starts.
 new_sandbox
@@ -82,7 +82,7 @@ check "grab: exit status" 161 $rc
 check "grab: the other process keeps its lock" "          1" "$(cat "$R/lock/LCK..ttyS0")"
 check_match "grab: status file" "^STATUS: INITIALIZE @ $T
 PROCID: [0-9]+$" "$(cat "$R/home/send/status/doc1")"
-check "grab: FREE to the daemon" "FREE" "$(cat "$R/fifo.out")"
+check "grab: no FREE, since no GRAB was sent" "" "$(cat "$R/fifo.out")"
 check "grab: job log kept at level 5" "644" "$(stat -c %a "$R/home/send/log/doc1")"
 check_match "grab: log" $'^\nMain: \\*\\*\\*\\*\\* STATUS and LOG created' "$(cat "$R/home/send/log/doc1")"
 check "grab: lastlog.err is the log" "$(cat "$R/home/send/log/doc1")" "$(cat "$R/home/send/log/lastlog.err")"

@@ -10,15 +10,6 @@
 #include <cstring>
 #include <stdexcept>
 
-const char* const kSimModemEntry =
-    "# simulated class 2 modem\n"
-    "SIMTEC:FAX2:1.0\n"
-    "\t:OnBoardBuffer=256:CMDPrefix=AT:CMDSuffix=\\r:ModemInit1=ATZ:ModemInit2=ATE0V1Q0:\\\n"
-    "\t:Class2=+FCLASS=2:C2DataBitOrder=+FBOR:C2DCECapability=+FDCC:C2LocalID=+FLID:\\\n"
-    "\t:C2TxData=+FDT:C2TxPagePunctuation=+FET=:DialPrefix=ATD:DialTone=T:WaitForCD=S7=:\\\n"
-    "\t:FlowHardware=&K3:FlowSoftware=&K4:QuoteChar=^P:EndOfStream=^P^C:\\\n"
-    "\t:C2Rate2400=0:C2Rate4800=1:C2Rate9600=3:C2Rate12000=4:C2Rate14400=5:\n";
-
 namespace {
 long monoNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -108,6 +99,12 @@ void ModemSim::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+void ModemSim::closeLine() {
+  int fd = master_;
+  master_ = -1;
+  if (fd >= 0) ::close(fd);
+}
+
 void ModemSim::hangUp() {
   stop();
   if (master_ >= 0) ::close(master_);
@@ -148,6 +145,13 @@ void ModemSim::run() {
       received_.append(buf, static_cast<std::size_t>(n));
     }
     for (ssize_t i = 0; i < n; ++i) {
+      if (byteHook_) {
+        std::size_t used = byteHook_(buf + i, static_cast<std::size_t>(n - i));
+        if (used > 0) {
+          i += static_cast<ssize_t>(used) - 1;
+          continue;
+        }
+      }
       char c = buf[i];
       if (c == '\n') continue;
       if (c != '\r') {
@@ -177,14 +181,17 @@ void ModemSim::handleLine(const std::string& line) {
     if (it != replies_.end()) {
       reply = it->second;
       known = true;
-    } else {
-      violations_.push_back(line);
     }
     if (cmd == "ATZ") echo_ = true;
     if (cmd.compare(0, 4, "ATE0") == 0) echo_ = false;
     if (cmd.compare(0, 4, "ATE1") == 0) echo_ = true;
   }
   if (echo) writeAll(master_, line + "\r");
+  if (!known && lineHook_ && lineHook_(cmd)) return;
+  if (!known) {
+    std::lock_guard<std::mutex> lock(mu_);
+    violations_.push_back(line);
+  }
   if (!known) {
     writeAll(master_, "\r\nERROR\r\n");
     return;

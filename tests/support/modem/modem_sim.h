@@ -15,6 +15,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -55,6 +56,16 @@ class ModemSim {
   /// Bytes written to the port now, before or while the sender runs.
   void send(const std::string& bytes);
 
+  /// Hooks for the class 2 data phase (sim_data_phase.h); set before start.
+  /// The byte hook sees the received bytes first and returns how many it
+  /// took (0: none, they are command bytes). The line hook sees each AT
+  /// command (in capitals) that the reply table does not answer, and
+  /// returns true when it answered it.
+  void setByteHook(std::function<std::size_t(const char*, std::size_t)> hook) { byteHook_ = std::move(hook); }
+  void setLineHook(std::function<bool(const std::string&)> hook) { lineHook_ = std::move(hook); }
+  /// Closes the master from inside a hook: the line dies under the sender.
+  void closeLine();
+
   void start();
   void stop();
   /// Closes the master: the port's line hangs up.
@@ -84,7 +95,6 @@ class ModemSim {
   std::vector<std::pair<long, std::string>> lines_;
   std::string received_;
   std::vector<std::string> violations_;
+  std::function<std::size_t(const char*, std::size_t)> byteHook_;
+  std::function<bool(const std::string&)> lineHook_;
 };
-
-/// The capability entry of the simulated modem, in the database format.
-extern const char* const kSimModemEntry;

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
       sim.silentOn(v);
       ++i;
     } else if (a == "--reply") {
-      auto eq = v.find('=');
+      auto eq = v.rfind('=');
       if (eq == std::string::npos) return 2;
       std::vector<std::string> results;
       std::string rest = v.substr(eq + 1);

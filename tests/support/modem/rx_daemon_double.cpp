@@ -59,6 +59,23 @@ struct Daemon {
     return true;
   }
 
+  // The start of the last record of the shared status log, up to its tab.
+  std::string lastRecord() {
+    int fd = ::open(logPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "none";
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::string last = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    last = last.substr(0, last.find('\t'));
+    for (char& c : last)
+      if (c == ' ') c = '_';
+    return last.empty() ? "empty" : last;
+  }
+
   void append(const std::string& bytes) {
     int fd = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return;
@@ -175,7 +192,7 @@ int runRxDaemon(const RxDaemonOptions& o) {
     while ((nl = pending.find('\n')) != std::string::npos) {
       std::string msg = pending.substr(0, nl);
       pending.erase(0, nl + 1);
-      d.event("pipe " + msg + " lock=" + d.lockHolder());
+      d.event("pipe " + msg + " lock=" + d.lockHolder() + " last=" + d.lastRecord());
       if (msg == "GRAB") {
         if (holding && o.state == S::Idle) {
           holding = false;

@@ -1,0 +1,270 @@
+#include "bitswap.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "common/fax_header.h"
+#include "common/fax_page_reader.h"
+#include "faxfile/file_replace.h"
+#include "faxfile/signal_cleanup.h"
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+void usage() {
+  std::fprintf(stderr, "\n** bitswap: USAGE: [-hfnq] bitswap pathname\n");
+  std::fprintf(stderr,
+               "**\t-h  Strip headers\n\t-f  Fine resolution\n\t-s  Standard resolution\n\t-n  Take no action "
+               "(debug)\n\t-q  Quote (escape) the DLEs\n\t-F Force changes\n");
+}
+
+// The rewrite of one file: the input, the temporary output and the way out
+// on any failure (temporary removed, input untouched, status 1).
+class Rewrite {
+ public:
+  explicit Rewrite(const BitswapOptions& opt) : opt_(opt) {}
+  ~Rewrite() { abandon(); }
+
+  int run();
+
+ private:
+  int fail() {
+    abandon();
+    return 1;
+  }
+  void abandon();
+  bool writeFailed();
+  bool convertPages();
+  bool patchPageCount();
+
+  const BitswapOptions& opt_;
+  int in_ = -1;
+  int out_ = -1;
+  std::string target_;
+  std::string tmpPath_;
+  std::unique_ptr<OutBuffer> writer_;
+  long pagesWritten_ = 0;
+};
+
+void Rewrite::abandon() {
+  if (out_ >= 0) {
+    ::close(out_);
+    ::unlink(tmpPath_.c_str());
+    out_ = -1;
+  }
+  cleanupClear();
+  if (in_ >= 0) {
+    ::close(in_);
+    in_ = -1;
+  }
+}
+
+bool Rewrite::writeFailed() {
+  std::fprintf(stderr, "\n** bitswap: ERROR: Can't write output file %s: %s\n", tmpPath_.c_str(),
+               std::strerror(writer_->error()));
+  return false;
+}
+
+bool Rewrite::convertPages() {
+  const bool writeHeaders = !opt_.stripHeaders && !opt_.noAction;
+  std::int16_t counter = opt_.cover ? 0 : 1;
+  FaxPageReader reader(in_);
+  std::uint8_t in[kChunk];
+  std::uint8_t rev[kChunk];
+  tFaxHdr hdr;
+  while (reader.nextPage(hdr)) {
+    unsigned long long pageAt = writer_ ? writer_->offset() : 0;
+    std::uint32_t dataLen = hdr.data_len();
+    std::int16_t numPages = hdr.num_pages();
+    std::int16_t pageNum = hdr.page_num();
+    hdr.set_page_num(counter);
+    if (dataLen == 0) {
+      std::fprintf(stderr, "\nbitswap: Page #%d has value of %ld bytes\n", pageNum, 0L);
+      return false;
+    }
+    if (numPages == 0) {
+      std::fprintf(stderr, "\nbitswap: No pages in file %s.\n", opt_.path.c_str());
+      return false;
+    }
+    if (!hdr.signatureExact()) {
+      std::fprintf(stderr, "\nbitswap: '%s' Not a Vostrel file!", opt_.path.c_str());
+      std::fprintf(stderr, "\n Bytecount = %d Pagelen=%ld, Pages=%d \n", 1, static_cast<long>(dataLen), numPages);
+      return false;
+    }
+    bool reversed = (hdr.flags() & FH_REVERSED) != 0;
+    if (reversed && opt_.force) std::fprintf(stderr, "\nBITSWAP: was already reversed - forcing again");
+    // A page already in the other order is copied as it is: reversing or
+    // quoting it twice would corrupt it.
+    bool convert = !reversed || opt_.force;
+    bool quote = convert && opt_.quote;
+    hdr.set_flags(static_cast<std::uint8_t>(hdr.flags() | FH_REVERSED));
+    hdr.set_resolution(opt_.fine ? 1 : 0);
+    if (writeHeaders) writer_->write(hdr.raw.data(), kFaxHdrSize);
+
+    unsigned long long written = 0;
+    for (;;) {
+      ssize_t n = reader.readData(in, sizeof in);
+      if (n < 0) {
+        std::fprintf(stderr, "\n** bitswap: ERROR: Can't read input file %s: %s\n", opt_.path.c_str(),
+                     std::strerror(errno));
+        return false;
+      }
+      if (n == 0) break;  // end of the page's data, or of a short file
+      if (opt_.noAction) continue;
+      const std::uint8_t* chunk = in;
+      if (convert) {
+        reverseBits(in, static_cast<std::size_t>(n), rev);
+        chunk = rev;
+      }
+      written += writeQuoted(*writer_, chunk, static_cast<std::size_t>(n), quote);
+      if (!writer_->ok()) return writeFailed();
+    }
+    if (written > UINT32_MAX) {
+      std::fprintf(stderr, "\nbitswap: Page #%d has value of %llu bytes\n", pageNum, written);
+      return false;
+    }
+    if (writeHeaders) {
+      if (!writer_->flush()) return writeFailed();
+      hdr.set_data_len(static_cast<std::uint32_t>(written));
+      hdr.set_flags(FH_REVERSED);
+      if (!writeFaxHdrAt(out_, static_cast<long long>(pageAt), hdr)) {
+        std::printf("\nFwrite failed ");
+        return false;
+      }
+    }
+    ++counter;
+    ++pagesWritten_;
+  }
+  if (writer_ && !writer_->flush()) return writeFailed();
+  return true;
+}
+
+bool Rewrite::patchPageCount() {
+  tFaxHdr first;
+  ssize_t n = ::pread(out_, first.raw.data(), kFaxHdrSize, 0);
+  if (n != static_cast<ssize_t>(kFaxHdrSize)) {
+    int e = n < 0 ? errno : EIO;
+    std::printf("\nFread failed: error(%d) = %s ", e, std::strerror(e));
+    return false;
+  }
+  first.set_num_pages(static_cast<std::int16_t>(pagesWritten_));
+  if (!writeFaxHdrAt(out_, 0, first)) {
+    std::printf("\nFwrite failed ");
+    return false;
+  }
+  return true;
+}
+
+int Rewrite::run() {
+  in_ = ::open(opt_.path.c_str(), O_RDONLY);
+  if (in_ < 0) {
+    std::fprintf(stderr, "\n** bitswap: ERROR: Can't open input file %s\n", opt_.path.c_str());
+    return 1;
+  }
+  struct stat st;
+  if (::fstat(in_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "\n** bitswap: ERROR: Can't open input file %s\n", opt_.path.c_str());
+    return fail();
+  }
+  if (!opt_.noAction) {
+    // A symbolic link is followed: the file it names is the one rewritten.
+    char* real = ::realpath(opt_.path.c_str(), nullptr);
+    target_ = real ? real : opt_.path;
+    std::free(real);
+    installSignalCleanup();
+    out_ = createTempBeside(target_, tmpPath_);
+    if (out_ < 0) {
+      std::fprintf(stderr, "\n** bitswap: ERROR: Can't open output file %s\n", tmpPath_.c_str());
+      return fail();
+    }
+    cleanupRemoveOnSignal(tmpPath_.c_str());
+    writer_ = std::make_unique<OutBuffer>(out_);
+  }
+  if (!convertPages()) return fail();
+  if (opt_.noAction) {
+    abandon();
+    return 0;
+  }
+  if (!opt_.stripHeaders && pagesWritten_ > 0 && !patchPageCount()) return fail();
+  ::close(in_);
+  in_ = -1;
+
+  std::string err;
+  int tmpFd = out_;
+  out_ = -1;  // from here the replacement owns the temporary file
+  cleanupClear();
+  if (!replaceFileSafely(tmpFd, tmpPath_, target_, st, err)) {
+    std::fprintf(stderr, "\n** bitswap: ERROR: Can't replace %s: %s\n", opt_.path.c_str(), err.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool parseBitswapArgs(int argc, const char* const* argv, BitswapOptions& opt) {
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (a[0] != '-') {
+      opt.path = a;
+      return true;
+    }
+    switch (a[1]) {
+      case 'F': opt.force = true; break;
+      case 'c': opt.cover = true; break;
+      case 'f': opt.fine = true; break;
+      case 's': opt.fine = false; break;
+      case 'h': opt.stripHeaders = true; break;
+      case 'n': opt.noAction = true; break;
+      case 'q': opt.quote = false; break;
+      default: break;
+    }
+  }
+  return false;
+}
+
+void reverseBits(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+  const auto& table = bitReverseTable();
+  for (std::size_t i = 0; i < n; ++i) out[i] = table[in[i]];
+}
+
+std::size_t writeQuoted(OutBuffer& out, const std::uint8_t* data, std::size_t n, bool quote) {
+  if (!quote) {
+    out.write(data, n);
+    return n;
+  }
+  std::size_t written = 0;
+  const std::uint8_t* p = data;
+  const std::uint8_t* end = data + n;
+  while (p < end) {
+    const void* hit = std::memchr(p, kFaxDle, static_cast<std::size_t>(end - p));
+    const std::uint8_t* stop = hit ? static_cast<const std::uint8_t*>(hit) + 1 : end;
+    out.write(p, static_cast<std::size_t>(stop - p));
+    written += static_cast<std::size_t>(stop - p);
+    if (hit) {
+      out.write(&kFaxDle, 1);
+      ++written;
+    }
+    p = stop;
+  }
+  return written;
+}
+
+int bitswapMain(int argc, const char* const* argv) {
+  BitswapOptions opt;
+  if (!parseBitswapArgs(argc, argv, opt)) {
+    usage();
+    return 1;
+  }
+  Rewrite rewrite(opt);
+  return rewrite.run();
+}

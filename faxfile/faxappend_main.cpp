@@ -1,0 +1,3 @@
+#include "faxfile/faxappend.h"
+
+int main(int argc, char** argv) { return faxappendMain(argc, argv); }

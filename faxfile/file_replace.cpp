@@ -1,0 +1,114 @@
+#include "file_replace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "faxfile/signal_cleanup.h"
+
+namespace {
+
+std::string dirOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int makeTemp(const std::string& dir, std::string& path) {
+  path = dir + "/_pfswpXXXXXX";
+  return ::mkstemp(&path[0]);
+}
+
+bool writeAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// The fallback: the existing target keeps its inode, owner and links; only
+// its bytes change. Signals wait until the copy is whole.
+bool copyInto(int tmpFd, const std::string& target, std::string& err) {
+  SignalBlock block;
+  if (::lseek(tmpFd, 0, SEEK_SET) != 0) {
+    err = std::string("can't rewind the new copy: ") + std::strerror(errno);
+    return false;
+  }
+  int out = ::open(target.c_str(), O_WRONLY | O_TRUNC);
+  if (out < 0) {
+    err = "can't open " + target + ": " + std::strerror(errno);
+    return false;
+  }
+  char buf[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(tmpFd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = std::string("can't read the new copy: ") + std::strerror(errno);
+      ::close(out);
+      return false;
+    }
+    if (n == 0) break;
+    if (!writeAll(out, buf, static_cast<std::size_t>(n))) {
+      err = "can't write " + target + ": " + std::strerror(errno);
+      ::close(out);
+      return false;
+    }
+  }
+  if (::fsync(out) != 0 || ::close(out) != 0) {
+    err = "can't write " + target + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int createTempBeside(const std::string& target, std::string& path) {
+  int fd = makeTemp(dirOf(target), path);
+  if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
+  const char* tmpdir = std::getenv("TMPDIR");
+  return makeTemp(tmpdir && *tmpdir ? tmpdir : "/tmp", path);
+}
+
+bool replaceFileSafely(int tmpFd, const std::string& tmpPath, const std::string& target, const struct stat& targetSt,
+                       std::string& err) {
+  bool renameOk = true;
+  if (::fchmod(tmpFd, targetSt.st_mode & 07777) != 0) renameOk = false;
+  struct stat tmpSt;
+  if (::fstat(tmpFd, &tmpSt) != 0) renameOk = false;
+  if (renameOk && (tmpSt.st_uid != targetSt.st_uid || tmpSt.st_gid != targetSt.st_gid) &&
+      ::fchown(tmpFd, targetSt.st_uid, targetSt.st_gid) != 0)
+    renameOk = false;  // a rename would hand the file to another owner
+  if (::fsync(tmpFd) != 0) {
+    err = "can't write " + tmpPath + ": " + std::strerror(errno);
+    ::close(tmpFd);
+    ::unlink(tmpPath.c_str());
+    return false;
+  }
+  if (renameOk && ::rename(tmpPath.c_str(), target.c_str()) == 0) {
+    ::close(tmpFd);
+    int dir = ::open(dirOf(target).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    return true;
+  }
+  if (!copyInto(tmpFd, target, err)) {
+    ::close(tmpFd);
+    err += "; the rewritten file is kept as " + tmpPath;
+    return false;
+  }
+  ::close(tmpFd);
+  ::unlink(tmpPath.c_str());
+  return true;
+}

@@ -1,0 +1,154 @@
+#include "pclprint.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/fax_header.h"
+#include "common/fax_page_reader.h"
+#include "faxfile/mh_decoder.h"
+#include "faxfile/out_buffer.h"
+#include "faxfile/pcl_raster.h"
+#include "faxfile/pclprint_args.h"
+
+namespace {
+
+class PageSource : public ByteSource {
+ public:
+  explicit PageSource(FaxPageReader& reader) : reader_(reader) {}
+  ssize_t fill(std::uint8_t* buf, std::size_t cap) override { return reader_.readData(buf, cap); }
+
+ private:
+  FaxPageReader& reader_;
+};
+
+void usage(const char* prog) {
+  std::fprintf(stderr, "Usage: %s [-nc] [-pnn-nn] filename\n", prog);
+  std::fprintf(stderr, "          -n  No scale to 8x11 page at 300dpi\n");
+  std::fprintf(stderr, "          -c  No Coversheet print\n");
+  std::fprintf(stderr, "          -p  Page range - default is ALL\n");
+}
+
+void pclBegin(OutBuffer& out) { out.put(kPclBegin); }
+void pclEnd(OutBuffer& out) { out.put(kPclEnd); }
+
+/// Reads headers until `count` reaches `start`; false when the file ends first.
+bool skipPages(FaxPageReader& reader, tFaxHdr& hdr, int& count, int start) {
+  while (count < start) {
+    if (!reader.nextPage(hdr)) return false;
+    ++count;
+  }
+  return true;
+}
+
+void decodePage(MhDecoder& decoder, FaxPageReader& reader, const tFaxHdr& hdr, PclRowWriter& rows) {
+  PageSource src(reader);
+  decoder.startPage(&src, hdr.data_len());
+  FaxRow row;
+  for (;;) {
+    runResult r = decoder.whiteRun();
+    if (r.kind == runResult::kEndOfPage) return;  // a partly decoded row is not printed
+    if (r.kind == runResult::kEndOfRow) {
+      rows.emitRow(row);
+      continue;
+    }
+    row.skipWhite(r.length);
+    r = decoder.blackRun();
+    if (r.kind == runResult::kEndOfPage) return;
+    if (r.kind == runResult::kEndOfRow) {
+      rows.emitRow(row);
+      continue;
+    }
+    row.paintBlack(r.length);
+  }
+}
+
+}  // namespace
+
+int printFaxFile(int argc, const char* const* argv) {
+  const char* prog = argc > 0 ? argv[0] : "pclprint";
+  PclPrintOptions opt;
+  std::string bad;
+  switch (parsePclPrintArgs(argc, argv, opt, bad)) {
+    case PclArgsResult::kUsage:
+      usage(prog);
+      return 1;
+    case PclArgsResult::kInvalidArgument:
+      std::fprintf(stderr, "\npclprint: invalid argument '%s'\n", bad.c_str());
+      return 1;
+    case PclArgsResult::kEndBeforeStart:
+      std::fprintf(stderr, "\npclprint: End page MUST be greater than start page\n");
+      return 1;
+    case PclArgsResult::kOk:
+      break;
+  }
+
+  int fd = ::open(opt.file.c_str(), O_RDWR);
+  if (fd < 0) {
+    int e = errno;
+    std::fprintf(stderr, "%s: can't open file %s: %s\n", prog, opt.file.c_str(), std::strerror(e));
+    return 1;
+  }
+
+  // A file shorter than one header has no pages: only the start and end
+  // sequences are printed.
+  int numPages = 0;
+  bool standard = false;
+  tFaxHdr first;
+  if (readFaxHdr(fd, first)) {
+    first.set_flags(static_cast<std::uint8_t>(first.flags() | FH_PRINTED));
+    if (!writeFaxHdrAt(fd, 0, first)) {
+      int e = errno;
+      std::fprintf(stderr, "\npclprint: can't mark %s as printed: %s\n", opt.file.c_str(), std::strerror(e));
+      ::close(fd);
+      return 1;
+    }
+    numPages = first.num_pages();
+    standard = first.resolution() == 0;
+  }
+  if (opt.startPage == 0 && opt.endPage == 0) {
+    opt.startPage = 1;
+    opt.endPage = numPages;
+  }
+
+  auto decoder = std::make_unique<MhDecoder>();
+  auto out = std::make_unique<OutBuffer>(STDOUT_FILENO);
+  pclBegin(*out);
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    int e = errno;
+    std::fprintf(stderr, "\npclprint: can't read %s: %s\n", opt.file.c_str(), std::strerror(e));
+    ::close(fd);
+    return 1;
+  }
+
+  FaxPageReader reader(fd);
+  PclRowWriter rows(*out, opt.noScale, standard);
+  int count = 0;
+  tFaxHdr hdr;
+  for (int i = 0; i < numPages; ++i) {
+    if (!reader.nextPage(hdr)) break;
+    if (opt.skipCover && hdr.page_num() == 0) {
+      if (!reader.nextPage(hdr)) break;
+    }
+    ++count;
+    if (count > opt.endPage) break;
+    if (count < opt.startPage && !skipPages(reader, hdr, count, opt.startPage)) break;
+    if (hdr.flags() & FH_REVERSED)
+      std::fprintf(stderr, "\npclprint: page %d is stored in reversed bit order and will not print correctly\n",
+                   count);
+    decodePage(*decoder, reader, hdr, rows);
+    out->put(kPclFormFeed);
+  }
+  pclEnd(*out);
+  ::close(fd);
+  if (!out->flush()) {
+    std::fprintf(stderr, "\npclprint: can't write the output: %s\n", std::strerror(out->error()));
+    return 1;
+  }
+  return 0;
+}

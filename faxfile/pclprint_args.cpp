@@ -1,0 +1,61 @@
+#include "pclprint_args.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// One "%d" conversion: blanks, an optional sign, digits. Out-of-range
+// numbers are clamped rather than left undefined.
+bool scanInt(const char*& p, int& out) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(p, &end, 10);
+  if (end == p) return false;
+  if (v > INT_MAX) v = INT_MAX;
+  if (v < INT_MIN) v = INT_MIN;
+  out = static_cast<int>(v);
+  p = end;
+  return true;
+}
+
+}  // namespace
+
+void parsePageRange(const char* text, int& start, int& end) {
+  const char* p = text;
+  if (!scanInt(p, start)) return;
+  if (*p != '-') return;
+  ++p;
+  scanInt(p, end);
+}
+
+PclArgsResult parsePclPrintArgs(int argc, const char* const* argv, PclPrintOptions& opt, std::string& bad) {
+  if (argc < 2) return PclArgsResult::kUsage;
+  if (argc == 2) {
+    opt.file = argv[1];
+    return PclArgsResult::kOk;
+  }
+  const char* first = argv[1];
+  if (first[0] != '-') {
+    bad = first;
+    return PclArgsResult::kInvalidArgument;
+  }
+  if (std::strchr(first, 'n')) opt.noScale = true;
+  if (std::strchr(first, 'c')) opt.skipCover = true;
+  if (first[1] == 'p') parsePageRange(first + 2, opt.startPage, opt.endPage);
+  const char* second = argv[2];
+  if (second[0] == '-' && second[1] == 'p') parsePageRange(second + 2, opt.startPage, opt.endPage);
+  if (second[0] == '-') {
+    // The file name follows the second option; without it there is nothing to print.
+    if (argc < 4) return PclArgsResult::kUsage;
+    opt.file = argv[3];
+  } else {
+    opt.file = second;
+  }
+  if (opt.endPage == 0) opt.endPage = opt.startPage;
+  if (opt.endPage < opt.startPage && opt.endPage != 0) return PclArgsResult::kEndBeforeStart;
+  return PclArgsResult::kOk;
+}

@@ -1,0 +1,68 @@
+#include "signal_cleanup.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+const int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
+
+// Only async-signal-safe state: a fixed buffer and plain integers.
+char gRemovePath[4096];
+volatile sig_atomic_t gRemoveSet = 0;
+volatile sig_atomic_t gTruncFd = -1;
+off_t gTruncSize = 0;
+
+void onSignal(int sig) {
+  if (gRemoveSet) ::unlink(gRemovePath);
+  if (gTruncFd >= 0) {
+    if (::ftruncate(gTruncFd, gTruncSize) == 0) ::fsync(gTruncFd);
+  }
+  std::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+sigset_t handledSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kSignals) sigaddset(&set, s);
+  return set;
+}
+
+}  // namespace
+
+void installSignalCleanup() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = onSignal;
+  sa.sa_mask = handledSet();
+  for (int s : kSignals) ::sigaction(s, &sa, nullptr);
+}
+
+void cleanupRemoveOnSignal(const char* path) {
+  SignalBlock block;
+  std::strncpy(gRemovePath, path, sizeof gRemovePath - 1);
+  gRemovePath[sizeof gRemovePath - 1] = '\0';
+  gRemoveSet = 1;
+}
+
+void cleanupTruncateOnSignal(int fd, off_t size) {
+  SignalBlock block;
+  gTruncSize = size;
+  gTruncFd = fd;
+}
+
+void cleanupClear() {
+  SignalBlock block;
+  gRemoveSet = 0;
+  gTruncFd = -1;
+}
+
+SignalBlock::SignalBlock() {
+  sigset_t set = handledSet();
+  ::sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+SignalBlock::~SignalBlock() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }

@@ -1,0 +1,21 @@
+#pragma once
+
+// The class 2 dialogue of one call: the set-up before the dial and the
+// judgement of every reply while the call runs.
+
+struct SenderContext;
+
+/// The built-in local station identifier (20 characters), sent when the job
+/// names none.
+inline constexpr const char* kDefaultLocalId = "+00 000 000 00000000";
+
+/// Class, bit order, session parameters and local identifier. 1 when done;
+/// 0 with iFinalError 167 (class), 168 (bit order) or 169 (identifier query)
+/// when the modem refused a step.
+int setMdmFaxSend(SenderContext& ctx);
+
+/// Reads the modem's replies (the first within `seconds`, later ones within
+/// 20 s) until one decides: 1 when the transmission may go on, 0 when it
+/// must stop, with the reason in iFinalError (a hang-up code, 150-154, 171,
+/// 194, or 0 when nothing came).
+int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds);

@@ -1,0 +1,125 @@
+#include "dial_loop.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "debug_log.h"
+#include "modem_caps.h"
+#include "page_send.h"
+#include "port.h"
+#include "sender_context.h"
+#include "signals.h"
+#include "status_entries.h"
+
+namespace {
+
+const char* const kMain = "\nMain: ";
+
+// Opens the port for the calls of one number; -1 when it is no terminal.
+int openPort(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !::isatty(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void closePort(SenderContext& ctx) { CloseComPort(ctx); }
+
+}  // namespace
+
+void discardPendingInput(SenderContext& ctx) {
+  if (ctx.iPortIO >= 0) ::tcflush(ctx.iPortIO, TCIFLUSH);
+  PortState& ps = portState();
+  ps.aheadLen = ps.aheadPos = 0;
+}
+
+void runDialLoop(SenderContext& ctx) {
+  SenderSettings& s = ctx.settings;
+  ctx.iRetryTries = s.retryTries;
+  ctx.iNumberIndex = 0;
+  ctx.bContinueDialing = true;
+  ctx.iFinalError = 0;
+  bool sent = false;
+  int numbersLeft = static_cast<int>(s.numbers.size());
+  writeDebugLogf(ctx, 6, "%sSTATUS FILE: %s", kMain, ctx.statusPath.c_str());
+
+  while (numbersLeft > 0 && ctx.iRetryTries > 0 && ctx.bContinueDialing && ctx.statusFd >= 0) {
+    ctx.iFinalError = 0;
+    ::alarm(0);
+    installSignalHandlers(ctx);
+    handlePendingSignals(ctx);
+
+    ctx.iPortIO = openPort(s.portPath);
+    if (ctx.iPortIO < 0) {
+      setStatusText(ctx, "FAILED - PORT OPEN");
+      makeStatusEntry(ctx, kEntryTimeOfDay);
+      ctx.iFinalError = 140;
+      --ctx.iRetryTries;
+      sleepChecked(ctx, s.retryWait);
+      break;
+    }
+    portState().settingsValid = false;
+    if (!setMdmData(ctx, ctx.statusFd)) {
+      closePort(ctx);
+      --ctx.iRetryTries;
+      sleepChecked(ctx, s.retryWait);
+      break;
+    }
+    ::setpgid(0, 0);
+
+    sent = false;
+    while (ctx.iRetryTries > 0 && !sent) {
+      // A reply left unread by the last call would answer this try's
+      // first command and shift every reply after it by one.
+      discardPendingInput(ctx);
+      std::string wait = ctx.ModemCaps[CMDPrefix] + ctx.ModemCaps[WaitForCD] + std::to_string(s.answerWait) +
+                         ctx.ModemCaps[CMDSuffix];
+      std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
+      std::memcpy(ctx.PortIOBuffer, wait.data(), std::min<std::size_t>(wait.size(), kPortIOBufferSize - 1));
+      bool okay = writePortText(ctx) == 1;
+      if (okay) {
+        getPortInput(ctx, 20, 6, '\n', 2);
+        okay = ParsePortInput(ctx, "OK") == 1;
+      }
+      if (okay) {
+        formatStatusText(ctx, "CALLING %d", s.retryTries - ctx.iRetryTries + 1);
+        makeStatusEntry(ctx, kEntryTimeOfDay);
+        sent = TransmitFax(ctx) == 1;
+        if (!sent) writeDebugLogf(ctx, 5, "%sFailed TransmitFax iFinalError %d", kMain, ctx.iFinalError);
+      }
+      if (!sent) {
+        --ctx.iRetryTries;
+        sleepChecked(ctx, s.retryWait);
+      }
+    }
+
+    --numbersLeft;
+    ++ctx.iNumberIndex;
+    if (sent) ctx.iRetryTries = s.retryTries;
+    sleepChecked(ctx, 4);
+    hangUpModem(ctx);
+    sleepChecked(ctx, 1);
+    closePort(ctx);
+  }
+
+  writeDebugLogf(ctx, 1, "%sLAST ENTRY iFinalError = %d iRetryTries = %d", kMain, ctx.iFinalError, ctx.iRetryTries);
+  formatStatusText(ctx, "SENT %03d of %03d Page(s)", ctx.iPagesSent, ctx.iMaxPgs);
+  makeStatusEntry(ctx, kEntryDuration);
+  if (!sent) {
+    // A run that sent nothing is never reported as sent, also when no
+    // step recorded a reason (a refused wait for the carrier).
+    if (ctx.iFinalError == 0) ctx.iFinalError = 9999;
+    formatStatusText(ctx, "FAILED STATUS %d", ctx.iFinalError);
+    makeStatusEntry(ctx, kEntryDuration);
+  }
+}

@@ -1,0 +1,270 @@
+// faxappend run as a program: every appended page must be byte for byte
+// the source's page, with only its number and resolution changed.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <string>
+#include <vector>
+
+#include "faxfile/faxappend.h"
+#include "tests/support/faxfile/fax_builder.h"
+#include "tests/support/faxfile/tool_run.h"
+
+namespace {
+
+const std::string kFaxAppend = std::string(VL_PROGRAM_DIR) + "/faxappend";
+
+FaxPagePlan page(const std::string& data, std::int8_t resolution = 1, int pageNum = -1) {
+  FaxPagePlan p;
+  p.data = data;
+  p.resolution = resolution;
+  p.pageNum = pageNum;
+  p.reservedFill = 0x3C;
+  p.flags = 0x12;
+  return p;
+}
+
+class FaxAppend : public ::testing::Test {
+ protected:
+  ToolResult append(const std::string& source, const std::string& target, const std::string& prefix = "") {
+    return runTool(dir_, kFaxAppend + " " + shellQuote(source) + " " + shellQuote(target), prefix);
+  }
+  TestDir dir_;
+};
+
+TEST(FaxAppendTargetPath, Forms) {
+  struct Case {
+    const char* arg;
+    const char* path;
+  };
+  for (const Case& c : {Case{"/a/b", "/a/b"}, Case{"%1%2%/tmp/x/t", "/tmp/x/t"}, Case{"%-1%+20%rel name", "rel"},
+                        Case{"%1%2%", "%1%2%"}, Case{"%1%x%/p", "%1%x%/p"}, Case{"%1%2/p", "%1%2/p"},
+                        Case{"% 3% 4% /q", "/q"}})
+    EXPECT_EQ(faxappendTargetPath(c.arg), c.path) << c.arg;
+}
+
+TEST_F(FaxAppend, NumbersPagesAfterTheTarget) {
+  const std::string s1(300 * 1024, '\x11');  // longer than the first page buffer of old
+  struct Case {
+    const char* name;
+    std::vector<FaxPagePlan> target;
+    bool cover;
+    std::vector<FaxPagePlan> source;
+    std::vector<int> appendedNums;
+    std::int8_t appendedRes;
+  };
+  const Case cases[] = {
+      {"cover and two pages", {page("c"), page("p1"), page("p2")}, true, {page("s1", 1), page("s2", 1)}, {3, 4}, 1},
+      {"two pages", {page("p1"), page("p2")}, false, {page("a"), page("b"), page("c")}, {3, 4, 5}, 1},
+      {"fine target, standard source", {page("p1", 1)}, false, {page("s", 0)}, {2}, 1},
+      {"standard target, fine source", {page("p1", 0)}, false, {page(s1, 1)}, {2}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string targetFile = buildFaxFile(c.target, -1, c.cover);
+    std::string target = dir_.write("target.fax", targetFile);
+    std::string source = dir_.write("source.fax", buildFaxFile(c.source));
+    ToolResult r = append(source, target);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    auto pages = splitFaxFile(readWholeFile(target));
+    auto old = splitFaxFile(targetFile);
+    auto src = splitFaxFile(readWholeFile(source));
+    ASSERT_EQ(pages.size(), old.size() + src.size());
+    EXPECT_EQ(pages[0].hdr.num_pages(), static_cast<int>(pages.size()));
+    // The target's pages are untouched, except for the count in the first header.
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      tFaxHdr h = old[i].hdr;
+      if (i == 0) h.set_num_pages(static_cast<std::int16_t>(pages.size()));
+      EXPECT_EQ(pages[i].hdr.raw, h.raw);
+      EXPECT_EQ(pages[i].data, old[i].data);
+    }
+    for (std::size_t k = 0; k < src.size(); ++k) {
+      const FaxPageView& p = pages[old.size() + k];
+      tFaxHdr h = src[k].hdr;
+      h.set_page_num(static_cast<std::int16_t>(c.appendedNums[k]));
+      h.set_resolution(c.appendedRes);
+      EXPECT_EQ(p.hdr.raw, h.raw) << "appended page " << k;
+      EXPECT_EQ(p.data, src[k].data);
+    }
+  }
+}
+
+TEST_F(FaxAppend, NewTargetIsACopyOfTheSource) {
+  std::string source = dir_.write("source.fax", buildFaxFile({page("one"), page("two"), page("three")}));
+  std::string target = dir_.file("sub/new.fax");
+  ASSERT_EQ(::mkdir(dir_.file("sub").c_str(), 0755), 0);
+  ToolResult r = append(source, "%12%34%" + target);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readWholeFile(target), readWholeFile(source));
+}
+
+// Across file systems the kernel cannot copy for us; the pages are read and
+// written instead, with the same result.
+TEST_F(FaxAppend, SourceOnAnotherFileSystem) {
+  struct stat shm, here;
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(dir_.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  std::string sourceFile = buildFaxFile({page(std::string(300 * 1024, 'a')), page("two")});
+  std::string source = "/dev/shm/vl_faxappend_" + std::to_string(::getpid());
+  { std::ofstream(source, std::ios::binary) << sourceFile; }
+  std::string target = dir_.write("target.fax", buildFaxFile({page("t")}));
+  ToolResult r = append(source, target);
+  std::remove(source.c_str());
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto pages = splitFaxFile(readWholeFile(target));
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[1].data, std::string(300 * 1024, 'a'));
+  EXPECT_EQ(pages[2].data, "two");
+  EXPECT_EQ(pages[2].hdr.page_num(), 3);
+}
+
+TEST_F(FaxAppend, AppendingAFileToItself) {
+  std::string file = buildFaxFile({page("one"), page("two")});
+  std::string doc = dir_.write("doc.fax", file);
+  ASSERT_EQ(append(doc, doc).status, 0);
+  auto pages = splitFaxFile(readWholeFile(doc));
+  ASSERT_EQ(pages.size(), 4u);
+  EXPECT_EQ(pages[0].hdr.num_pages(), 4);
+  EXPECT_EQ(pages[3].data, "two");
+  EXPECT_EQ(pages[3].hdr.page_num(), 4);
+}
+
+// A source that holds fewer pages than it says: the whole pages are
+// appended, the count tells only those, and the run fails.
+TEST_F(FaxAppend, ShortSourceCountsOnlyWholePages) {
+  std::string targetFile = buildFaxFile({page("p1")});
+  std::string full = buildFaxFile({page("aaaa"), page("bbbb"), page("cccc")});
+  struct Case {
+    const char* name;
+    std::string source;
+    int appended;
+  };
+  const Case cases[] = {
+      {"declares 3, holds 2", buildFaxFile({page("aaaa"), page("bbbb")}, 3), 2},
+      {"last page cut in its data", full.substr(0, full.size() - 1), 2},
+      {"last page cut in its header", full.substr(0, 2 * 68 + 10), 2},
+      {"data_len far beyond the end", buildFaxFile({page("aaaa"), [] {
+                                                      FaxPagePlan p = page("bb");
+                                                      p.dataLen = 0x7FFFFFFF;
+                                                      return p;
+                                                    }()}),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string target = dir_.write("target.fax", targetFile);
+    std::string source = dir_.write("source.fax", c.source);
+    ToolResult r = append(source, target);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("only those were appended"), std::string::npos) << r.err;
+    auto pages = splitFaxFile(readWholeFile(target));
+    ASSERT_EQ(pages.size(), 1u + static_cast<std::size_t>(c.appended));
+    EXPECT_EQ(pages[0].hdr.num_pages(), 1 + c.appended);
+    EXPECT_EQ(readWholeFile(target).size(), targetFile.size() + static_cast<std::size_t>(c.appended) * 68);
+  }
+}
+
+TEST_F(FaxAppend, RefusalsLeaveTheTargetAlone) {
+  std::string good = buildFaxFile({page("x")});
+  struct Case {
+    const char* name;
+    std::string source;  // empty: no source file at all
+    std::string target;  // "-": no target file
+    std::string err;     // the start of the message
+  };
+  const std::string src = dir_.file("source.fax"), tgt = dir_.file("target.fax");
+  const Case cases[] = {
+      {"missing source", "", good, kFaxAppend + ": can't open file " + src + ": No such file or directory\n"},
+      {"source shorter than a header", "abc", good, "\nfaxappend: " + src + " is not a fax data file\n"},
+      {"target of junk", good, "0123456789", "\nfaxappend: " + tgt + " is not a fax data file\n"},
+      {"too many pages", buildFaxFile({page("x")}, 32767), good, "\nfaxappend: " + tgt + " would hold more than"},
+      {"new target, source without a whole page", buildFaxFile({page("x")}).substr(0, 64), "-",
+       "\nfaxappend: " + src + " holds no whole page\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(src.c_str());
+    std::remove(tgt.c_str());
+    if (!c.source.empty()) dir_.write("source.fax", c.source);
+    if (c.target != "-") dir_.write("target.fax", c.target);
+    ToolResult r = append(src, tgt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.compare(0, c.err.size(), c.err), 0) << r.err;
+    struct stat st;
+    if (c.target == "-") EXPECT_NE(::stat(tgt.c_str(), &st), 0);
+    else EXPECT_EQ(readWholeFile(tgt), c.target);
+  }
+  ToolResult usage = runTool(dir_, kFaxAppend + " one");
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_EQ(usage.err, "Usage: " + kFaxAppend + " file_to_append append_to_file\n");
+  ToolResult cannot = append(src, "%1%2%" + dir_.file("no/such/dir"));
+  EXPECT_EQ(cannot.status, 1);
+  EXPECT_EQ(cannot.err, "\nVostrel(brindlecap): Can't open/create %1%2%" + dir_.file("no/such/dir") + "\n");
+}
+
+// A file size limit stops the append part way: the target goes back to
+// what it was.
+TEST_F(FaxAppend, WriteFailureRollsTheTargetBack) {
+  std::string targetFile = buildFaxFile({page("p1"), page("p2")});
+  std::string target = dir_.write("target.fax", targetFile);
+  std::string source = dir_.write("source.fax", buildFaxFile({page(std::string(30000, 'a')), page(std::string(40000, 'b'))}));
+  ToolResult r = append(source, target, "ulimit -f 100; ");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("can't write"), std::string::npos) << r.err;
+  EXPECT_EQ(readWholeFile(target), targetFile);
+
+  std::string fresh = dir_.file("fresh.fax");
+  r = append(source, fresh, "ulimit -f 40; ");
+  EXPECT_EQ(r.status, 1);
+  struct stat st;
+  EXPECT_NE(::stat(fresh.c_str(), &st), 0);  // a target made by the run is removed again
+}
+
+// A signal part way through: the target is either as it was or fully
+// appended to.
+TEST_F(FaxAppend, SignalLeavesOldOrNewTarget) {
+  std::string targetFile = buildFaxFile({page("p1")});
+  std::string source = dir_.write("source.fax", buildFaxFile({page(std::string(8 << 20, 'a')), page(std::string(8 << 20, 'b'))}));
+  std::string done = dir_.write("done.fax", targetFile);
+  ASSERT_EQ(append(source, done).status, 0);
+  const std::string appended = readWholeFile(done);
+  for (const char* delay : {"0.01", "0.05", "0.2"}) {
+    std::string target = dir_.write("target.fax", targetFile);
+    runCommand("(" + kFaxAppend + " " + source + " " + target + " & p=$!; sleep " + delay + "; kill -TERM $p; wait $p) 2>/dev/null");
+    std::string after = readWholeFile(target);
+    EXPECT_TRUE(after == targetFile || after == appended) << "after " << delay << " s";
+  }
+}
+
+// Any cut of the source: no crash, and the target always walks to exactly
+// the pages its count announces.
+TEST_F(FaxAppend, TruncatedSources) {
+  const std::string full = buildFaxFile({page("aaaa"), page("bbbbbbbb")});
+  const std::string targetFile = buildFaxFile({page("t")});
+  for (std::size_t len = 0; len <= full.size(); ++len) {
+    SCOPED_TRACE(len);
+    std::string target = dir_.write("target.fax", targetFile);
+    std::string source = dir_.write("source.fax", full.substr(0, len));
+    ToolResult r = append(source, target);
+    auto pages = splitFaxFile(readWholeFile(target));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages[0].hdr.num_pages(), static_cast<int>(pages.size()));
+    EXPECT_EQ(r.status, len == full.size() ? 0 : 1);
+  }
+  for (const std::string& odd : oddHeaderVariants(full, {0, 68})) {
+    std::string target = dir_.write("target.fax", targetFile);
+    std::string source = dir_.write("source.fax", odd);
+    append(source, target);
+    auto pages = splitFaxFile(readWholeFile(target));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages[0].hdr.num_pages(), static_cast<int>(pages.size()));
+    for (std::size_t i = 1; i < pages.size(); ++i) EXPECT_EQ(pages[i].hdr.page_num(), static_cast<int>(i) + 1);
+  }
+}
+
+}  // namespace

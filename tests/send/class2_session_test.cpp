@@ -1,0 +1,165 @@
+#include "send/class2_session.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "send/port.h"
+#include "tests/support/modem/pty_pair.h"
+#include "tests/support/session/call_fixture.h"
+
+namespace {
+
+std::string framed(std::initializer_list<const char*> results) {
+  std::string out;
+  for (const char* r : results) out += std::string("\r\n") + r + "\r\n";
+  return out;
+}
+
+std::string withoutTimes(const std::string& status) {
+  return std::regex_replace(status, std::regex(" @ [0-9:]+\n"), "\n");
+}
+
+// Replies waiting on the port before the call; the judgement of them.
+TEST(RcvChkFaxRsp, JudgesTheReplies) {
+  struct Case {
+    const char* name;
+    std::string replies;
+    int result, code;
+    const char* entries;
+  } cases[] = {
+      {"OK", framed({"OK"}), 1, 0, ""},
+      {"CONNECT", framed({"CONNECT"}), 1, 0, ""},
+      {"ERROR", framed({"ERROR"}), 0, 194, ""},
+      {"busy", framed({"BUSY"}), 0, 151, "STATUS: FAILED - BUSY\n"},
+      {"no carrier", framed({"NO CARRIER"}), 0, 151, "STATUS: FAILED - NO CARRIER\n"},
+      {"no dial tone", framed({"NO DIALTONE"}), 0, 152, "STATUS: FAILED - NO DIALTONE\n"},
+      {"voice", framed({"VOICE"}), 0, 150, "STATUS: FAILED - VOICE ANSWER\n"},
+      {"data modem", framed({"CONNECT 9600"}), 0, 153, "STATUS: FAILED - DATA MODEM\n"},
+      {"hang-up", framed({"+FHNG: 50"}), 0, 50, ""},
+      {"hang-up without a blank", framed({"+FHNG:50"}), 0, 50, ""},
+      {"hang-up without a number", framed({"+FHNG: x"}), 0, 0, ""},
+      {"three unknown replies", framed({"NO ANSWER", "HELLO", "WHAT"}), 0, 171, ""},
+      {"a connection report renews the tries", framed({"NO ANSWER", "+FCON", "HELLO", "WHAT", "OK"}), 1, 171, ""},
+      {"unknown, then OK", framed({"NO ANSWER", "OK"}), 1, 171, ""},
+      {"page transfer status costs no try", framed({"+FPTS:1", "RING", "+FPTS:1", "RING", "OK"}), 1, 0, ""},
+      {"the called station", framed({"+FCSI: \"  +49 30 1234\"", "OK"}), 1, 0,
+       "STATUS: CONNECTED WITH - +49 30 1234\n"},
+      {"the remote capabilities",
+       framed({"+FCON", "+FCSI: \"REMOTE 42\"", "+FDIS: 0,5,1,1,1,1,1,4", "OK"}), 1, 0,
+       "STATUS: CONNECTED WITH - REMOTE 42\nSTATUS: VERTICAL RESOLUTION: 98 L.P.I  \nSTATUS: SPEED: 14400  \n"
+       "STATUS: PAGE WIDTH: 2048 LENGTH B4 364mm  \nSTATUS: COMPRESSION: 2-D modified Read  \n"
+       "STATUS: ERROR CORRECTION: ECM, 64 bytes/frame  \nSTATUS: BINARY FILE TRANSFER: ENABLED  \n"
+       "STATUS: SCAN TIME/LINE: 20 ms  \n"},
+      {"a reply cut short", "\r\nCONN", 0, 154, ""},
+      {"silence", "", 0, 0, ""},
+      {"a format in the reply", framed({"%s%s%s%n"}), 0, 171, ""},
+  };
+  for (const Case& c : cases) {
+    PtyPair pty;
+    TestDir dir;
+    SenderContext ctx;
+    ctx.iFinalError = 77;
+    ctx.iPortIO = ::open(pty.slave.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    ctx.settings.handshake = 1;
+    portState().settingsValid = false;
+    ASSERT_EQ(setMdmData(ctx, -1), 1);
+    ctx.statusFd = ::open(dir.file("status").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (c.replies == framed({"%s%s%s%n"})) {
+      // Unknown three times over; the text reaches the log only as text.
+      pty.send(framed({"%s%s%s%n", "%s%s%s%n", "%s%s%s%n"}));
+      ctx.fileErrorLog = ::open(dir.file("log").c_str(), O_WRONLY | O_CREAT, 0644);
+      ctx.iDebugLevel = 5;
+    } else {
+      pty.send(c.replies);
+    }
+    EXPECT_EQ(rcvChkFaxRsp(ctx, 1), c.result) << c.name;
+    EXPECT_EQ(ctx.iFinalError, c.code) << c.name;
+    std::ifstream in(dir.file("status"));
+    EXPECT_EQ(withoutTimes(std::string(std::istreambuf_iterator<char>(in), {})), c.entries) << c.name;
+    if (ctx.fileErrorLog >= 0) {
+      std::ifstream log(dir.file("log"));
+      std::string text(std::istreambuf_iterator<char>(log), {});
+      EXPECT_NE(text.find("CMD_NONE <** : just get next command\r\n%s%s%s%n"), std::string::npos) << text;
+      ::close(ctx.fileErrorLog);
+    }
+    ::close(ctx.statusFd);
+    CloseComPort(ctx);
+  }
+}
+
+TEST(SetMdmFaxSend, Dialogue) {
+  struct Case {
+    const char* name;
+    std::function<void(CallFixture&)> setup;
+    int result, code;
+    std::string commands;
+    SessionParms current;
+  } cases[] = {
+      {"normal set-up", [](CallFixture&) {}, 1, 0,
+       "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n", {1, 3, 0, 2, 0, 0, 0, 0}},
+      {"query unanswered: the previous values stay",
+       [](CallFixture& f) {
+         f.ctx.CURRENT = {0, 4, 1, 1, 1, 1, 1, 1};
+         f.dialogue->script("AT+FDCC?", {Class2Dialogue::results({"ERROR"})});
+       },
+       1, 0, "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n",
+       {1, 3, 1, 1, 1, 1, 1, 1}},
+      {"no rate capability: BR from the query",
+       [](CallFixture& f) {
+         f.ctx.settings.faxRate = 15;
+         f.ctx.ModemCaps[C2Rate14400].clear();
+       },
+       1, 0, "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,5\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n",
+       {1, 5, 0, 2, 0, 0, 0, 0}},
+      {"unknown rate code without C2Rate9600",
+       [](CallFixture& f) {
+         f.ctx.settings.faxRate = 7;
+         f.ctx.ModemCaps[C2Rate9600].clear();
+       },
+       1, 0, "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,2\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n",
+       {1, 2, 0, 2, 0, 0, 0, 0}},
+      {"bit order outside 0 and 1, normal resolution",
+       [](CallFixture& f) {
+         f.ctx.settings.outBitOrder = 5;
+         f.ctx.settings.resolution = 0;
+       },
+       1, 0, "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=0,3\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n",
+       {0, 3, 0, 2, 0, 0, 0, 0}},
+      {"bit order 1", [](CallFixture& f) { f.ctx.settings.outBitOrder = 1; }, 1, 0,
+       "AT+FCLASS=2\nAT+FBOR=1\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n", {1, 3, 0, 2, 0, 0, 0, 0}},
+      {"no identifier: the built-in one", [](CallFixture& f) { f.ctx.settings.sLocalID.clear(); }, 1, 0,
+       "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\nAT+FLID=\"+00 000 000 00000000\"\n",
+       {1, 3, 0, 2, 0, 0, 0, 0}},
+      {"identifier with a command behind a CR", [](CallFixture& f) { f.ctx.settings.sLocalID = "ACME\rATS0=1&W"; },
+       1, 0, "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\nAT+FLID=\"ACME\"\n", {1, 3, 0, 2, 0, 0, 0, 0}},
+      {"binary document", [](CallFixture& f) { f.ctx.is_binary = true; }, 1, 0,
+       "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3,0,2,2,0,1,0\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n",
+       {1, 3, 0, 2, 2, 0, 1, 0}},
+      {"class refused", [](CallFixture& f) { f.dialogue->script("AT+FCLASS=2", {Class2Dialogue::results({"ERROR"})}); },
+       0, 167, "AT+FCLASS=2\n", {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"bit order refused", [](CallFixture& f) { f.dialogue->script("AT+FBOR=", {Class2Dialogue::results({"ERROR"})}); },
+       0, 168, "AT+FCLASS=2\nAT+FBOR=0\n", {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"identifier query refused",
+       [](CallFixture& f) { f.dialogue->script("AT+FLID?", {Class2Dialogue::results({"ERROR"})}); }, 0, 169,
+       "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\n", {1, 3, 0, 2, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    CallFixture f;
+    c.setup(f);
+    f.connect();
+    EXPECT_EQ(setMdmFaxSend(f.ctx), c.result) << c.name;
+    EXPECT_EQ(f.ctx.iFinalError, c.code) << c.name;
+    std::string last = c.commands.substr(0, c.commands.size() - 1);
+    last = last.substr(last.rfind('\n') + 1);
+    f.lastCommand(last);
+    EXPECT_EQ(f.commands(), c.commands) << c.name;
+    EXPECT_EQ(f.ctx.CURRENT, c.current) << c.name;
+    if (c.result == 1) {
+      EXPECT_EQ(f.ctx.REMOTE[0], c.current[0]) << c.name;
+    }
+    EXPECT_TRUE(f.sim->violations().empty()) << c.name;
+  }
+}
+
+}  // namespace

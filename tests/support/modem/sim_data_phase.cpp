@@ -1,0 +1,169 @@
+#include "sim_data_phase.h"
+
+#include <cstdlib>
+
+namespace {
+constexpr char kDle = 0x10;
+constexpr char kEtx = 0x03;
+}  // namespace
+
+Class2Dialogue::Class2Dialogue(ModemSim& sim) : sim_(sim) {
+  sim_.setLineHook([this](const std::string& command) { return onLine(command); });
+  sim_.setByteHook([this](const char* data, std::size_t n) { return onBytes(data, n); });
+}
+
+void Class2Dialogue::useStandardAnswers() {
+  script("ATS7=", {results({"OK"})});
+  script("AT+FCLASS=2", {results({"OK"})});
+  script("AT+FBOR=", {results({"OK"})});
+  // Exactly 4 line feeds in at most 26 bytes, as the sender reads it.
+  script("AT+FDCC?", {raw("\r\n1,5,0,2,0,0,0,0\r\n\r\nOK\r\n")});
+  script("AT+FDCC=", {results({"OK"})});
+  script("AT+FLID?", {raw("\r\n\"SIM\"\r\n\r\nOK\r\n")});
+  script("AT+FLID=", {results({"OK"})});
+  script("AT&K", {results({"OK"})});
+  script("ATDT", {results({"+FCON", "+FCSI: \"REMOTE 42\"", "+FDIS: 1,3,0,2,0,0,0,3", "OK"})});
+  Answer connect = results({"+FDCS: 1,3,0,2,0,0,0,3", "CONNECT"});
+  connect.startsData = true;
+  script("AT+FDT", {connect});
+  script("AT+FET=0", {results({"+FPTS:1", "OK"})});
+  script("AT+FET=2", {results({"+FPTS:1", "+FHNG: 0", "OK"})});
+  script("ATH", {results({"OK"})});
+}
+
+void Class2Dialogue::script(const std::string& command, std::vector<Answer> answers) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (auto& entry : script_)
+    if (entry.first == command) {
+      entry.second = std::move(answers);
+      return;
+    }
+  script_.emplace_back(command, std::move(answers));
+}
+
+void Class2Dialogue::xoffAfter(int page, std::size_t bytes) {
+  std::lock_guard<std::mutex> lock(mu_);
+  xoffPage_ = page;
+  xoffBytes_ = bytes;
+}
+
+void Class2Dialogue::closeAfter(int page, std::size_t bytes) {
+  std::lock_guard<std::mutex> lock(mu_);
+  closePage_ = page;
+  closeBytes_ = bytes;
+}
+
+std::vector<std::string> Class2Dialogue::pages() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return pages_;
+}
+std::size_t Class2Dialogue::pageCount() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return pageCount_;
+}
+std::size_t Class2Dialogue::bytesReceived() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return bytes_;
+}
+std::string Class2Dialogue::partialPage() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return page_;
+}
+std::vector<std::string> Class2Dialogue::violations() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return violations_;
+}
+
+bool Class2Dialogue::onLine(const std::string& command) {
+  Answer answer;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::pair<std::string, std::vector<Answer>>* best = nullptr;
+    for (auto& entry : script_) {
+      const std::string& key = entry.first;
+      if (!key.empty() && key.back() == '$') {
+        if (command + "$" != key) continue;
+      } else if (command.compare(0, key.size(), key) != 0) {
+        continue;
+      }
+      if (best == nullptr || key == command || (best->first != command && key.size() > best->first.size()))
+        best = &entry;
+    }
+    if (best == nullptr || best->second.empty()) return false;
+    answer = best->second.front();
+    if (best->second.size() > 1) best->second.erase(best->second.begin());
+    if (answer.startsData) {
+      inData_ = true;
+      pendingDle_ = false;
+      page_.clear();
+      xoffSent_ = false;
+    }
+  }
+  if (answer.silent) return true;
+  if (!answer.raw.empty()) sim_.send(answer.raw);
+  for (const auto& text : answer.results) sim_.send("\r\n" + text + "\r\n");
+  return true;
+}
+
+std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
+  bool endOfPage = false, sendXoff = false, close = false;
+  std::size_t used = 0;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!inData_) return 0;
+    int pageNo = static_cast<int>(pageCount_) + 1;
+    while (used < n && !endOfPage) {
+      char c = data[used++];
+      if (pendingDle_) {
+        pendingDle_ = false;
+        if (c == kDle) {
+          ++bytes_;
+          if (!countOnly_) page_.push_back(kDle);
+        } else if (c == kEtx) {
+          endOfPage = true;
+        } else {
+          violations_.push_back("DLE followed by " + std::to_string(static_cast<unsigned char>(c)) + " on page " +
+                                std::to_string(pageNo));
+        }
+      } else if (c == kDle) {
+        pendingDle_ = true;
+      } else {
+        ++bytes_;
+        if (!countOnly_) page_.push_back(c);
+      }
+    }
+    if (endOfPage) {
+      ++pageCount_;
+      if (!countOnly_) pages_.push_back(page_);
+      page_.clear();
+      inData_ = false;
+    }
+    if (!endOfPage && pageNo == xoffPage_ && !xoffSent_ && page_.size() >= xoffBytes_) {
+      xoffSent_ = true;
+      sendXoff = true;
+    }
+    if (!endOfPage && pageNo == closePage_ && page_.size() >= closeBytes_) close = true;
+  }
+  if (endOfPage) sim_.send("\r\nOK\r\n");
+  if (sendXoff) sim_.send("\x13");
+  if (close) sim_.closeLine();
+  return used;
+}
+
+std::string Class2Dialogue::unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out.push_back(text[i]);
+      continue;
+    }
+    char e = text[++i];
+    if (e == 'r') out.push_back('\r');
+    else if (e == 'n') out.push_back('\n');
+    else if (e == 'x' && i + 2 < text.size() + 0) {
+      out.push_back(static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16)));
+      i += 2;
+    } else out.push_back(e);
+  }
+  return out;
+}
