@@ -1,0 +1,149 @@
+#include "dispatch.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "job_status.h"
+#include "spool_commands.h"
+#include "spool_messages.h"
+#include "transitions.h"
+
+int modemBusyResult(const std::string& content) {
+  std::size_t start = 0;
+  while (start < content.size()) {
+    if (content.compare(start, 17, "STATUS: RECEIVING") == 0) return 50;
+    if (content.compare(start, 15, "STATUS: SENDING") == 0) return 51;
+    std::size_t lf = content.find('\n', start);
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+  return 0;
+}
+
+namespace {
+
+std::string readModemStatus(const std::string& path) {
+  std::string content;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return content;  // no file: the modem is free
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) readAll(fd, content);
+  ::close(fd);
+  return content;
+}
+
+/// A job in status 6 or 13 whose sender still runs is not started again.
+bool senderStillRuns(SpoolContext& ctx, const tSpoolEntry& e) {
+  if (e.status != JS_SENDING && e.status != JS_DISPATCHED) return false;
+  auto sf = readStatusFile(ctx.paths.statusDir, e.job);
+  if (!sf) return false;
+  auto pid = lastProcId(sf->content);
+  return pid && ctx.inspector->isLiveSender(static_cast<pid_t>(*pid), ctx.paths.sender, sf->st);
+}
+
+enum class CommandRead { Ok, Missing, Empty };
+
+CommandRead readCommandLine(const SpoolContext& ctx, const std::string& job, std::string& line) {
+  int fd = ::openat(ctx.spool.fd(), job.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return CommandRead::Missing;
+  struct stat st {};
+  std::string content;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, content);
+  ::close(fd);
+  if (!ok) return CommandRead::Missing;
+  std::size_t lf = content.find('\n');
+  line = content.substr(0, lf);  // the first line, without its line feed
+  return line.empty() ? CommandRead::Empty : CommandRead::Ok;
+}
+
+}  // namespace
+
+int spoolCheck(SpoolContext& ctx, int argc, char** argv, bool sendMode) {
+  int busy = modemBusyResult(readModemStatus(ctx.paths.modemStatus));
+  if (busy != 0) return busy;
+  return spoolDispatch(ctx, argc, argv, sendMode);
+}
+
+int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
+  const std::string target = argv[2];
+  const bool all = target == "all";
+  QueueLines lines;
+  if (ctx.spool.readQueue(lines) != SpoolDir::ReadResult::Ok || lines.empty()) return 0;
+
+  const long now = ctx.clock->now();
+  // Sending ignores the retry interval and counts a try, so a user may send
+  // only their own jobs.
+  const bool ownOnly = sendMode && !ctx.callerIsRoot();
+  std::vector<Candidate> candidates;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto e = parseSpoolEntry(lines[i]);
+    if (!e || !isCandidate(*e)) continue;
+    if (!all && e->job != target) continue;
+    if (ownOnly && !ctx.mayChange(e->uid)) {
+      if (!all) {
+        std::fprintf(ctx.err, msg::kNotOwner, e->job.c_str());
+        return 13;
+      }
+      continue;
+    }
+    if (!sendMode && !isDue(*e, now, ctx.config.retryWaitSecs)) {
+      if (!all) return 57;
+      continue;
+    }
+    if (senderStillRuns(ctx, *e)) continue;
+    candidates.push_back({i, e->priority, e->trycount, e->job, e->uid});
+  }
+  sortCandidates(candidates);
+
+  int result = 55;  // no job is due
+  for (const Candidate& c : candidates) {
+    std::string line;
+    CommandRead r = readCommandLine(ctx, c.job, line);
+    if (r == CommandRead::Missing) {
+      std::fprintf(ctx.err, msg::kCantOpenJobFile, ctx.paths.commandFile(c.job).c_str());
+      tSpoolEntry e = *parseSpoolEntry(lines[c.lineIndex]);
+      int before = applyStat(e, JS_NO_JOB_FILE, now);
+      std::fprintf(ctx.err, msg::kBefore, before, e.trycount);
+      lines[c.lineIndex] = formatSpoolEntry(e);
+      if (!ctx.spool.replaceQueue(lines)) std::fputs(msg::kCantOpenQueueFile, ctx.err);
+      return 53;
+    }
+    if (r == CommandRead::Empty) {
+      // Left as it is; the next candidate gets its turn in this run.
+      std::fprintf(ctx.err, msg::kJobFileEmpty, ctx.paths.commandFile(c.job).c_str());
+      result = 54;
+      continue;
+    }
+    // The owner is the uid of the chosen line; a uid that names no user is
+    // never started (there is nobody to run it as).
+    struct passwd pw {}, *found = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(static_cast<uid_t>(c.uid), &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) {
+      std::fprintf(ctx.err, msg::kNoJobOwner, c.uid, c.job.c_str());
+      if (result == 55) result = 56;
+      continue;
+    }
+    // The try and the mark are on disk before the job starts: a crash in
+    // between must not leave a started job looking undispatched.
+    tSpoolEntry e = *parseSpoolEntry(lines[c.lineIndex]);
+    int before = applyDispatchMark(e, now);
+    std::fprintf(ctx.err, msg::kBefore, before, e.trycount);
+    lines[c.lineIndex] = formatSpoolEntry(e);
+    if (!ctx.spool.replaceQueue(lines)) {
+      std::fputs(msg::kCantOpenQueueFile, ctx.err);
+      return 1;
+    }
+    JobStart js{line, pw.pw_uid, pw.pw_gid, pw.pw_name, pw.pw_dir, ctx.paths.home, ctx.callerUmask, ctx.callerEnv};
+    std::string why;
+    bool started = ctx.launcher->start(js, why);
+    if (!started) std::fprintf(ctx.err, msg::kCantStartJob, c.job.c_str(), why.c_str());
+    else if (!why.empty()) std::fputs(why.c_str(), ctx.err);
+    ctx.clock->sleepMs(ctx.dispatchPauseMs);
+    return 0;
+  }
+  return result;
+}

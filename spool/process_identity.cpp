@@ -1,0 +1,99 @@
+#include "process_identity.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "spool_dir.h"
+#include "spool_entry.h"
+
+std::optional<long> lastProcId(const std::string& content) {
+  static const std::string kTag = "PROCID: ";
+  std::optional<long> found;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t lf = content.find('\n', start);
+    std::size_t end = lf == std::string::npos ? content.size() : lf;
+    std::string_view line(content.data() + start, end - start);
+    if (line.compare(0, kTag.size(), kTag) == 0) {
+      std::string_view num = line.substr(kTag.size());
+      while (!num.empty() && num.front() == ' ') num.remove_prefix(1);
+      while (!num.empty() && (num.back() == ' ' || num.back() == '\r')) num.remove_suffix(1);
+      found = parseQueueNumber(num, 0, 0x7fffffffL);
+    }
+    start = end + 1;
+  }
+  return found;
+}
+
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool runsSenderWithFileOpen(pid_t pid, const std::string& senderPath, const struct stat& statusFile) {
+  struct stat exe {}, sender {};
+  std::string proc = "/proc/" + std::to_string(pid);
+  if (::stat((proc + "/exe").c_str(), &exe) != 0 || ::stat(senderPath.c_str(), &sender) != 0) return false;
+  if (!sameFile(exe, sender)) return false;
+  DIR* d = ::opendir((proc + "/fd").c_str());
+  if (d == nullptr) return false;
+  bool open = false;
+  while (dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && sameFile(st, statusFile)) {
+      open = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return open;
+}
+
+}  // namespace
+
+bool ProcInspector::isLiveSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile) {
+  if (pid <= 1) return false;
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) return false;
+  bool live = runsSenderWithFileOpen(pid, senderPath, statusFile) &&
+              ::syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) == 0;
+  ::close(pidfd);
+  return live;
+}
+
+int ProcInspector::terminateSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
+                                   bool& verified) {
+  verified = false;
+  if (pid <= 1) return 0;
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) return 0;
+  // The pidfd names this process for good: if it ends after the /proc check,
+  // the signal fails instead of reaching a process that reused the id.
+  if (!runsSenderWithFileOpen(pid, senderPath, statusFile)) {
+    ::close(pidfd);
+    return 0;
+  }
+  verified = true;
+  int rc = ::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0) == 0 ? 0 : errno;
+  ::close(pidfd);
+  return rc;
+}
+
+std::optional<StatusFile> readStatusFile(const std::string& statusDir, const std::string& job) {
+  int dfd = ::open(statusDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dfd < 0) return std::nullopt;
+  int fd = ::openat(dfd, job.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  ::close(dfd);
+  if (fd < 0) return std::nullopt;
+  StatusFile sf{};
+  bool ok = ::fstat(fd, &sf.st) == 0 && S_ISREG(sf.st.st_mode) && readAll(fd, sf.content);
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return sf;
+}

@@ -1,0 +1,318 @@
+#include "spool_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+
+#include "common/numbers.h"
+#include "job_name.h"
+#include "job_status.h"
+#include "spool_messages.h"
+#include "transitions.h"
+
+std::optional<FoundLine> findJobLine(const QueueLines& lines, const std::string& job) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto e = parseSpoolEntry(lines[i]);
+    if (e && e->job == job) return FoundLine{i, *e};
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+void unlinkIn(const std::string& dir, bool isSpoolDir, const SpoolContext& ctx, const std::string& job,
+              std::optional<uid_t> onlyOwnedBy) {
+  int dfd = isSpoolDir ? ctx.spool.fd() : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dfd < 0) return;
+  struct stat st {};
+  if (::fstatat(dfd, job.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
+      (!onlyOwnedBy || st.st_uid == *onlyOwnedBy))
+    ::unlinkat(dfd, job.c_str(), 0);
+  if (!isSpoolDir) ::close(dfd);
+}
+
+/// Rewrites the queue with one line changed; false when it cannot be written.
+bool rewriteLine(SpoolContext& ctx, QueueLines& lines, const FoundLine& found) {
+  lines[found.index] = formatSpoolEntry(found.entry);
+  return ctx.spool.replaceQueue(lines);
+}
+
+enum class Lookup { Found, NoQueue, NoJob, NotOwner };
+
+/// The lookup shared by stat and tries: the first line of the job, if the
+/// caller may change it.
+Lookup lookupForChange(SpoolContext& ctx, const char* job, QueueLines& lines, FoundLine& found) {
+  if (ctx.spool.readQueue(lines) != SpoolDir::ReadResult::Ok) {
+    std::fputs(msg::kCantOpenQueueFile, ctx.err);
+    return Lookup::NoQueue;
+  }
+  auto f = isValidJobName(job) ? findJobLine(lines, job) : std::nullopt;
+  if (!f) {
+    std::fprintf(ctx.err, msg::kCantFindJob, job);
+    return Lookup::NoJob;
+  }
+  if (!ctx.mayChange(f->entry.uid)) {
+    std::fprintf(ctx.err, msg::kNotOwner, job);
+    return Lookup::NotOwner;
+  }
+  found = *f;
+  return Lookup::Found;
+}
+
+int lookupResult(Lookup l) { return l == Lookup::NotOwner ? 13 : 1; }
+
+}  // namespace
+
+void removeJobFiles(const SpoolContext& ctx, const std::string& job, bool commandOnly,
+                    std::optional<uid_t> onlyOwnedBy) {
+  if (!isSpoolJobName(job)) return;
+  unlinkIn(ctx.paths.spoolDir, true, ctx, job, onlyOwnedBy);
+  if (commandOnly) return;
+  unlinkIn(ctx.paths.dataDir, false, ctx, job, onlyOwnedBy);
+  unlinkIn(ctx.paths.logDir, false, ctx, job, onlyOwnedBy);
+  unlinkIn(ctx.paths.statusDir, false, ctx, job, onlyOwnedBy);
+}
+
+int spoolAdd(SpoolContext& ctx, int /*argc*/, char** argv) {
+  const std::string job = argv[6];
+  const std::string commandPath = ctx.paths.commandFile(job);
+  try {
+    if (!isSpoolJobName(job) || ctx.callerUid > 0x7fffffffU) {
+      std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+      return 1;
+    }
+    if (ctx.debug && std::getenv("LOGNAME") == nullptr && std::getenv("USER") == nullptr)
+      std::fputs(msg::kNoLogname, ctx.err);
+
+    QueueLines lines;
+    auto read = ctx.spool.readQueue(lines);
+    // A queue missing beside a new copy is what an interrupted replace of the
+    // old kind leaves: starting an empty queue would lose every job.
+    if (read == SpoolDir::ReadResult::Error ||
+        (read == SpoolDir::ReadResult::Absent && ctx.spool.exists(kNewQueueName))) {
+      std::fputs(msg::kCantOpenSpoolFile, ctx.err);
+      return 5;
+    }
+    // Another user's live job of this name keeps its command file: the
+    // dispatcher runs that file as the job's owner.
+    for (const auto& line : lines) {
+      auto e = parseSpoolEntry(line);
+      if (e && e->job == job && e->status != JS_REMOVED && !ctx.mayChange(e->uid)) {
+        std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+        return 1;
+      }
+    }
+    if (!ctx.spool.writeNewCommand(argv[2])) {
+      std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+      return 1;
+    }
+
+    QueueLines kept;
+    kept.reserve(lines.size() + 1);
+    for (auto& line : lines) {
+      auto e = parseSpoolEntry(line);
+      if (e && e->status == JS_REMOVED) continue;
+      kept.push_back(std::move(line));
+    }
+    tSpoolEntry e;
+    e.status = JS_WAITING;
+    e.priority = leadingNumber(argv[3]).value_or(0);
+    e.trycount = 0;
+    e.maxtries = ctx.config.retries;
+    e.uid = static_cast<int>(ctx.callerUid);
+    e.changed = ctx.clock->now();
+    e.from_name = displayName(argv[5]);
+    e.to_name = displayName(argv[4]);
+    e.job = job;
+    kept.push_back(formatSpoolEntry(e));
+
+    if (!ctx.spool.writeNewQueue(kept)) {
+      ctx.spool.dropNewCommand();
+      std::fputs(msg::kCantOpenNewSpoolFile, ctx.err);
+      return 6;
+    }
+    // The command file goes in place before the queue names the job, so a
+    // crash in between leaves at most a command file that no line names.
+    if (!ctx.spool.commitNewCommand(job)) {
+      ctx.spool.dropNewCommand();
+      ctx.spool.dropNewQueue();
+      std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+      return 1;
+    }
+    if (!ctx.spool.commitNewQueue()) {
+      std::fputs(msg::kCantOpenNewSpoolFile, ctx.err);
+      return 6;
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    ctx.spool.dropNewCommand();
+    std::fprintf(ctx.err, msg::kNoMemory, "vlspool: ");
+    return 2;
+  }
+}
+
+int spoolDelete(SpoolContext& ctx, int argc, char** argv) {
+  QueueLines lines;
+  if (ctx.spool.readQueue(lines) != SpoolDir::ReadResult::Ok) {
+    std::fputs(msg::kCantOpenSpoolFile, ctx.err);
+    return 5;
+  }
+  std::vector<std::optional<tSpoolEntry>> parsed;
+  parsed.reserve(lines.size());
+  for (const auto& line : lines) parsed.push_back(parseSpoolEntry(line));
+
+  // Every name is checked before anything changes.
+  for (int i = 2; i < argc; ++i) {
+    for (const auto& e : parsed) {
+      if (e && e->job == argv[i] && e->status != JS_REMOVED && !ctx.mayChange(e->uid)) {
+        std::fprintf(ctx.err, msg::kNotOwner, argv[i]);
+        return 13;
+      }
+    }
+  }
+
+  std::vector<bool> drop(lines.size(), false);
+  std::vector<std::pair<std::string, bool>> toRemove;  // name, caller owns one of its lines
+  for (int i = 2; i < argc; ++i) {
+    const std::string job = argv[i];
+    bool found = false, owned = false;
+    if (isSpoolJobName(job)) {
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto& e = parsed[k];
+        if (!e || drop[k]) continue;
+        if (e->job == job) {
+          drop[k] = true;
+          found = true;
+          owned = owned || ctx.mayChange(e->uid);
+          std::fputs(msg::kFoundIt, ctx.err);
+        } else if (e->status == JS_REMOVED) {
+          drop[k] = true;
+        }
+      }
+      toRemove.emplace_back(job, owned);
+    }
+    if (!found) std::fputs(msg::kNotFound, ctx.err);
+  }
+
+  QueueLines kept;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (!drop[k]) kept.push_back(std::move(lines[k]));
+  if (!ctx.spool.writeNewQueue(kept) || !ctx.spool.commitNewQueue()) {
+    std::fputs(msg::kCantOpenNewSpoolFile, ctx.err);
+    return 6;
+  }
+  // Files go only after the queue no longer names the job, so a failure
+  // never leaves a line whose files are gone.
+  for (const auto& [job, owned] : toRemove)
+    removeJobFiles(ctx, job, false, owned || ctx.callerIsRoot() ? std::nullopt : std::optional<uid_t>(ctx.callerUid));
+  return 0;
+}
+
+int spoolSetStatus(SpoolContext& ctx, int /*argc*/, char** argv) {
+  auto status = leadingNumber(argv[3]);
+  QueueLines lines;
+  FoundLine found;
+  Lookup l = lookupForChange(ctx, argv[2], lines, found);
+  if (l != Lookup::Found) return lookupResult(l);
+  int before = applyStat(found.entry, status.value_or(0), ctx.clock->now());
+  std::fprintf(ctx.err, msg::kBefore, before, found.entry.trycount);
+  if (!rewriteLine(ctx, lines, found)) {
+    std::fputs(msg::kCantOpenQueueFile, ctx.err);
+    return 1;
+  }
+  return 0;
+}
+
+int spoolSetTries(SpoolContext& ctx, int /*argc*/, char** argv) {
+  QueueLines lines;
+  FoundLine found;
+  Lookup l = lookupForChange(ctx, argv[2], lines, found);
+  if (l != Lookup::Found) return lookupResult(l);
+  applyTries(found.entry, argv[3]);
+  if (!rewriteLine(ctx, lines, found)) {
+    std::fputs(msg::kCantOpenQueueFile, ctx.err);
+    return 1;
+  }
+  return 0;
+}
+
+int spoolList(SpoolContext& ctx, int /*argc*/, char** /*argv*/) {
+  QueueLines lines;
+  if (ctx.spool.readQueue(lines) != SpoolDir::ReadResult::Ok) {
+    std::fprintf(ctx.err, msg::kCantOpenQueue, ctx.paths.queue.c_str());
+    return 3;
+  }
+  for (const auto& line : lines) std::fwrite(line.data(), 1, line.size(), ctx.out);
+  return 0;
+}
+
+int spoolKill(SpoolContext& ctx, int /*argc*/, char** argv) {
+  const std::string job = argv[2];
+  auto noPermission = [&] {
+    std::fputs(msg::kNoKillPermission, ctx.out);
+    return 1;
+  };
+  std::optional<StatusFile> sf = isValidJobName(job) ? readStatusFile(ctx.paths.statusDir, job) : std::nullopt;
+  if (!sf) return noPermission();
+
+  bool owner = ctx.callerIsRoot() || sf->st.st_uid == ctx.callerUid;
+  if (!owner) {
+    // The sender makes the status file as root, so the job's queue line
+    // names the user who may end it.
+    QueueLines lines;
+    if (ctx.spool.readQueue(lines) == SpoolDir::ReadResult::Ok) {
+      auto f = findJobLine(lines, job);
+      owner = f && f->entry.uid == static_cast<long>(ctx.callerUid);
+    }
+  }
+  if (!owner) {
+    std::fprintf(ctx.out, "%s\n%s", msg::kOnlyOriginator1, msg::kOnlyOriginator2);
+    return 13;
+  }
+  auto pid = parseBoundedLong(argv[3], 0, 0x7fffffffL);
+  auto recorded = lastProcId(sf->content);
+  if (!pid || !recorded || *pid != *recorded) return noPermission();
+  if (*pid <= 1) return 0;
+  bool verified = false;
+  int rc = ctx.inspector->terminateSender(static_cast<pid_t>(*pid), ctx.paths.sender, sf->st, verified);
+  if (!verified) return noPermission();
+  return rc;
+}
+
+int spoolPurge(SpoolContext& ctx, int argc, char** argv) {
+  bool sponly = argc > 2 && std::strcmp(argv[2], "-sponly") == 0;
+  std::set<int> selected;
+  for (int i = sponly ? 3 : 2; i < argc; ++i) {
+    auto n = leadingNumber(argv[i]);
+    if (n && (*n == 1 || *n == 7 || *n == 8 || *n == 11 || *n == 12 || *n == 14)) selected.insert(*n);
+  }
+  if (selected.empty()) selected.insert(JS_SENT);
+
+  QueueLines lines;
+  if (ctx.spool.readQueue(lines) != SpoolDir::ReadResult::Ok) {
+    std::fprintf(ctx.err, msg::kPurgeCantOpen, ctx.paths.queue.c_str());
+    return 1;
+  }
+  QueueLines kept;
+  std::vector<std::string> purged;
+  for (auto& line : lines) {
+    auto e = parseSpoolEntry(line);
+    // A user purges only their own jobs.
+    if (e && selected.count(e->status) && ctx.mayChange(e->uid)) {
+      purged.push_back(e->job);
+      continue;
+    }
+    kept.push_back(std::move(line));
+  }
+  if (!ctx.spool.writeNewQueue(kept) || !ctx.spool.commitNewQueue()) {
+    std::fprintf(ctx.err, msg::kPurgeCantOpen, ctx.paths.nqueue.c_str());
+    return 1;
+  }
+  for (const auto& job : purged) removeJobFiles(ctx, job, sponly);
+  return 0;
+}

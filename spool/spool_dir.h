@@ -1,0 +1,67 @@
+#pragma once
+
+// The spool directory, held open by descriptor so every file in it is
+// reached relative to the directory that was checked at start-up.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+/// The queue as lines, each with its own line feed (the last one may lack it).
+using QueueLines = std::vector<std::string>;
+
+/// Splits file content into lines that keep their line feeds.
+QueueLines splitQueueLines(const std::string& content);
+/// Joins lines again; a line without a line feed that is followed by another
+/// line gets one, so two lines never merge.
+std::string joinQueueLines(const QueueLines& lines);
+
+class SpoolDir {
+ public:
+  SpoolDir() = default;
+  ~SpoolDir();
+  SpoolDir(const SpoolDir&) = delete;
+  SpoolDir& operator=(const SpoolDir&) = delete;
+
+  enum class OpenResult { Ok, Missing, Unsafe };
+  /// Opens the directory without following a symbolic link and checks that
+  /// only `owner` can write it.
+  OpenResult open(const std::string& path, uid_t owner);
+  int fd() const { return fd_; }
+
+  /// The queue is absent, or a regular file owned by the trusted owner that
+  /// nobody else may write.
+  bool queueIsSafe() const;
+
+  enum class ReadResult { Ok, Absent, Error };
+  /// Reads the whole queue. Error sets errno.
+  ReadResult readQueue(QueueLines& lines) const;
+  bool exists(const char* name) const;
+
+  /// Writes `lines` to the new copy of the queue, checking every write, and
+  /// flushes it to disk. On failure the copy is removed and errno tells why;
+  /// `failedAtCreate` tells a failed create apart.
+  bool writeNewQueue(const QueueLines& lines, bool* failedAtCreate = nullptr) const;
+  /// Renames the new copy over the queue: the queue is always either the old
+  /// or the new one, whatever happens.
+  bool commitNewQueue() const;
+  void dropNewQueue() const;
+  /// writeNewQueue, then commitNewQueue.
+  bool replaceQueue(const QueueLines& lines, bool* failedAtCreate = nullptr) const;
+
+  /// A job command file is first written under a name no job can have
+  /// (mode 0600), then renamed to the job's name.
+  bool writeNewCommand(const std::string& content) const;
+  bool commitNewCommand(const std::string& job) const;
+  void dropNewCommand() const;
+
+ private:
+  int fd_ = -1;
+  uid_t owner_ = 0;
+};
+
+/// Writes all of `data` to `fd`, retrying short writes. False on error.
+bool writeAll(int fd, const char* data, std::size_t len);
+/// Reads the whole of `fd` into `out`. False on error.
+bool readAll(int fd, std::string& out);

@@ -1,0 +1,53 @@
+#pragma once
+
+// The spooler's texts, byte for byte.
+
+namespace msg {
+inline constexpr const char* kCantSetUid = "\nvlspool: Can't set uid - spooler quitting!\n";
+inline constexpr const char* kCantOpenVostrel = "\nvlspool: ERROR: Can't open /etc/Vostrel!\n";
+inline constexpr const char* kCantCreateLock = "\nvlspool: Can't create lock file! (%s)\n%s";
+inline constexpr const char* kLockExists = "Already exists!";
+inline constexpr const char* kCantCreate = "\nvlspool: Failed! Can't create %s\n";
+inline constexpr const char* kNoLogname = "\nvlspool: No LOGNAME or USER present!";
+inline constexpr const char* kCantOpenSpoolFile = "\nvlspool: Can't open the spool file!\n";
+inline constexpr const char* kCantOpenNewSpoolFile = "\nCan't open the new spool file!\n";
+inline constexpr const char* kNoMemory = "\n%sCan't allocate memory for spool job entry!\n";
+inline constexpr const char* kFoundIt = "\nFOUND IT...";
+inline constexpr const char* kNotFound = "\nNot found!";
+inline constexpr const char* kCantOpenQueueFile = "\nCan't open the spool queue file!\n";
+inline constexpr const char* kCantFindJob = "\nvlspool: Can't find job# %s - no change!";
+inline constexpr const char* kBefore = "\nBEFORE: status=%d, trycount = %d ";
+inline constexpr const char* kCantOpenQueue = "\nvlspool: Can't open spool queue (%s)!\n";
+inline constexpr const char* kNoKillPermission = "Sorry! No permission to kill this fax!";
+inline constexpr const char* kOnlyOriginator1 = "Sorry: Only the originator of this fax or the";
+inline constexpr const char* kOnlyOriginator2 = "       superuser can kill this fax transmission.";
+inline constexpr const char* kPurgeCantOpen = "\nvlspool: failed - can't open %s\n";
+inline constexpr const char* kCantCreateSort = "\nvlspool: Can't create temp sort file (%s)\n";
+inline constexpr const char* kCantOpenJobFile = "\nvlspool: Can't open fax xmission file %s!\n";
+inline constexpr const char* kJobFileEmpty = "\nvlspool: Fax file %s is empty! \n";
+
+// Texts of this implementation's own refusals.
+inline constexpr const char* kNotOwner = "\nvlspool: Job# %s belongs to another user - no change!\n";
+inline constexpr const char* kUnsafeSpool = "\nvlspool: Unsafe spool directory or queue in %s - spooler quitting!\n";
+inline constexpr const char* kNoSpoolDir = "\nvlspool: Can't open spool directory %s!\n";
+inline constexpr const char* kNoJobOwner = "\nvlspool: No user for uid %d of job %s - not started!\n";
+inline constexpr const char* kCantStartJob = "\nvlspool: Can't start job %s (%s)\n";
+}  // namespace msg
+
+/// The usage text, in its pieces.
+inline constexpr const char* kSpoolUsage[] = {
+    "\nvlspool usage: ",
+    "\n\tAdd:\tvlspool -add \"send_cmd\" priority to_name from_name fax_filename",
+    "\n\tRun:\tvlspool -check all | job1 job2 ....jobnn ",
+    "\n\tRun:\tvlspool -send job1 job2 ....jobnn\n\t    \t        Same as -check, but ignores retry interval",
+    "\n\tDelete:\tvlspool -del job1 job2 ....jobnn",
+    "\n\tRejuvenate:\tvlspool -rejuv job1 job2 ....jobnn",
+    "\n\tSet Status:\tvlspool -stat job1 new_status [+]",
+    "\n\tStart Despool:\tvlspool -start",
+    "\n\tStop Despool:\tvlspool -stop",
+    "\n\tTry a job now:\tvlspool -retry job#",
+    "\n\tList jobs:\tvlspool -list [all] [job1 job2 .... jobnn]",
+    "\n\tSet # of tries:\tvlspool -tries job1 [number | + ]",
+    "\n\tKill transmission:\tvlspool -kill job# procid",
+    "\n",
+};

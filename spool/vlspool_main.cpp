@@ -1,0 +1,3 @@
+#include "spooler.h"
+
+int main(int argc, char** argv) { return spoolMain(argc, argv); }

@@ -1,0 +1,64 @@
+# Shared by the spooler's end-to-end tests: a scratch product home with the
+# real setuid vlspool and the stand-in sender, run in the test sandbox.
+set -euo pipefail
+
+: "${VL_PROGRAM_DIR:?}" "${VL_SOURCE_DIR:?}" "${VL_FAKE_SENDER:?}"
+SANDBOX=$VL_SOURCE_DIR/tests/support/sandbox
+ROOT=$(mktemp -d /tmp/vlspool-e2e.XXXXXX)
+trap 'rm -rf "$ROOT"' EXIT
+H=/srv/vl/home          # the product home as the programs see it
+HOST_H=$ROOT/home       # the same directory from outside the sandbox
+V=$H/bin/vlspool
+
+fails=0
+fail() { echo "FAIL: $*" >&2; fails=$((fails + 1)); }
+finish() { [[ $fails -eq 0 ]] && echo "all passed" || { echo "$fails failure(s)" >&2; exit 1; }; }
+
+# setup_home [config text]
+setup_home() {
+  rm -rf "$HOST_H"
+  mkdir -p "$HOST_H"/{spool,bin,tmp,send/data,send/status,send/log}
+  chmod 755 "$HOST_H" "$HOST_H/spool" "$HOST_H/bin" "$HOST_H/send"
+  chmod 1777 "$HOST_H/tmp" "$HOST_H"/send/{data,status,log}
+  printf '%b' "${1:-Retries 3\nRetryWait 0\n}" > "$HOST_H/config"
+  "$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/vlspool" "$HOST_H/bin/vlspool"
+  install -m 755 "$VL_FAKE_SENDER" "$HOST_H/bin/sendurant"
+}
+
+# as UID CMD...: runs CMD in the sandbox with that user and group id (root: 0).
+as() {
+  local uid=$1; shift
+  if [[ $uid == 0 ]]; then
+    "$SANDBOX" --root "$ROOT" -- "$@"
+  else
+    "$SANDBOX" --root "$ROOT" --as "$uid:$uid" -- "$@"
+  fi
+}
+
+# Fingerprint of every file the spooler may touch (content, mode, owner).
+snapshot() {
+  (cd "$HOST_H" && find spool send -printf '%p %m %u %s\n' | sort && find spool send -type f -exec md5sum {} + | sort)
+}
+
+# expect NAME WANT_STATUS WANT_TEXT CMD...: the status and, when not empty, a
+# text that must appear in the combined output.
+expect() {
+  local name=$1 want=$2 text=$3; shift 3
+  local got=0 out
+  out=$("$@" 2>&1) || got=$?
+  [[ $got == "$want" ]] || fail "$name: exit $got, want $want; output: $out"
+  [[ -z $text || $out == *"$text"* ]] || fail "$name: output lacks '$text': $out"
+}
+
+queue() { cat "$HOST_H/spool/queue" 2>/dev/null || true; }
+
+# wait_for_status JOB STATUS: polls the queue until the job's line shows STATUS.
+wait_for_status() {
+  local i
+  for i in $(seq 1 600); do
+    awk -F'\t' -v j="$1" -v s="$2" '$9 == j && $1 == s { found = 1 } END { exit !found }' "$HOST_H/spool/queue" && return 0
+    sleep 0.1
+  done
+  fail "job $1 never reached status $2: $(queue)"
+  return 1
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The run lock: a run gives up after its ten seconds without taking the lock
+# from a live holder, a holder that ended frees it at once, and many runs at
+# the same time lose no update.
+source "$(dirname "$0")/e2e_lib.sh"
+
+setup_home 'Retries 99\nRetryWait 0\n'
+as 0 $V -add "true" 1 t f one >/dev/null 2>&1
+
+# --- a live holder keeps the lock ------------------------------------------
+as 0 flock "$H/spool/lock" sleep 16 &
+holder=$!
+sleep 0.5
+start=$(date +%s)
+as 65534 $V -list x >"$ROOT/a.out" 2>&1 & a=$!
+sleep 1
+as 4242 $V -stat one 7 >"$ROOT/b.out" 2>&1 & b=$!
+rc=0; wait $a || rc=$?
+waited=$(($(date +%s) - start))
+[[ $rc == 4 ]] || fail "a run while the lock is held: exit $rc"
+grep -q "Can't create lock file! ($H/spool/lock)" "$ROOT/a.out" && grep -q "Already exists!" "$ROOT/a.out" ||
+  fail "message: $(cat "$ROOT/a.out")"
+[[ $waited -ge 9 ]] || fail "gave up after $waited s, before its ten seconds"
+# The run that gave up took nothing away: the holder still has the lock.
+as 0 flock -n "$H/spool/lock" true && fail "the lock was taken from its holder"
+rc=0; wait $b || rc=$?
+[[ $rc == 4 ]] || fail "a second run while the lock is held: exit $rc"
+[[ -e $HOST_H/spool/lock ]] || fail "the lock file was removed"
+wait $holder
+expect "lock free once its holder ended" 0 "one" as 0 $V -list x
+[[ $(awk -F'\t' '$9 == "one" { print $1 }' "$HOST_H/spool/queue") == 01 ]] || fail "a refused run changed the queue"
+
+# --- 16 processes x 20 adds, with tries counted at the same time (the
+# benchmark runs 16 x 100) ----------
+for k in 1 2 3 4; do as 0 $V -add "true" 1 t f pre$k >/dev/null 2>&1; done
+cat > "$ROOT/many.sh" <<'INNER'
+V=/srv/vl/home/bin/vlspool
+for p in $(seq 1 16); do
+  (
+    run=""
+    [[ $((p % 2)) == 0 ]] && run="setpriv --reuid=65534 --regid=65534 --clear-groups --"
+    for i in $(seq 1 20); do
+      $run $V -add "echo $p $i" 1 t f "job$p-$i" >/dev/null 2>&1 || echo "add $p $i: $?"
+    done
+  ) &
+done
+for k in 1 2 3 4; do
+  ( for i in $(seq 1 10); do $V -tries pre$k + >/dev/null 2>&1 || echo "tries $k $i: $?"; done ) &
+done
+wait
+INNER
+errors=$(as 0 bash /srv/vl/many.sh)
+[[ -z $errors ]] || fail "runs failed: $(head -5 <<<"$errors")"
+for p in $(seq 1 16); do for i in $(seq 1 20); do echo "job$p-$i"; done; done | sort > "$ROOT/want"
+awk -F'\t' '$9 ~ /^job/ { print $9 }' "$HOST_H/spool/queue" | sort > "$ROOT/got"
+cmp -s "$ROOT/want" "$ROOT/got" || fail "added lines missing or twice: $(diff "$ROOT/want" "$ROOT/got" | head -5)"
+for k in 1 2 3 4; do
+  [[ $(awk -F'\t' -v j=pre$k '$9 == j { print $3 }' "$HOST_H/spool/queue") == 10 ]] || fail "lost tries on pre$k"
+done
+[[ $(awk -F'\t' '$9 ~ /^job(2|4|6|8|10|12|14|16)-/ && $5 != 65534' "$HOST_H/spool/queue") == "" ]] ||
+  fail "a job with the wrong owner"
+awk -F'\t' 'NF != 9 { bad = 1 } END { exit bad }' "$HOST_H/spool/queue" || fail "a broken line"
+
+finish

@@ -1,0 +1,327 @@
+#include "spool_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+
+#include "spool_fixture.h"
+
+namespace {
+
+constexpr long T0 = 1700000000;
+
+TEST(SpoolAdd, WritesCommandFileAndAppendsAWaitingLine) {
+  SpoolFixture f;
+  f.ctx.config.retries = 4;
+  ASSERT_EQ(f.run({"-add", "sendurant -x a17 -t 5551234", "7", "Bob", "Alice", "a17"}, 1000), 0);
+  EXPECT_EQ(f.queue(), qline(1, 7, 0, 4, 1000, f.clock.nowSecs, "a17", "Alice", "Bob"));
+  EXPECT_EQ(readWholeFile(f.dir.file("spool/a17")), "sendurant -x a17 -t 5551234");  // no line feed added
+  struct stat st {};
+  ASSERT_EQ(::stat(f.dir.file("spool/a17").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(f.dir.file("spool/queue").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_FALSE(f.exists("spool/nqueue"));
+}
+
+TEST(SpoolAdd, RewriteDropsRemovedJobsAndKeepsEverythingElse) {
+  SpoolFixture f;
+  const std::string comment = "# kept as it is\n";
+  const std::string malformed = "this line is no job line\n";
+  f.setQueue(qline(1, 1, 0, 3, 0, T0, "one") + qline(0, 1, 0, 3, 0, T0, "gone") + comment + malformed +
+             qline(7, 1, 1, 3, 0, T0, "two") + "01\t01\t00\t03\t00\t5\tA\tB\tnolf");
+  ASSERT_EQ(f.run({"-add", "cmd", "x", "", "", "new"}), 0);
+  EXPECT_EQ(f.queue(), qline(1, 1, 0, 3, 0, T0, "one") + comment + malformed + qline(7, 1, 1, 3, 0, T0, "two") +
+                           "01\t01\t00\t03\t00\t5\tA\tB\tnolf\n" +
+                           qline(1, 0, 0, 3, 0, f.clock.nowSecs, "new", "Undefined", "Undefined"));
+}
+
+TEST(SpoolAdd, NamesCannotInjectALine) {
+  SpoolFixture f;
+  ASSERT_EQ(f.run({"-add", "cmd", "1", "to\tname", "x\n1\t1\t0\t5\t0\t0\tA", "j"}, 1000), 0);
+  std::string q = f.queue();
+  EXPECT_EQ(std::count(q.begin(), q.end(), '\n'), 1);
+  EXPECT_EQ(std::count(q.begin(), q.end(), '\t'), 8);
+  EXPECT_EQ(q, qline(1, 1, 0, 3, 1000, f.clock.nowSecs, "j", "x 1 1 0 5 0 0 A", "to name"));
+}
+
+TEST(SpoolAdd, Refusals) {
+  struct Case {
+    std::string job;
+    uid_t caller;
+    int want;
+  } cases[] = {
+      {"a/b", 1000, 1}, {"..", 1000, 1}, {"", 1000, 1}, {"a b", 1000, 1}, {"queue", 0, 1},
+      {"lock", 0, 1},   {std::string(256, 'x'), 1000, 1},
+      {"theirs", 1000, 1},  // another user's live job of that name
+  };
+  for (const auto& c : cases) {
+    SpoolFixture f;
+    const std::string before = qline(1, 1, 0, 3, 2000, T0, "theirs");
+    f.setQueue(before);
+    f.dir.write("spool/theirs", "their command");
+    EXPECT_EQ(f.run({"-add", "evil", "1", "t", "f", c.job}, c.caller), c.want) << c.job;
+    EXPECT_EQ(f.err(), "\nvlspool: Failed! Can't create " + f.home() + "/spool/" + c.job + "\n");
+    EXPECT_EQ(f.queue(), before);
+    EXPECT_EQ(readWholeFile(f.dir.file("spool/theirs")), "their command");
+  }
+}
+
+TEST(SpoolAdd, SameNameAgainFromItsOwnerOrRoot) {
+  for (uid_t caller : {1000u, 0u}) {
+    SpoolFixture f;
+    f.setQueue(qline(1, 1, 0, 3, 1000, T0, "mine") + qline(0, 1, 0, 3, 2000, T0, "old"));
+    ASSERT_EQ(f.run({"-add", "second", "2", "t", "f", "mine"}, caller), 0);
+    ASSERT_EQ(f.run({"-add", "third", "2", "t", "f", "old"}, 1000), 0);  // a removed job's name is free
+    EXPECT_EQ(f.queue(), qline(1, 1, 0, 3, 1000, T0, "mine") +
+                             qline(1, 2, 0, 3, caller, f.clock.nowSecs, "mine", "f", "t") +
+                             qline(1, 2, 0, 3, 1000, f.clock.nowSecs, "old", "f", "t"));
+  }
+}
+
+TEST(SpoolAdd, QueueMissingBesideANewCopyIsNotStartedAfresh) {
+  SpoolFixture f;
+  f.dir.write("spool/nqueue", qline(1, 1, 0, 3, 0, T0, "saved"));
+  EXPECT_EQ(f.run({"-add", "cmd", "1", "t", "f", "j"}), 5);
+  EXPECT_EQ(f.err(), "\nvlspool: Can't open the spool file!\n");
+  EXPECT_FALSE(f.exists("spool/queue"));
+  EXPECT_FALSE(f.exists("spool/j"));
+}
+
+TEST(SpoolAdd, NewCopyThatCannotBeMadeLeavesEverything) {
+  SpoolFixture f;
+  const std::string before = qline(1, 1, 0, 3, 0, T0, "one");
+  f.setQueue(before);
+  ::mkdir(f.dir.file("spool/nqueue").c_str(), 0755);  // the new copy cannot be created
+  EXPECT_EQ(f.run({"-add", "cmd", "1", "t", "f", "j"}), 6);
+  EXPECT_EQ(f.err(), "\nCan't open the new spool file!\n");
+  EXPECT_EQ(f.queue(), before);
+  EXPECT_FALSE(f.exists("spool/j"));
+  EXPECT_FALSE(f.exists("spool/new command"));
+}
+
+TEST(SpoolDelete, MessagesPerNameAndFilesOfTheJob) {
+  SpoolFixture f;
+  f.setQueue(qline(1, 1, 0, 3, 0, T0, "b") + qline(0, 1, 0, 3, 0, T0, "z") + qline(1, 1, 0, 3, 0, T0, "c") +
+             qline(2, 1, 0, 3, 0, T0, "b"));
+  for (const char* d : {"spool", "send/data", "send/log", "send/status"}) {
+    f.dir.write(std::string(d) + "/b", "x");
+    f.dir.write(std::string(d) + "/c", "x");
+  }
+  ASSERT_EQ(f.run({"-del", "a", "b"}), 0);
+  EXPECT_EQ(f.err(), "\nNot found!\nFOUND IT...\nFOUND IT...");
+  EXPECT_EQ(f.queue(), qline(1, 1, 0, 3, 0, T0, "c"));
+  for (const char* d : {"spool", "send/data", "send/log", "send/status"}) {
+    EXPECT_FALSE(f.exists(std::string(d) + "/b")) << d;
+    EXPECT_TRUE(f.exists(std::string(d) + "/c")) << d;
+  }
+}
+
+TEST(SpoolDelete, OnlyTheOwnerOrRoot) {
+  SpoolFixture f;
+  const std::string before = qline(1, 1, 0, 3, 1000, T0, "mine") + qline(1, 1, 0, 3, 2000, T0, "theirs");
+  f.setQueue(before);
+  f.dir.write("send/data/theirs", "x");
+  EXPECT_EQ(f.run({"-del", "mine", "theirs"}, 1000), 13);
+  EXPECT_EQ(f.err(), "\nvlspool: Job# theirs belongs to another user - no change!\n");
+  EXPECT_EQ(f.queue(), before);
+  EXPECT_TRUE(f.exists("send/data/theirs"));
+  EXPECT_EQ(f.run({"-del", "mine"}, 1000), 0);
+  EXPECT_EQ(f.queue(), qline(1, 1, 0, 3, 2000, T0, "theirs"));
+}
+
+TEST(SpoolDelete, WithoutALineAUserRemovesOnlyTheirOwnFiles) {
+  SpoolFixture f;
+  f.setQueue("");
+  std::string mine = f.dir.write("send/data/loose", "x");
+  f.dir.write("send/log/loose", "x");
+  ASSERT_EQ(::chown(mine.c_str(), 1000, 1000), 0);
+  ASSERT_EQ(f.run({"-del", "loose", "../x"}, 1000), 0);
+  EXPECT_EQ(f.err(), "\nNot found!\nNot found!");
+  EXPECT_FALSE(f.exists("send/data/loose"));
+  EXPECT_TRUE(f.exists("send/log/loose"));  // root's file stays
+}
+
+TEST(SpoolDelete, NoQueue) {
+  SpoolFixture f;
+  f.dir.write("send/data/j", "x");
+  EXPECT_EQ(f.run({"-del", "j"}), 5);
+  EXPECT_EQ(f.err(), "\nvlspool: Can't open the spool file!\n");
+  EXPECT_TRUE(f.exists("send/data/j"));
+}
+
+TEST(SpoolStat, ChangesTheFirstLineOfTheJob) {
+  struct Case {
+    std::string line;  // the job's first line
+    const char* newStatus;
+    std::string want;
+    const char* before;
+  } cases[] = {
+      {qline(1, 1, 3, 3, 0, T0, "j"), "1", qline(12, 1, 3, 3, 0, 1800000000, "j"), "\nBEFORE: status=1, trycount = 3 "},
+      {qline(6, 1, 1, 3, 0, T0, "j"), "13", qline(6, 1, 1, 3, 0, 1800000000, "j"), "\nBEFORE: status=6, trycount = 1 "},
+      {qline(13, 1, 1, 3, 0, T0, "j"), "7", qline(7, 1, 1, 3, 0, 1800000000, "j"), "\nBEFORE: status=13, trycount = 1 "},
+      {qline(1, 1, 99, 200, 0, 5, "j"), "104", qline(104, 1, 99, 200, 0, 1800000000, "j"),
+       "\nBEFORE: status=1, trycount = 99 "},
+  };
+  for (const auto& c : cases) {
+    SpoolFixture f;
+    const std::string other = qline(1, 1, 0, 3, 0, T0, "other");
+    const std::string dup = qline(1, 1, 0, 3, 0, T0, "j");
+    f.setQueue(other + c.line + dup);
+    ASSERT_EQ(f.run({"-stat", "j", c.newStatus, "+"}), 0);
+    EXPECT_EQ(f.queue(), other + c.want + dup);  // the duplicate and its neighbour stay byte for byte
+    EXPECT_EQ(f.err(), c.before);
+  }
+}
+
+TEST(SpoolStatAndTries, Refusals) {
+  struct Case {
+    std::vector<std::string> words;
+    uid_t caller;
+    int want;
+    std::string err;
+  } cases[] = {
+      {{"-stat", "nojob", "7"}, 0, 1, "\nvlspool: Can't find job# nojob - no change!"},
+      {{"-tries", "nojob", "+"}, 0, 1, "\nvlspool: Can't find job# nojob - no change!"},
+      {{"-stat", "theirs", "7"}, 1000, 13, "\nvlspool: Job# theirs belongs to another user - no change!\n"},
+      {{"-tries", "theirs", "0"}, 1000, 13, "\nvlspool: Job# theirs belongs to another user - no change!\n"},
+      {{"-stat", "# c", "7"}, 0, 1, "\nvlspool: Can't find job# # c - no change!"},
+  };
+  for (const auto& c : cases) {
+    SpoolFixture f;
+    const std::string before = qline(1, 1, 0, 3, 2000, T0, "theirs") + "# c\n";
+    f.setQueue(before);
+    EXPECT_EQ(f.run(c.words, c.caller), c.want) << c.words[0];
+    EXPECT_EQ(f.err(), c.err);
+    EXPECT_EQ(f.queue(), before);
+  }
+  SpoolFixture none;
+  EXPECT_EQ(none.run({"-stat", "j", "7"}), 1);
+  EXPECT_EQ(none.err(), "\nCan't open the spool queue file!\n");
+}
+
+TEST(SpoolTries, OwnerChangesTheCountAndNotTheTime) {
+  SpoolFixture f;
+  f.setQueue(qline(12, 1, 3, 3, 1000, T0, "j"));
+  ASSERT_EQ(f.run({"-tries", "j", "-"}, 1000), 0);
+  EXPECT_EQ(f.queue(), qline(12, 1, 2, 3, 1000, T0, "j"));
+  ASSERT_EQ(f.run({"-tries", "j", "0"}, 1000), 0);
+  EXPECT_EQ(f.queue(), qline(1, 1, 0, 3, 1000, T0, "j"));
+  EXPECT_EQ(f.err(), "");
+}
+
+TEST(SpoolList, CopiesTheQueue) {
+  SpoolFixture f;
+  EXPECT_EQ(f.run({"-list", "all"}), 3);
+  EXPECT_EQ(f.err(), "\nvlspool: Can't open spool queue (" + f.home() + "/spool/queue)!\n");
+  const std::string q = qline(1, 1, 0, 3, 0, T0, "j") + "# comment\nno line feed";
+  f.setQueue(q);
+  EXPECT_EQ(f.run({"-list", "x"}, 4242), 0);
+  EXPECT_EQ(f.out(), q);
+}
+
+TEST(SpoolPurge, SelectedStatusesOnly) {
+  struct Case {
+    std::vector<std::string> words;
+    uid_t caller;
+    std::vector<std::string> gone;       // jobs whose lines go
+    bool dataGone;                       // their data files go too
+  } cases[] = {
+      {{"-purge", "none"}, 0, {"sent"}, true},  // no status given: 7
+      {{"-purge", "-sponly", "12"}, 0, {"failed"}, false},
+      {{"-purge", "12", "14", "3", "0"}, 0, {"failed", "nofile"}, true},  // 3 and 0 cannot be selected
+      {{"-purge", "7", "12"}, 1000, {"sent"}, true},  // a user's own jobs only
+  };
+  for (const auto& c : cases) {
+    SpoolFixture f;
+    std::map<std::string, std::string> lines = {
+        {"sent", qline(7, 1, 1, 3, 1000, T0, "sent")},       {"failed", qline(12, 1, 3, 3, 2000, T0, "failed")},
+        {"nofile", qline(14, 1, 0, 3, 0, T0, "nofile")},     {"busy", qline(3, 1, 1, 3, 0, T0, "busy")},
+        {"removed", qline(0, 1, 1, 3, 0, T0, "removed")},
+    };
+    std::string all;
+    for (const char* j : {"sent", "failed", "nofile", "busy", "removed"}) {
+      all += lines[j];
+      f.dir.write(std::string("spool/") + j, "cmd");
+      f.dir.write(std::string("send/data/") + j, "data");
+    }
+    f.setQueue(all);
+    ASSERT_EQ(f.run(c.words, c.caller), 0);
+    std::string want;
+    for (const char* j : {"sent", "failed", "nofile", "busy", "removed"}) {
+      bool gone = std::find(c.gone.begin(), c.gone.end(), j) != c.gone.end();
+      if (!gone) want += lines[j];
+      EXPECT_EQ(f.exists(std::string("spool/") + j), !gone) << j;
+      EXPECT_EQ(f.exists(std::string("send/data/") + j), !(gone && c.dataGone)) << j;
+    }
+    EXPECT_EQ(f.queue(), want);
+  }
+}
+
+TEST(SpoolPurge, NoQueue) {
+  SpoolFixture f;
+  EXPECT_EQ(f.run({"-purge", "7"}), 1);
+  EXPECT_EQ(f.err(), "\nvlspool: failed - can't open " + f.home() + "/spool/queue\n");
+}
+
+TEST(SpoolKill, OnlyALiveSenderOfTheJobForItsOwnerOrRoot) {
+  const std::string sorry = "Sorry! No permission to kill this fax!";
+  const std::string notOwner =
+      "Sorry: Only the originator of this fax or the\n       superuser can kill this fax transmission.";
+  struct Case {
+    const char* name;
+    std::string job, pid;
+    uid_t caller;
+    int want;
+    std::string out;
+    bool signalled;
+  } cases[] = {
+      {"root, live sender", "j", "4321", 0, 0, "", true},
+      {"owner by queue line", "j", "4321", 1000, 0, "", true},
+      {"other user", "j", "4321", 2000, 13, notOwner, false},
+      {"pid of an earlier run", "j", "1111", 0, 1, sorry, false},
+      {"pid not a sender", "j", "5555", 0, 1, sorry, false},  // on the last PROCID line, but not live
+      {"pid with text", "j", "4321x", 0, 1, sorry, false},
+      {"no status file", "k", "4321", 0, 1, sorry, false},
+      {"name leaves the directory", "../j", "4321", 0, 1, sorry, false},
+  };
+  for (const auto& c : cases) {
+    SpoolFixture f;
+    f.setQueue(qline(6, 1, 1, 3, 1000, T0, "j"));
+    std::string last = c.pid == "5555" ? "5555" : "4321";
+    f.dir.write("send/status/j", "STATUS: INITIALIZE\nPROCID: 1111\nSTATUS: x\nPROCID: " + last + "\n");
+    f.inspector.live = {4321};
+    EXPECT_EQ(f.run({"-kill", c.job, c.pid}, c.caller), c.want) << c.name;
+    EXPECT_EQ(f.out(), c.out) << c.name;
+    EXPECT_EQ(!f.inspector.signalled.empty(), c.signalled) << c.name;
+  }
+}
+
+TEST(SpoolCommands, WordsAndUsage) {
+  struct Case {
+    const char* word;
+    int command;
+  } cases[] = {
+      {"-add", CMD_ADD},     {"-del", CMD_DEL},     {"-rejuv", CMD_REJUV}, {"-stat", CMD_STAT},
+      {"-stop", CMD_STOP},   {"-start", CMD_START}, {"-retry", CMD_RETRY}, {"-list", CMD_LIST},
+      {"-check", CMD_CHECK}, {"-tries", CMD_TRIES}, {"-kill", CMD_KILL},   {"-purge", CMD_PURGE},
+      {"-send", CMD_SEND},   {"xlist", CMD_LIST},   {"list", CMD_ADD},     {"-s", CMD_ADD},
+      {"-LIST", CMD_ADD},    {"", CMD_ADD},         {"-stats", CMD_ADD},
+  };
+  for (const auto& c : cases) EXPECT_EQ(findCommand(c.word), c.command) << c.word;
+
+  SpoolFixture f;
+  EXPECT_EQ(f.run({"-stat", "j"}), 1);  // too few words: usage, nothing read beyond them
+  std::string usage = f.err();
+  EXPECT_EQ(usage.substr(0, 16), "\nvlspool usage: ");
+  EXPECT_NE(usage.find("\n\tKill transmission:\tvlspool -kill job# procid\n"), std::string::npos);
+  EXPECT_EQ(usage.find("purge"), std::string::npos);
+  EXPECT_EQ(f.run({"weird", "cmd", "1", "t", "f"}), 1);  // an add needs five words after the command
+  EXPECT_EQ(f.run({"weird", "cmd", "1", "t", "f", "fifth"}), 0);
+  EXPECT_NE(f.queue().find("\tfifth\n"), std::string::npos);
+  for (const char* w : {"-rejuv", "-stop", "-start", "-retry"}) EXPECT_EQ(f.run({w, "x"}), 0);
+}
+
+}  // namespace
