@@ -128,13 +128,32 @@ RgbImage X11Client::fromXImage(XImage* img) {
   return out;
 }
 
+namespace {
+// A window being resized or remapped by the program under test can refuse
+// GetImage (BadMatch) for a moment; that is a missed look, not a test failure.
+bool gCaptureFailed = false;
+int noteCaptureError(Display*, XErrorEvent*) {
+  gCaptureFailed = true;
+  return 0;
+}
+}  // namespace
+
 RgbImage X11Client::capture(Drawable w) {
   XSync(dpy_, False);
   Window root;
   int x, y;
   unsigned width, height, border, depth;
   if (!XGetGeometry(dpy_, w, &root, &x, &y, &width, &height, &border, &depth)) return RgbImage{};
-  return fromXImage(XGetImage(dpy_, w, 0, 0, width, height, AllPlanes, ZPixmap));
+  gCaptureFailed = false;
+  XErrorHandler previous = XSetErrorHandler(noteCaptureError);
+  XImage* img = XGetImage(dpy_, w, 0, 0, width, height, AllPlanes, ZPixmap);
+  XSync(dpy_, False);
+  XSetErrorHandler(previous);
+  if (gCaptureFailed) {
+    if (img) XDestroyImage(img);
+    return RgbImage{};
+  }
+  return fromXImage(img);
 }
 
 ColourBox X11Client::findColour(const RgbImage& img, uint32_t rgb) {

@@ -12,7 +12,12 @@ struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;  // 0xRRGGBB, row by row
-  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  /// Outside the image (or of a missed capture): kNoPixel, which matches no colour.
+  static constexpr uint32_t kNoPixel = 0xFF000000u;
+  uint32_t at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return kNoPixel;
+    return pixels[static_cast<size_t>(y) * width + x];
+  }
 };
 
 struct WinGeometry {
