@@ -2,6 +2,22 @@
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The test sandbox gives every program a private /tmp, which would hide a
+# checkout that lives under /tmp (and the programs built in it). Such a
+# checkout is built and tested from a copy under /var/tmp instead.
+# relocate_out_of_tmp SCRIPT [ARGS...]
+relocate_out_of_tmp() {
+  case "$top/" in
+    /tmp/*)
+      local copy=/var/tmp/vostrel-$(printf '%s' "$top" | md5sum | cut -c1-12)
+      echo "== $top is under /tmp, which the test sandbox replaces: working in $copy"
+      mkdir -p "$copy"
+      (cd "$top" && tar --exclude='./build' --exclude='./build-asan' -cf - .) | (cd "$copy" && tar -xf -)
+      exec bash "$copy/scripts/$(basename "$1")" "${@:2}"
+      ;;
+  esac
+}
+
 # Installs every package listed in scripts/packages.d/*.txt that is missing.
 install_packages() {
   local wanted missing=()
