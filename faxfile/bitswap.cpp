@@ -181,12 +181,17 @@ int Rewrite::run() {
     target_ = real ? real : opt_.path;
     std::free(real);
     installSignalCleanup();
-    out_ = createTempBeside(target_, tmpPath_);
+    {
+      // A signal between creating the temporary file and registering it
+      // would leave the file behind.
+      SignalBlock hold;
+      out_ = createTempBeside(target_, tmpPath_);
+      if (out_ >= 0) cleanupRemoveOnSignal(tmpPath_.c_str());
+    }
     if (out_ < 0) {
       std::fprintf(stderr, "\n** bitswap: ERROR: Can't open output file %s\n", tmpPath_.c_str());
       return fail();
     }
-    cleanupRemoveOnSignal(tmpPath_.c_str());
     writer_ = std::make_unique<OutBuffer>(out_);
   }
   if (!convertPages()) return fail();
@@ -201,6 +206,9 @@ int Rewrite::run() {
   std::string err;
   int tmpFd = out_;
   out_ = -1;  // from here the replacement owns the temporary file
+  // Held off until the replacement is whole: a signal in between would leave
+  // the temporary file behind once its clean-up is cleared.
+  SignalBlock hold;
   cleanupClear();
   if (!replaceFileSafely(tmpFd, tmpPath_, target_, st, err)) {
     std::fprintf(stderr, "\n** bitswap: ERROR: Can't replace %s: %s\n", opt_.path.c_str(), err.c_str());
