@@ -40,8 +40,11 @@ void cleanFiles(SenderContext& ctx, const char* trace, const char* lastlog, bool
   cleanPort(ctx);
   closeFiles(ctx);
   // The receiving daemon makes this log anew; the hand-over protocol has the
-  // sender remove it at its end.
-  if (!ctx.locksPath.empty()) ::unlink(ctx.locksPath.c_str());
+  // sender remove it at its end. FREE went out before this, so the daemon
+  // may already have taken the line back and started its new log: that log
+  // is the daemon's, and without it every later send finds the line locked.
+  if (!ctx.locksPath.empty() && sharedLogEndsWithOwnClaim(readSharedLog(ctx.locksPath), ctx.pid))
+    ::unlink(ctx.locksPath.c_str());
   if (ctx.iDebugLevel != 0) copyDebugLog(ctx, lastlog);
   if (removeByOption) removeJobFiles(ctx);
   if (ctx.iDebugLevel >= 1 && ctx.iDebugLevel <= 4 && !ctx.logPath.empty()) ::unlink(ctx.logPath.c_str());

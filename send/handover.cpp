@@ -52,6 +52,19 @@ std::string readFrom(int fd, off_t& offset) {
 
 }  // namespace
 
+std::string readSharedLog(const std::string& path) {
+  int fd = openStatusLogForReading(path);
+  if (fd < 0) return std::string();
+  off_t offset = 0;
+  std::string text = readFrom(fd, offset);
+  ::close(fd);
+  return text;
+}
+
+bool sharedLogEndsWithOwnClaim(const std::string& text, pid_t pid) {
+  return pid > 0 && recordPid(lastRecord(text)) == pid;
+}
+
 LineRecord classifyLineRecord(const std::string& record) {
   if (startsWith(record, "STATUS: RECEIVING INCOMING FAX", 30)) return LineRecord::Receiving;
   if (startsWith(record, "STATUS: SENDING OUTGOING FAX", 28)) return LineRecord::OtherSender;

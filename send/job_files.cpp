@@ -75,6 +75,7 @@ int checkDataFile(const std::string& path, const InvokerIds& invoker) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    errno = EINVAL;  // not a plain file: the reason the caller is told
     return 130;
   }
   std::uint8_t buf[kFaxHdrSize];

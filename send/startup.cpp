@@ -218,6 +218,9 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   // Data file.
   int verdict = checkDataFile(s.sendFile, ctx.invoker);
   if (verdict == 130) {
+    // The file is opened with the caller's rights: the caller is told why,
+    // in the job's output, since the status entry names no reason.
+    writeToStderr("\nSendurant: Couldn't open fax file " + s.sendFile + ": " + std::strerror(errno) + "\n");
     writeDebugLogf(ctx, 8, "%sCouldn't open fax file: %s", kMain, s.sendFile.c_str());
     return failThroughExitAll(ctx, steps, 130, kTextNoFaxFile, kEntryDuration);
   }
@@ -227,7 +230,9 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   // Port test.
   writeDebugLogf(ctx, 8, "%s\tOPEN DEVICE PORT", kMain);
   if (!testPort(s.portPath, ctx.invoker)) {
-    writeDebugLogf(ctx, 8, "%sPORT: %s Error Number: %d", kMain, s.portPath.c_str(), errno);
+    int err = errno;
+    writeToStderr("\nSendurant: Can't open port " + s.portPath + ": " + std::strerror(err) + "\n");
+    writeDebugLogf(ctx, 8, "%sPORT: %s Error Number: %d", kMain, s.portPath.c_str(), err);
     return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
   }
   writeDebugLogf(ctx, 8, "%sOpened iPortIO %d", kMain, 0);

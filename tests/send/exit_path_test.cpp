@@ -10,6 +10,7 @@
 #include <string>
 
 #include "send/error_texts.h"
+#include "send/handover.h"
 #include "send/pending_steps.h"
 #include "send/sender_context.h"
 #include "send/spool_report.h"
@@ -64,8 +65,11 @@ class CleanUp : public ::testing::Test {
       ::mkdir((home + d).c_str(), 0755);
     dir.write("send/data/job1", "data");
     dir.write("send/status/job1", "STATUS: INITIALIZE @ 10:00:00\n");
-    dir.write("tmp/locks", "STATUS: WAITING\n");
+    // The daemon's record, then this run's claim of the line.
+    dir.write("tmp/locks", "STATUS: WAITING FOR INCOMING CALL @ 09:59:00\tPROCID:         111\n"
+                           "STATUS: SENDING OUTGOING FAX(ES)\tPROCID:        4321 @ 10:00:00\n");
     ctx = SenderContext();
+    ctx.pid = 4321;
     ctx.home = home;
     ctx.invoker = InvokerIds{invoker, invoker, {}};
     ctx.locksPath = home + "/tmp/locks";
@@ -128,6 +132,36 @@ TEST_F(CleanUp, Matrix) {
     ::unlink(dir.file("send/log/lastlog.err").c_str());
     ::unlink(dir.file("send/log/job1").c_str());
   }
+}
+
+TEST(SharedLog, OnlyTheSendersOwnClaimAtTheEndMakesItTheSendersToRemove) {
+  const std::string claim = "STATUS: SENDING OUTGOING FAX(ES)\tPROCID:        4321 @ 10:00:00\n";
+  const std::string idle = "STATUS: WAITING FOR INCOMING CALL @ 10:01:00\tPROCID:         111\n";
+  struct Case {
+    std::string text;
+    pid_t pid;
+    bool ours;
+  } cases[] = {
+      {idle + claim, 4321, true},
+      {idle + claim, 4322, false},          // another sender's claim
+      {claim + idle, 4321, false},          // the daemon took the line back after FREE
+      {idle, 4321, false},                  // a run that never took the line
+      {"", 4321, false},                    // no log
+      {idle + claim, 0, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sharedLogEndsWithOwnClaim(c.text, c.pid), c.ours) << c.text << c.pid;
+}
+
+// FREE goes to the daemon before the clean-up; a daemon that has already
+// taken the line back and made its new log keeps that log.
+TEST_F(CleanUp, TheDaemonsNewLogIsKept) {
+  make(0, 0);
+  dir.write("tmp/locks", "STATUS: WAITING FOR INCOMING CALL @ 10:01:00\tPROCID:         111\n");
+  cleanFilesError(ctx);
+  EXPECT_EQ(present(), "send/data/job1 send/status/job1 tmp/locks");
+  make(0, 0);
+  cleanFilesNormal(ctx);
+  EXPECT_EQ(present(), "send/data/job1 send/status/job1");  // still the run's own claim: removed
 }
 
 TEST_F(CleanUp, RemovalOnlyOfTheCallersFiles) {

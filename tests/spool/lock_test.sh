@@ -3,6 +3,7 @@
 # from a live holder, a holder that ended frees it at once, and many runs at
 # the same time lose no update.
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../support/spool/concurrent_runs.sh"
 
 setup_home 'Retries 99\nRetryWait 0\n'
 as 0 $V -add "true" 1 t f one >/dev/null 2>&1
@@ -32,33 +33,7 @@ expect "lock free once its holder ended" 0 "one" as 0 $V -list x
 
 # --- 16 processes x 20 adds, with tries counted at the same time (the
 # benchmark runs 16 x 100) ----------
-for k in 1 2 3 4; do as 0 $V -add "true" 1 t f pre$k >/dev/null 2>&1; done
-cat > "$ROOT/many.sh" <<'INNER'
-V=/srv/vl/home/bin/vlspool
-for p in $(seq 1 16); do
-  (
-    run=""
-    [[ $((p % 2)) == 0 ]] && run="setpriv --reuid=65534 --regid=65534 --clear-groups --"
-    for i in $(seq 1 20); do
-      $run $V -add "echo $p $i" 1 t f "job$p-$i" >/dev/null 2>&1 || echo "add $p $i: $?"
-    done
-  ) &
-done
-for k in 1 2 3 4; do
-  ( for i in $(seq 1 10); do $V -tries pre$k + >/dev/null 2>&1 || echo "tries $k $i: $?"; done ) &
-done
-wait
-INNER
-errors=$(as 0 bash /srv/vl/many.sh)
-[[ -z $errors ]] || fail "runs failed: $(head -5 <<<"$errors")"
-for p in $(seq 1 16); do for i in $(seq 1 20); do echo "job$p-$i"; done; done | sort > "$ROOT/want"
-awk -F'\t' '$9 ~ /^job/ { print $9 }' "$HOST_H/spool/queue" | sort > "$ROOT/got"
-cmp -s "$ROOT/want" "$ROOT/got" || fail "added lines missing or twice: $(diff "$ROOT/want" "$ROOT/got" | head -5)"
-for k in 1 2 3 4; do
-  [[ $(awk -F'\t' -v j=pre$k '$9 == j { print $3 }' "$HOST_H/spool/queue") == 10 ]] || fail "lost tries on pre$k"
-done
-[[ $(awk -F'\t' '$9 ~ /^job(2|4|6|8|10|12|14|16)-/ && $5 != 65534' "$HOST_H/spool/queue") == "" ]] ||
-  fail "a job with the wrong owner"
-awk -F'\t' 'NF != 9 { bad = 1 } END { exit bad }' "$HOST_H/spool/queue" || fail "a broken line"
+concurrent_runs 16 20 10
+check_concurrent_runs 16 20 10
 
 finish

@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# The whole road of fax jobs with the real programs: queued by an ordinary
+# user with the setuid vlspool, dispatched by "vlspool -check all" to the real
+# setuid sendurant, which takes the line from the receiving-daemon double,
+# sends through the simulated class 2 modem on a pty and reports back to the
+# queue. Pages the modem received are decoded by netpbm and compared with the
+# bitmaps they were made from. Senders that end early (a refused option,
+# another user's data file, a missing or unreadable data file, a port the user
+# cannot open, a line locked by another process) leave the job in a state the
+# spooler goes on from, and tell the user why in the job log. A busy number
+# is tried again after RetryWait until its tries are used up, and not after.
+# check, FAILURES and SANDBOX come from the sender's test helpers.
+source "$(dirname "$0")/../support/sender/home.sh"
+VL_BUILD_DIR=${VL_BUILD_DIR:-$(cd "$VL_PROGRAM_DIR/.." && pwd)}
+VL_FAXFIXTURE=${VL_FAXFIXTURE:-$VL_BUILD_DIR/tests/support/faxfixture}
+CLASS2SIM=$VL_BUILD_DIR/tests/support/modem/class2sim
+FAKE_RXD=$VL_BUILD_DIR/tests/support/modem/fake_rxd
+MAKE_PAGE=$VL_SOURCE_DIR/tests/support/make_g3_page
+for tool in "$VL_PROGRAM_DIR/vlspool" "$VL_PROGRAM_DIR/sendurant" "$VL_FAXFIXTURE" "$CLASS2SIM" "$FAKE_RXD"; do
+  [[ -x $tool ]] || { echo "FAIL: missing $tool" >&2; exit 1; }
+done
+command -v g3topbm >/dev/null || { echo "FAIL: netpbm's g3topbm is needed" >&2; exit 1; }
+
+R=$(mktemp -d /tmp/vlroad.XXXXXX)
+MODEM_PID="" RXD_PID="" holder=""
+cleanup() {
+  [[ -n $holder ]] && kill "$holder" 2>/dev/null
+  [[ -n $RXD_PID ]] && kill "$RXD_PID" 2>/dev/null
+  [[ -n $MODEM_PID ]] && kill "$MODEM_PID" 2>/dev/null
+  wait 2>/dev/null
+  [[ -n ${KEEP:-} ]] || rm -rf "$R"
+}
+trap cleanup EXIT
+H=/srv/vl/home          # the product home as the programs see it
+HH=$R/home              # the same directory from outside the sandbox
+V=$H/bin/vlspool
+
+same_bitmap() {
+  if [[ -s $2 ]] && g3topbm -reversebits "$2" 2>/dev/null | cmp -s - "$3"; then printf 'ok   %s\n' "$1"
+  else printf 'FAIL %s\n' "$1"; FAILURES=$((FAILURES + 1)); fi
+}
+nobody() { "$SANDBOX" --root "$R" --as 65534:65534 -- "$@"; }
+queue() { cat "$HH/spool/queue" 2>/dev/null; }
+# line JOB: the job's queue line.
+line() { awk -F'\t' -v j="$1" '$9 == j' "$HH/spool/queue" 2>/dev/null; }
+# wait_for_status JOB STATUS [TRIES]: until the job's line shows STATUS and its
+# sender has ended (no process under the PROCID of its status file).
+wait_for_status() {
+  local i pid
+  for i in $(seq 1 200); do
+    if awk -F'\t' -v j="$1" -v s="$2" -v t="${3:-}" '$9 == j && $1 == s && (t == "" || $3 == t) { f = 1 } END { exit !f }' "$HH/spool/queue" 2>/dev/null; then
+      pid=$(sed -n 's/^PROCID: //p' "$HH/send/status/$1" 2>/dev/null | tail -1)
+      [[ -z $pid ]] || ! kill -0 "$pid" 2>/dev/null && return 0
+    fi
+    sleep 0.1
+  done
+  echo "job $1 never reached status $2: $(queue)" >&2
+  return 1
+}
+
+# --- the product home -------------------------------------------------------
+mkdir -p "$HH"/{spool,bin,tmp,send/data,send/status,send/log} "$R/l1/rx" "$R/pages" "$R/lock"
+chmod 755 "$HH" "$HH/spool" "$HH/bin" "$HH/send"
+chmod 1777 "$HH/tmp" "$HH"/send/{data,status,log} "$R/lock"
+printf 'Retries 3\nRetryWait 0\n' > "$HH/config"
+"$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/vlspool" "$HH/bin/vlspool"
+"$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/sendurant" "$HH/bin/sendurant"
+cp "$VL_SOURCE_DIR/tests/support/modem/modems" "$HH/modems"
+chmod 644 "$HH/modems"
+
+"$MAKE_PAGE" "Cover of the road test" "$R/pages/cover.pbm" "$R/pages/cover.g3"
+"$MAKE_PAGE" "Road page two: 0123456789 ABCDEFGHIJ" "$R/pages/text.pbm" "$R/pages/text.g3"
+"$VL_FAXFIXTURE" "$HH/send/data/road1" -c "$R/pages/cover.g3" "$R/pages/text.g3" >/dev/null
+"$VL_FAXFIXTURE" "$HH/send/data/road2" "$R/pages/text.g3" >/dev/null
+chmod 644 "$HH"/send/data/*
+chown 65534:65534 "$HH"/send/data/*   # the jobs belong to the user who queues them
+
+# start_line DIR: the simulated modem (the busy number never answers) on a
+# new pty, the devices line pointing at it, and the receiving-daemon double
+# holding the line, yielding it on GRAB. stop_line ends both; the modem's
+# transcript and received pages are then in DIR.
+start_line() {
+  LINE=$1
+  mkdir -p "$LINE/rx"
+  coproc MODEM { exec "$CLASS2SIM" --transcript "$LINE/transcript" --pages "$LINE/rx" --answer "ATDT5550999::BUSY"; }
+  MODEM_PID=$MODEM_PID
+  read -r PORT <&"${MODEM[0]}"
+  DEV=${PORT##*/}
+  # The sender opens the port with the rights of the user who queued the job.
+  chown 65534 "$PORT"
+  printf '%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n' "$PORT" > "$HH/device.fax"
+  chmod 644 "$HH/device.fax"
+  "$FAKE_RXD" --home "$HH" --lockdir "$R/lock" --dev "$DEV" --events "$LINE/events" \
+    --state idle --on-grab outgoing --retake-on-free > "$LINE/rxd.out" &
+  RXD_PID=$!
+  for _ in $(seq 100); do grep -q READY "$LINE/rxd.out" 2>/dev/null && break; sleep 0.05; done
+  check "daemon ready" "READY" "$(grep -o READY "$LINE/rxd.out")"
+}
+stop_line() {
+  kill "$RXD_PID" 2>/dev/null; wait "$RXD_PID" 2>/dev/null; RXD_PID=""
+  kill -TERM "$MODEM_PID" 2>/dev/null; wait "$MODEM_PID" 2>/dev/null; MODEM_PID=""
+  rm -f "$HH/_vlpipe" "$R/lock/LCK..$DEV"
+}
+
+SEND="-D 9 -f device.fax -r 1 -w 1 -W 10"
+
+# --- one job, sent ----------------------------------------------------------
+start_line "$R/l1"
+nobody $V -add "sendurant -x road1 $SEND -t 5550100" 1 Bob Alice road1; rc=$?
+check "add: exit status" 0 "$rc"
+check "add: queued, untried" $'01\t01\t00\t03\t65534' "$(line road1 | cut -f1-5)"
+nobody $V -check all > "$R/check1.out" 2>&1; rc=$?
+check "check all: exit status" 0 "$rc"
+wait_for_status road1 07
+check "sent: queue line" $'07\t01\t01\t03\t65534' "$(line road1 | cut -f1-5)"
+check "sent: closing status entry" "STATUS: SENT 002 of 002 Page(s)" \
+  "$(grep -E 'SENT|FAILED' "$HH/send/status/road1" | sed -E 's/ DURATION.*//')"
+check "sent: status file owner" "65534" "$(stat -c %u "$HH/send/status/road1")"
+for _ in $(seq 100); do grep -q retaken "$R/l1/events" && break; sleep 0.1; done
+check "sent: line taken and given back" $'GRAB\nFREE\nretaken' \
+  "$(grep -o -e 'pipe [A-Z]*' -e 'retaken' "$R/l1/events" | sed 's/^pipe //')"
+check "sent: device lock back with the daemon" "$(printf '%11d' "$RXD_PID")" "$(cat "$R/lock/LCK..$DEV" 2>/dev/null)"
+nobody $V -check all > /dev/null 2>&1
+sleep 0.5
+stop_line
+check "sent: one number dialled, once" "ATDT5550100" "$(grep '^ATDT' "$R/l1/transcript")"
+check "sent: two pages arrived" "2" "$(ls "$R/l1/rx" | grep -c '^page-')"
+same_bitmap "sent: cover page decodes to its bitmap" "$R/l1/rx/page-1.bin" "$R/pages/cover.pbm"
+same_bitmap "sent: text page decodes to its bitmap" "$R/l1/rx/page-2.bin" "$R/pages/text.pbm"
+
+# --- runs that end early leave the job in a sound state --------------------
+# The job log /tmp/.vl_log of the sandbox, as the queuing user reads it.
+joblog() { cat "$R/tmp/.vl_log" 2>/dev/null; }
+# sender_gone JOB: waits until no sendurant runs for the job any more.
+sender_gone() {
+  local i
+  for i in $(seq 1 200); do
+    pgrep -f "sendurant -x $1 " >/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+start_line "$R/l3"
+# A refused option ends the sender before it can report: the job stays at 13,
+# and once its sender is dead the next check starts it again.
+nobody $V -add "sendurant -x road3 $SEND -t 5550100 -p ../x" 1 Eve Eve road3 >/dev/null 2>&1
+nobody $V -check all > /dev/null 2>&1
+sender_gone road3
+check "refused option: dispatched, no report" $'13\t01\t01' "$(line road3 | cut -f1-3)"
+check "refused option: told in the job log" "1" "$(joblog | grep -c 'Sendurant: .*-p')"
+nobody $V -check all > /dev/null 2>&1; rc=$?
+sender_gone road3
+check "refused option: a dead sender's job is started again" "0 "$'13\t01\t02' "$rc $(line road3 | cut -f1-3)"
+nobody $V -del road3 > /dev/null 2>&1
+# A data file that is not the queuing user's own: refused the same way.
+cp -p "$HH/send/data/road2" "$HH/send/data/road8"; chown root:root "$HH/send/data/road8"
+nobody $V -add "sendurant -x road8 $SEND -t 5550100" 1 Eve Eve road8 >/dev/null 2>&1
+nobody $V -check all > /dev/null 2>&1
+sender_gone road8
+check "another user's data file: dispatched, no report" $'13\t01\t01' "$(line road8 | cut -f1-3)"
+check "another user's data file: told in the job log" "1" "$(joblog | grep -c 'Sendurant: -x: the job belongs to another user')"
+nobody $V -del road8 > /dev/null 2>&1
+# Early ends that go through the exit path report status 1: tried again later,
+# and the user reads why in the status file and in the job log.
+early_end() {  # NAME JOB WANT_STATUS_ENTRY WANT_LOG_TEXT
+  nobody $V -add "sendurant -x $2 $SEND -t 5550100" 1 Eve Eve "$2" >/dev/null 2>&1
+  nobody $V -check all > /dev/null 2>&1
+  wait_for_status "$2" 01 01
+  check "$1: queue line" $'01\t01\t01\t03' "$(line "$2" | cut -f1-4)"
+  check "$1: status entry" "$3" "$(grep -o 'FAILED - [A-Z ]*[A-Z]' "$HH/send/status/$2" 2>/dev/null | sed 's/ DURATION$//')"
+  [[ -z $4 ]] || check "$1: job log" "1" "$(joblog | grep -c -- "$4")"
+  nobody $V -del "$2" > /dev/null 2>&1
+}
+early_end "missing data file" road4 "FAILED - NO FAX FILE" "Sendurant: Couldn't open fax file /srv/vl/home/send/data/road4: No such file or directory"
+cp -p "$HH/send/data/road2" "$HH/send/data/road5"; chmod 000 "$HH/send/data/road5"
+early_end "data file the user cannot read" road5 "FAILED - NO FAX FILE" "Sendurant: Couldn't open fax file /srv/vl/home/send/data/road5: Permission denied"
+cp -p "$HH/send/data/road2" "$HH/send/data/road6"
+chown root "$PORT"; chmod 600 "$PORT"
+early_end "port the user cannot open" road6 "FAILED - INVALID PORT" "Sendurant: Can't open port $PORT: Permission denied"
+chown 65534 "$PORT"
+# The line held by another live process that keeps no shared status log.
+kill "$RXD_PID"; wait "$RXD_PID" 2>/dev/null; RXD_PID=""
+sleep 300 & holder=$!
+printf '%11d\n' "$holder" > "$R/lock/LCK..$DEV"
+cp -p "$HH/send/data/road2" "$HH/send/data/road7"
+rm -f "$HH/tmp/locks"
+early_end "port locked by another process" road7 "" ""
+kill "$holder"; wait "$holder" 2>/dev/null; holder=""
+stop_line
+
+# --- a busy number: tried again after RetryWait, until its tries are used up
+# RetryWait is counted in whole minutes: one minute between the tries.
+printf 'Retries 3\nRetryWait 1\n' > "$HH/config"
+start_line "$R/l2"
+nobody $V -add "sendurant -x road2 $SEND -t 5550999" 1 Carol Dave road2; rc=$?
+check "busy: add" 0 "$rc"
+nobody $V -check all > "$R/check-busy0.out" 2>&1; rc=$?
+check "busy: not due before RetryWait has passed" 55 "$rc"
+# The owner may send it at once; that counts as its first try.
+nobody $V -send road2 > "$R/check-busy1.out" 2>&1
+for try in 1 2 3; do
+  wait_for_status road2 02 "0$try"
+  check "busy: try $try ends at 2" $'02\t01\t0'"$try"$'\t03\t65534' "$(line road2 | cut -f1-5)"
+  # The next dispatch takes the line from the daemon again.
+  for _ in $(seq 100); do [[ $(grep -c retaken "$R/l2/events") -ge $try ]] && break; sleep 0.1; done
+  [[ $try == 3 ]] && break
+  nobody $V -check all > /dev/null 2>&1; rc=$?
+  check "busy: try $try, not due yet" 55 "$rc"
+  changed=$(line road2 | cut -f6)
+  while (($(date +%s) < changed + 60)); do sleep 1; done
+  nobody $V -check all > "$R/check-busy$((try + 1)).out" 2>&1; rc=$?
+  check "busy: due again after RetryWait, started" 0 "$rc"
+done
+# Its tries used up, nothing starts it again, not even -send.
+nobody $V -check all > /dev/null 2>&1; rc=$?
+check "busy: tries used up, check starts nothing" 55 "$rc"
+nobody $V -send road2 > /dev/null 2>&1; rc=$?
+check "busy: tries used up, send starts nothing" 55 "$rc"
+sleep 1
+check "busy: final queue line" $'02\t01\t03\t03\t65534' "$(line road2 | cut -f1-5)"
+stop_line
+check "busy: dialled three times" "3" "$(grep -c '^ATDT5550999' "$R/l2/transcript")"
+check "busy: the first job stays sent" "07" "$(line road1 | cut -f1)"
+
+if [[ $FAILURES != 0 ]]; then
+  echo "--- queue"; queue; echo "--- job log"; cat "$R/tmp/.vl_log" 2>/dev/null
+  for f in "$R"/check*.out; do echo "--- $f"; cat "$f"; done
+  for f in "$HH"/send/log/*; do echo "--- $f"; tail -20 "$f"; done
+  for f in "$R"/l*/events; do echo "--- $f"; cat "$f"; done
+  echo "$FAILURES failed"; exit 1
+fi
+echo "all passed"
