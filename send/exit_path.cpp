@@ -39,12 +39,6 @@ void cleanFiles(SenderContext& ctx, const char* trace, const char* lastlog, bool
   traceEntry(ctx, trace);
   cleanPort(ctx);
   closeFiles(ctx);
-  // The receiving daemon makes this log anew; the hand-over protocol has the
-  // sender remove it at its end. FREE went out before this, so the daemon
-  // may already have taken the line back and started its new log: that log
-  // is the daemon's, and without it every later send finds the line locked.
-  if (!ctx.locksPath.empty() && sharedLogEndsWithOwnClaim(readSharedLog(ctx.locksPath), ctx.pid))
-    ::unlink(ctx.locksPath.c_str());
   if (ctx.iDebugLevel != 0) copyDebugLog(ctx, lastlog);
   if (removeByOption) removeJobFiles(ctx);
   if (ctx.iDebugLevel >= 1 && ctx.iDebugLevel <= 4 && !ctx.logPath.empty()) ::unlink(ctx.logPath.c_str());
@@ -116,6 +110,13 @@ void ExitAll(SenderContext& ctx) {
   sigprocmask(SIG_BLOCK, &block, nullptr);
 
   traceEntry(ctx, "\nExitAll: ");
+  // The receiving daemon makes the shared status log anew when it takes the
+  // line back, which it may do as soon as it reads FREE: the sender's log is
+  // removed before that, and only while this run's claim is its last record.
+  // Removed after FREE, it could be the daemon's new log, and every later
+  // send would then find the line locked with no log (161).
+  if (!ctx.locksPath.empty() && sharedLogEndsWithOwnClaim(readSharedLog(ctx.locksPath), ctx.pid))
+    ::unlink(ctx.locksPath.c_str());
   if (ctx.pipeFd >= 0) {
     // Never wait on a daemon that keeps the pipe open without reading it.
     int fl = ::fcntl(ctx.pipeFd, F_GETFL);

@@ -11,8 +11,8 @@
 struct SenderContext;
 
 /// Clean-up after a run with final error 0: the port, the open files, the
-/// shared status log, the lastlog.ok copy, the -R removals, the job's debug
-/// log at levels 1 to 4.
+/// lastlog.ok copy, the -R removals, the job's debug log at levels 1 to 4.
+/// (The shared status log goes earlier, before FREE: see ExitAll.)
 void cleanFilesNormal(SenderContext& ctx);
 
 /// Clean-up after a failed run: as cleanFilesNormal with lastlog.err, and

@@ -89,7 +89,7 @@ class CleanUp : public ::testing::Test {
   std::string present() {
     std::string s;
     for (const char* f : {"send/data/job1", "send/status/job1", "send/log/job1", "send/log/lastlog.ok",
-                          "send/log/lastlog.err", "tmp/locks"})
+                          "send/log/lastlog.err"})
       if (::access(dir.file(f).c_str(), F_OK) == 0) s += std::string(s.empty() ? "" : " ") + f;
     return s;
   }
@@ -152,16 +152,29 @@ TEST(SharedLog, OnlyTheSendersOwnClaimAtTheEndMakesItTheSendersToRemove) {
   for (const auto& c : cases) EXPECT_EQ(sharedLogEndsWithOwnClaim(c.text, c.pid), c.ours) << c.text << c.pid;
 }
 
-// FREE goes to the daemon before the clean-up; a daemon that has already
-// taken the line back and made its new log keeps that log.
-TEST_F(CleanUp, TheDaemonsNewLogIsKept) {
-  make(0, 0);
-  dir.write("tmp/locks", "STATUS: WAITING FOR INCOMING CALL @ 10:01:00\tPROCID:         111\n");
-  cleanFilesError(ctx);
-  EXPECT_EQ(present(), "send/data/job1 send/status/job1 tmp/locks");
-  make(0, 0);
-  cleanFilesNormal(ctx);
-  EXPECT_EQ(present(), "send/data/job1 send/status/job1");  // still the run's own claim: removed
+// The exit path removes the shared status log (before FREE) only while this
+// run's claim is its last record; a log the daemon has made since is kept.
+TEST_F(CleanUp, ExitAllRemovesOnlyItsOwnClaimOfTheLine) {
+  struct Case {
+    const char* log;
+    bool kept;
+  } cases[] = {
+      {"STATUS: WAITING FOR INCOMING CALL @ 09:59:00\tPROCID:         111\n"
+       "STATUS: SENDING OUTGOING FAX(ES)\tPROCID:        4321 @ 10:00:00\n", false},
+      {"STATUS: WAITING FOR INCOMING CALL @ 10:01:00\tPROCID:         111\n", true},
+      {"STATUS: SENDING OUTGOING FAX(ES)\tPROCID:        4999 @ 10:00:00\n", true},  // another sender's
+  };
+  for (const auto& c : cases) {
+    make(0, 0);
+    dir.write("tmp/locks", c.log);
+    ctx.home.clear();  // no spooler report in a unit test
+    ExitAll(ctx);
+    EXPECT_EQ(::access(dir.file("tmp/locks").c_str(), F_OK) == 0, c.kept) << c.log;
+    EXPECT_EQ(present(), "send/data/job1 send/status/job1");
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 TEST_F(CleanUp, RemovalOnlyOfTheCallersFiles) {

@@ -25,15 +25,19 @@ check "yield: modem dialogue" "ATZ ATE0V1Q0 ATS7=10 ath" "$(awk '$2 !~ /VIOLATIO
 check "yield: no unexpected command" "" "$(grep VIOLATION "$R/transcript")"
 check "yield: XON/XOFF and raw mode on the port" "1400 1400 1400 1400" \
   "$(awk '{sub("iflag=", "", $4); printf "%s%s", s, $4; s=" "}' "$R/transcript")"
-# GRAB while the daemon held the line; FREE while the sender's claim of the
-# line was still the last entry; then the daemon's own lock again. The sender
-# writes FREE before it removes its lock, but the double may read the pipe only
-# after the removal, so either holder is right at that moment.
+# GRAB while the daemon held the line; FREE after the sender removed the
+# shared status log that ended with its claim (so the daemon's new log, made
+# when it takes the line back, is never removed by the sender); then the
+# daemon's own lock again. The sender writes FREE before it removes its lock,
+# but the double may read the pipe only after the removal, so either holder
+# is right at that moment.
 check "yield: the hand-over both ways" "pipe GRAB lock=$RXD_PID last=STATUS:_WAITING_FOR_INCOMING_CALL
-pipe FREE lock=sender-or-none last=STATUS:_SENDING_OUTGOING_FAX(ES)
+pipe FREE lock=sender-or-none last=none
 retaken" "$(grep -o -e 'pipe .*' -e 'retaken' "$R/events" |
   sed -e "s/^pipe FREE lock=\($sender\|none\) /pipe FREE lock=sender-or-none /")"
 check "yield: the daemon holds the line again" "$(printf '%11d' "$RXD_PID")" "$lock_after"
+check "yield: the daemon's new shared status log is there" "STATUS: WAITING FOR INCOMING CALL" \
+  "$(grep -o 'STATUS: WAITING FOR INCOMING CALL' "$R/home/tmp/locks" 2>/dev/null)"
 
 # The daemon is receiving: deferred at once (-l 0), the port is never touched.
 new_sandbox
