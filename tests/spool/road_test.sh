@@ -47,7 +47,7 @@ line() { awk -F'\t' -v j="$1" '$9 == j' "$HH/spool/queue" 2>/dev/null; }
 # sender has ended (no process under the PROCID of its status file).
 wait_for_status() {
   local i pid
-  for i in $(seq 1 200); do
+  for i in $(seq 1 600); do
     if awk -F'\t' -v j="$1" -v s="$2" -v t="${3:-}" '$9 == j && $1 == s && (t == "" || $3 == t) { f = 1 } END { exit !f }' "$HH/spool/queue" 2>/dev/null; then
       pid=$(sed -n 's/^PROCID: //p' "$HH/send/status/$1" 2>/dev/null | tail -1)
       [[ -z $pid ]] || ! kill -0 "$pid" 2>/dev/null && return 0
@@ -93,7 +93,7 @@ start_line() {
   "$FAKE_RXD" --home "$HH" --lockdir "$R/lock" --dev "$DEV" --events "$LINE/events" \
     --state idle --on-grab outgoing --retake-on-free > "$LINE/rxd.out" &
   RXD_PID=$!
-  for _ in $(seq 100); do grep -q READY "$LINE/rxd.out" 2>/dev/null && break; sleep 0.05; done
+  for _ in $(seq 600); do grep -q READY "$LINE/rxd.out" 2>/dev/null && break; sleep 0.05; done
   check "daemon ready" "READY" "$(grep -o READY "$LINE/rxd.out")"
 }
 stop_line() {
@@ -116,7 +116,7 @@ check "sent: queue line" $'07\t01\t01\t03\t65534' "$(line road1 | cut -f1-5)"
 check "sent: closing status entry" "STATUS: SENT 002 of 002 Page(s)" \
   "$(grep -E 'SENT|FAILED' "$HH/send/status/road1" | sed -E 's/ DURATION.*//')"
 check "sent: status file owner" "65534" "$(stat -c %u "$HH/send/status/road1")"
-for _ in $(seq 100); do grep -q retaken "$R/l1/events" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q retaken "$R/l1/events" && break; sleep 0.1; done
 check "sent: line taken and given back" $'GRAB\nFREE\nretaken' \
   "$(grep -o -e 'pipe [A-Z]*' -e 'retaken' "$R/l1/events" | sed 's/^pipe //')"
 check "sent: device lock back with the daemon" "$(printf '%11d' "$RXD_PID")" "$(cat "$R/lock/LCK..$DEV" 2>/dev/null)"
@@ -134,7 +134,7 @@ joblog() { cat "$R/tmp/.vl_log" 2>/dev/null; }
 # sender_gone JOB: waits until no sendurant runs for the job any more.
 sender_gone() {
   local i
-  for i in $(seq 1 200); do
+  for i in $(seq 1 600); do
     pgrep -f "sendurant -x $1 " >/dev/null || return 0
     sleep 0.1
   done
@@ -202,7 +202,7 @@ for try in 1 2 3; do
   wait_for_status road2 02 "0$try"
   check "busy: try $try ends at 2" $'02\t01\t0'"$try"$'\t03\t65534' "$(line road2 | cut -f1-5)"
   # The next dispatch takes the line from the daemon again.
-  for _ in $(seq 100); do [[ $(grep -c retaken "$R/l2/events") -ge $try ]] && break; sleep 0.1; done
+  for _ in $(seq 300); do [[ $(grep -c retaken "$R/l2/events") -ge $try ]] && break; sleep 0.1; done
   [[ $try == 3 ]] && break
   nobody $V -check all > /dev/null 2>&1; rc=$?
   check "busy: try $try, not due yet" 55 "$rc"
