@@ -151,6 +151,12 @@ check "refused option: told in the job log" "1" "$(joblog | grep -c 'Sendurant: 
 nobody $V -check all > /dev/null 2>&1; rc=$?
 sender_gone road3
 check "refused option: a dead sender's job is started again" "0 "$'13\t01\t02' "$rc $(line road3 | cut -f1-3)"
+# Started at its last try, the job shows 13 (dispatched) with its tries used
+# up, and nothing starts it again: no sender ever reports on it.
+nobody $V -check all > /dev/null 2>&1
+sender_gone road3
+nobody $V -check all > /dev/null 2>&1; rc=$?
+check "refused option: last try, then never again" "55 "$'13\t01\t03\t03' "$rc $(line road3 | cut -f1-4)"
 nobody $V -del road3 > /dev/null 2>&1
 # A data file that is not the queuing user's own: refused the same way.
 cp -p "$HH/send/data/road2" "$HH/send/data/road8"; chown root:root "$HH/send/data/road8"
