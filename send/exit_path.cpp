@@ -11,7 +11,7 @@
 
 #include "debug_log.h"
 #include "error_texts.h"
-#include "pending_steps.h"
+#include "port.h"
 #include "sender_context.h"
 #include "spool_report.h"
 
