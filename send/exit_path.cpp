@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "common/regular_file.h"
 #include "debug_log.h"
 #include "error_texts.h"
 #include "port.h"
@@ -60,13 +61,8 @@ void removeCallersFile(const SenderContext& ctx, const std::string& path) {
 
 bool copyDebugLog(const SenderContext& ctx, const std::string& name) {
   if (ctx.logPath.empty() || ctx.home.empty()) return false;
-  int in = ::open(ctx.logPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int in = keepIfRegularFile(::open(ctx.logPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (in < 0) return false;
-  struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return false;
-  }
   const std::string dest = ctx.home + "/send/log/" + name;
   std::string tmp = dest + ".XXXXXX";
   int out = ::mkstemp(&tmp[0]);

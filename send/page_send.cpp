@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include "class2_session.h"
 #include "common/fax_header.h"
 #include "common/privilege.h"
+#include "common/regular_file.h"
 #include "debug_log.h"
 #include "modem_caps.h"
 #include "port.h"
@@ -62,14 +62,8 @@ bool readBlock(int fd, std::uint8_t* buf, std::size_t n) {
 // through a symbolic link and only as a regular file: the file checked at
 // the start cannot be swapped for one the caller may not read.
 int openDataFile(const SenderContext& ctx) {
-  int fd = openAsInvoker(ctx.invoker, ctx.settings.sendFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  return keepIfRegularFile(
+      openAsInvoker(ctx.invoker, ctx.settings.sendFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // One write of page data to the port, bounded by the answer wait: a modem
