@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "common/regular_file.h"
+#include "common/write_fully.h"
 #include "debug_log.h"
 #include "error_texts.h"
 #include "port.h"
@@ -79,12 +80,7 @@ bool copyDebugLog(const SenderContext& ctx, const std::string& name) {
       ok = false;
       break;
     }
-    for (ssize_t done = 0; ok && done < n;) {
-      ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok = false;
-      else done += w;
-    }
+    ok = writeFully(out, buf, static_cast<std::size_t>(n));
   }
   ::close(in);
   if (::close(out) != 0) ok = false;
