@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/write_fully.h"
+#include "common/full_io.h"
 #include "faxfile/signal_cleanup.h"
 
 namespace {

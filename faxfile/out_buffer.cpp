@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/write_fully.h"
+#include "common/full_io.h"
 
 bool OutBuffer::writeAll(const std::uint8_t* p, std::size_t n) {
   if (err_ == 0 && !writeFully(fd_, p, n)) err_ = errno;

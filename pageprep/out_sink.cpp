@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "common/write_fully.h"
+#include "common/full_io.h"
 
 void OutSink::drain(const char* p, std::size_t n) {
   if (error_ == 0 && !writeFully(fd_, p, n)) error_ = errno;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/write_fully.h"
+#include "common/full_io.h"
 #include "sender_context.h"
 
 std::string formatStringV(const char* format, va_list args) {

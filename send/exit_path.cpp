@@ -10,7 +10,7 @@
 #include <csignal>
 
 #include "common/regular_file.h"
-#include "common/write_fully.h"
+#include "common/full_io.h"
 #include "debug_log.h"
 #include "error_texts.h"
 #include "port.h"

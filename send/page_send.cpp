@@ -15,6 +15,7 @@
 #include "class2_parse.h"
 #include "class2_session.h"
 #include "common/fax_header.h"
+#include "common/full_io.h"
 #include "common/privilege.h"
 #include "common/regular_file.h"
 #include "debug_log.h"
@@ -47,16 +48,7 @@ void failEntry(SenderContext& ctx, const char* text) {
 }
 
 // Reads `n` bytes as one block: true only when all of them came.
-bool readBlock(int fd, std::uint8_t* buf, std::size_t n) {
-  std::size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::read(fd, buf + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += static_cast<std::size_t>(r);
-  }
-  return true;
-}
+bool readBlock(int fd, std::uint8_t* buf, std::size_t n) { return readFully(fd, buf, n) == n; }
 
 // The data file, reopened for each call with the caller's own rights, never
 // through a symbolic link and only as a regular file: the file checked at

@@ -1,4 +1,4 @@
-#include "common/write_fully.h"
+#include "common/full_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +9,8 @@
 #include <csignal>
 #include <string>
 #include <thread>
+
+#include "tests/support/test_dir.h"
 
 namespace {
 
@@ -48,6 +50,46 @@ TEST(WriteFully, AFailedWriteSaysWhy) {
   EXPECT_EQ(errno, EPIPE);
   std::signal(SIGPIPE, old);
   ::close(p[1]);
+}
+
+TEST(WriteFully, AtAnOffsetLeavesTheRestAndTheFileOffset) {
+  TestDir dir;
+  int fd = ::open(dir.write("f", "0123456789").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(writeFullyAt(fd, "abc", 3, 4));
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0);
+  char buf[16] = {};
+  EXPECT_EQ(readFully(fd, buf, sizeof buf), 10u);
+  EXPECT_EQ(std::string(buf, 10), "0123abc789");
+  errno = 0;
+  EXPECT_FALSE(writeFullyAt(-1, "x", 1, 0));
+  EXPECT_EQ(errno, EBADF);
+  ::close(fd);
+}
+
+// The reads come in pieces as a writer feeds the pipe; the count stops
+// short only at the end of the data.
+TEST(ReadFully, GathersPiecesUntilTheEnd) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  std::thread writer([&] {
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(::write(p[1], "abcde", 5), 5);
+      std::this_thread::yield();
+    }
+    ::close(p[1]);
+  });
+  char buf[64];
+  EXPECT_EQ(readFully(p[0], buf, 20), 20u);
+  EXPECT_EQ(std::string(buf, 20), "abcdeabcdeabcdeabcde");
+  EXPECT_EQ(readFully(p[0], buf, sizeof buf), 30u);
+  writer.join();
+  EXPECT_EQ(readFully(p[0], buf, sizeof buf), 0u);
+  ::close(p[0]);
+
+  errno = 0;
+  EXPECT_EQ(readFully(-1, buf, 1), 0u);
+  EXPECT_EQ(errno, EBADF);
 }
 
 }  // namespace
