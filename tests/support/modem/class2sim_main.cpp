@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "modem_sim.h"
-#include "sim_program.h"
 #include "sim_data_phase.h"
+#include "sim_program.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   std::string transcript, pagesDir;
   std::map<std::string, std::vector<Class2Dialogue::Answer>> answers;
   std::vector<std::string> order;
-  auto limit = [&](void (Class2Dialogue::*set)(int, std::size_t)) {
+  auto limit = [&dialogue](void (Class2Dialogue::*set)(int, std::size_t)) {
     return [&dialogue, set](const std::string& v) {
       int page = 0;
       std::size_t bytes = 0;
