@@ -121,9 +121,7 @@ void zDialogFrame::build(const DialogTemplate& t) {
   zRect box = dialogRectToPixels(t.x, t.y, t.width, t.height, m.avgCharWidth, m.height);
   title_ = t.title ? t.title : "";
 
-  MwmHints hints = mwmHintsForStyle(t.style);
-  XtVaSetValues(shell_, XmNtitle, title_.c_str(), XmNmwmDecorations, static_cast<int>(hints.decorations),
-                XmNmwmFunctions, static_cast<int>(hints.functions), nullptr);
+  XtVaSetValues(shell_, XmNtitle, title_.c_str(), nullptr);
   Widget board = XtVaCreateWidget("board", xmBulletinBoardWidgetClass, shell_, XmNmarginWidth, 0, XmNmarginHeight,
                                   0, XmNresizePolicy, XmRESIZE_NONE, XmNnoResize, True, XmNautoUnmanage, False,
                                   XmNwidth, static_cast<Dimension>(clampWindowExtent(box.width())), XmNheight,
@@ -134,6 +132,11 @@ void zDialogFrame::build(const DialogTemplate& t) {
   XtTranslateCoords(XtParent(shell_), 0, 0, &ox, &oy);
   XtVaSetValues(shell_, XmNx, static_cast<Position>(ox + box.left), XmNy, static_cast<Position>(oy + box.top),
                 nullptr);
+
+  // After the board: a bulletin board sets window-manager functions of its own.
+  MwmHints hints = mwmHintsForStyle(t.style);
+  XtVaSetValues(shell_, XmNmwmDecorations, static_cast<int>(hints.decorations), XmNmwmFunctions,
+                static_cast<int>(hints.functions), nullptr);
 
   Widget initialFocus = nullptr;
   for (const ControlTemplate* c = t.controls; c && !(c->classNumber == 0 && c->className == nullptr); ++c) {
@@ -238,6 +241,7 @@ void zDialogFrame::show(int mode) {
     return;
   }
   XtManageChild(widget());
+  raiseIconLabels(widget());
   shown_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include <Xm/Xm.h>
 
 #include <climits>
+#include <cstring>
 
 #include "winframe/bitmap.h"
 
@@ -26,12 +27,14 @@ void freePixmap(Widget w, XtPointer pixmap, XtPointer) {
 
 }  // namespace
 
+constexpr char kIconLabelName[] = "icon";
+
 Widget createIconLabel(Widget parent, unsigned id, int x, int y) {
   zIcon icon(id);
   if (!icon.valid()) return nullptr;
   const zPoint size = icon.size();
   Widget label = XtVaCreateManagedWidget(
-      "icon", xmLabelWidgetClass, parent, XmNlabelType, XmPIXMAP, XmNrecomputeSize, False, XmNmarginWidth, 0,
+      kIconLabelName, xmLabelWidgetClass, parent, XmNlabelType, XmPIXMAP, XmNrecomputeSize, False, XmNmarginWidth, 0,
       XmNmarginHeight, 0, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), XmNwidth,
       static_cast<Dimension>(size.x), XmNheight, static_cast<Dimension>(size.y), nullptr);
   // A label pixmap has no mask: the icon goes onto the label's background.
@@ -50,4 +53,13 @@ Widget createIconLabel(Widget parent, unsigned id, int x, int y) {
   XtVaSetValues(label, XmNlabelPixmap, shown, nullptr);
   XtAddCallback(label, XmNdestroyCallback, freePixmap, reinterpret_cast<XtPointer>(static_cast<uintptr_t>(shown)));
   return label;
+}
+
+void raiseIconLabels(Widget board) {
+  WidgetList children = nullptr;
+  Cardinal count = 0;
+  XtVaGetValues(board, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+  for (Cardinal i = 0; i < count; ++i)
+    if (XtIsRealized(children[i]) && std::strcmp(XtName(children[i]), kIconLabelName) == 0)
+      XRaiseWindow(XtDisplay(children[i]), XtWindow(children[i]));
 }

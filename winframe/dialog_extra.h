@@ -20,3 +20,8 @@ int staticIconResource(const char* text, uint32_t style);
 /// the program has no such icon (the icon loader reports that). The
 /// label's pixmap is freed with the widget.
 Widget createIconLabel(Widget parent, unsigned id, int x, int y);
+
+/// Puts the icon labels among `board`'s children on top of their
+/// siblings, once realized: text controls that overlap an icon (the About
+/// box's full-width lines) must not hide it.
+void raiseIconLabels(Widget board);

@@ -4,9 +4,27 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
-X11Client::X11Client() { dpy_ = XOpenDisplay(nullptr); }
+namespace {
+// The windows looked at belong to another process and may go at any
+// moment; a request about one that has gone fails, and the look with it,
+// but the test goes on (Xlib's default handler would end the process).
+int toleratePeerErrors(Display* dpy, XErrorEvent* e) {
+  if (e->error_code != BadWindow && e->error_code != BadDrawable && e->error_code != BadMatch) {
+    char text[128] = "";
+    XGetErrorText(dpy, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "X11Client: X error %s (request %d)\n", text, e->request_code);
+  }
+  return 0;
+}
+}  // namespace
+
+X11Client::X11Client() {
+  XSetErrorHandler(toleratePeerErrors);
+  dpy_ = XOpenDisplay(nullptr);
+}
 
 X11Client::~X11Client() {
   if (dpy_) XCloseDisplay(dpy_);

@@ -45,7 +45,10 @@ int countColour(const RgbImage& img, uint32_t rgb);
 
 class X11Client {
  public:
-  X11Client();  // connects to $DISPLAY
+  /// Connects to $DISPLAY. Installs a process-wide X error handler under
+  /// which a request about a window that has gone fails without ending
+  /// the test.
+  X11Client();
   ~X11Client();
   X11Client(const X11Client&) = delete;
   X11Client& operator=(const X11Client&) = delete;
