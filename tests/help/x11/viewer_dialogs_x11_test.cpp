@@ -32,16 +32,28 @@ RgbImage AboutIcon() {
 }
 
 // The X fonts that a request for the helvetica family, regular upright,
-// can give: by pixel size (the server may scale) and the listed ones.
+// can give: the listed ones, and by pixel size (the server may scale);
+// first the sizes near the About box's 14 points.
 std::vector<std::string> HelveticaFonts(Display* d) {
-  std::vector<std::string> out;
-  for (int px = 8; px <= 30; ++px) out.push_back("-*-helvetica-medium-r-normal--" + std::to_string(px) + "-*-*-*-*-*-iso8859-1");
+  auto bySize = [](int px) { return "-*-helvetica-medium-r-normal--" + std::to_string(px) + "-*-*-*-*-*-iso8859-1"; };
+  std::vector<std::string> out{bySize(14), bySize(15)};
   int n = 0;
   char** names = XListFonts(d, "-*-helvetica-medium-r-normal--*-*-*-*-*-*-iso8859-1", 200, &n);
   if (names) {
     out.insert(out.end(), names, names + n);
     XFreeFontNames(names);
   }
+  for (int px = 8; px <= 30; ++px) out.push_back(bySize(px));
+  return out;
+}
+
+// The rows of `img` from `top` up to `bottom` (exclusive).
+RgbImage Rows(const RgbImage& img, int top, int bottom) {
+  RgbImage out;
+  out.width = img.width;
+  for (int y = top; y < bottom && y < img.height; ++y, ++out.height)
+    out.pixels.insert(out.pixels.end(), img.pixels.begin() + static_cast<long>(y) * img.width,
+                      img.pixels.begin() + static_cast<long>(y + 1) * img.width);
   return out;
 }
 
@@ -62,12 +74,7 @@ class DialogsX11 : public StandaloneX11 {
   /// baseline, where the mnemonic's underline is.
   RgbImage menuLabel(const std::string& text) {
     RgbImage img = x_.renderTextIn(kMenuFont, text, 0x000000, kGrey);
-    const int rows = img.height - kMenuFontDescent;
-    if (rows > 0) {
-      img.height = rows;
-      img.pixels.resize(static_cast<size_t>(img.width) * rows);
-    }
-    return img;
+    return Rows(img, 0, img.height - kMenuFontDescent);
   }
   /// Clicks `item` in the pulldown of menu bar entry `menu` of frame `w`.
   bool clickMenu(Window w, const std::string& menu, const std::string& item) {
@@ -134,6 +141,86 @@ TEST_F(DialogsX11, AboutBoxFromTheHelpMenu) {
   key(w, "alt+n");
   EXPECT_TRUE(shows(w, kSendingColour)) << trace();
   EXPECT_EQ(CountLines(trace(), "lumid: topic 5"), topics + 1);
+  client_.closeLikeWindowManager(w);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
+// File, Open: the file selection lists the help files of the viewer's
+// directory; a chosen help file replaces the one shown, while a cancel or
+// a file that is no help file keeps it.
+TEST_F(DialogsX11, FileOpenChoosesAnotherHelpFile) {
+  const std::string other = dir_.write("other.vlh", OtherHelpFile());
+  const std::string notes = dir_.write("notes.txt", "not a help file\n");
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+
+  struct Case {
+    std::string path;  // typed into the selection; empty: cancel
+    std::string title;
+    uint32_t colour;
+  } cases[] = {
+      {"", "Guide Contents", kContentsColour},
+      {notes, "Guide Contents", kContentsColour},
+      {dir_.file("missing.vlh"), "Guide Contents", kContentsColour},
+      {other, "Other Contents", kOtherColour},
+  };
+  bool looked = false;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(clickMenu(w, "File", "Open")) << c.path;
+    Window fsb = 0;
+    ASSERT_TRUE(HelpServerClient::waitFor([&] { return (fsb = client_.findWindow("Select File")) != 0; })) << trace();
+    if (!looked) {
+      looked = true;
+      EXPECT_NE(screenshot(fsb, "open.png"), "");
+      RgbImage shot;
+      int x, y;
+      EXPECT_TRUE(HelpServerClient::waitFor([&] {
+        shot = x_.capture(fsb);
+        return X11Client::findImage(shot, menuLabel("Vostrel Help Files (*.vlh)"), &x, &y);
+      }));
+      // Only the *.vlh files, black on the list's white.
+      auto listed = [&](const std::string& name) {
+        // Without the top and bottom rows, where the list draws its location
+        // cursor, and the first columns, where the slanted letter before leans in.
+        RgbImage text = Rows(x_.renderTextIn(kMenuFont, name, 0x000000, 0xFFFFFF), 2, 15);
+        RgbImage cut;
+        cut.width = text.width - 4;
+        cut.height = text.height;
+        for (int y = 0; y < text.height; ++y)
+          for (int x = 4; x < text.width; ++x) cut.pixels.push_back(text.at(x, y));
+        return X11Client::findImage(shot, cut, &x, &y);
+      };
+      EXPECT_TRUE(listed("uide.vlh"));
+      EXPECT_TRUE(listed("ther.vlh"));
+      EXPECT_FALSE(listed("otes.txt"));
+    }
+    if (c.path.empty()) {
+      key(fsb, "Escape");
+    } else {
+      key(fsb, "ctrl+slash");  // select the whole selection text, which typing replaces
+      type(fsb, c.path);
+      key(fsb, "Return");
+    }
+    EXPECT_TRUE(client_.waitForNothing("Select File")) << c.path;
+    EXPECT_TRUE(traced("lumid: chosen " + (c.path.empty() ? std::string("nothing") : c.path))) << trace();
+    Window shown = 0;
+    if (!HelpServerClient::waitFor([&] { return (shown = client_.findWindow(c.title)) != 0; })) {
+      screenshot(x_.root(), "failed.png");
+      runCommand("cp " + dir_.file("failed.png") + " " + dir_.file("open.png") + " /tmp/v2a_dbg/");
+      FAIL() << c.path << "\n" << trace();
+    }
+    EXPECT_EQ(shown, w);
+    if (c.colour == kContentsColour) {
+      // The guide still answers: Next goes to its second topic.
+      key(w, "alt+n");
+      EXPECT_TRUE(shows(w, kSendingColour)) << c.path << "\n" << trace();
+      key(w, "alt+c");
+    }
+    EXPECT_TRUE(shows(w, c.colour)) << c.path;
+  }
+  // The new file starts a new history: Back is off again.
+  EXPECT_EQ(CountLines(trace(), "lumid: attached, topic 3"), 1);
+  EXPECT_EQ(CountLines(trace(), "lumid: back off"), 2) << trace();
   client_.closeLikeWindowManager(w);
   EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
 }

@@ -100,7 +100,7 @@ TEST_F(ServerX11, OpeningTheFileShownAgainGoesToItsContents) {
 TEST_F(ServerX11, AcceleratorsWorkWithoutAMenuBar) {
   Window v = startWithGuide();
   ASSERT_NE(v, 0u) << trace();
-  runCommand("xdotool windowfocus --sync " + std::to_string(v));
+  // The shown page takes the focus (no window manager gives it to the frame).
   ASSERT_TRUE(pageFocused(v));
   struct Step {
     const char* keys;

@@ -108,7 +108,6 @@ class StandaloneX11 : public ViewerX11 {
     HelpServerClient::waitFor([&] { return (w = client_.findWindow(title)) != 0; });
     if (w) {
       shows(w, colour);
-      runCommand("xdotool windowfocus --sync " + std::to_string(w));
       // The page view takes the focus 150 ms after it is shown.
       pageFocused(w);
     }
