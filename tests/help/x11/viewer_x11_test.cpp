@@ -5,8 +5,6 @@
 // debugOn resource) shows the history and scroll state.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -105,7 +103,8 @@ TEST_F(ViewerX11, CommandsWaitForTheMessageBox) {
   Window box = 0;
   ASSERT_TRUE(HelpServerClient::waitFor([&] { return (box = client_.findWindow("Message")) != 0; })) << trace();
   client_.send({"CAPTION after"});
-  usleep(500 * 1000);
+  // The viewer takes the property at once, but keeps its command.
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return !client_.propertyPresent(); }));
   EXPECT_EQ(client_.title(v), "Guide Contents");
   EXPECT_EQ(runCommand("xdotool windowfocus --sync " + std::to_string(box) + " key Return"), 0);
   EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "after"; })) << trace();
@@ -219,11 +218,13 @@ TEST_F(StandaloneX11, SearchDialogFindsTopicsByKeyword) {
   runCommand("xdotool windowfocus --sync " + std::to_string(search) + " key Return");
   EXPECT_TRUE(shows(w, kSendingColour)) << trace();
   EXPECT_TRUE(client_.waitForNothing("Search"));
-  // Opened again, the kept text comes back and filters at once.
+  // Opened again, the kept text comes back and filters at once. First the
+  // focus goes back to the page (150 ms after the dialog closed), so that
+  // it does not move while the test types into the new dialog.
+  EXPECT_TRUE(pageFocused(w));
   key(w, "alt+s");
   ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; }));
   EXPECT_TRUE(traced("lumid: search 2", 2)) << trace();
-  usleep(500 * 1000);  // the dialog takes its initial focus
   runCommand("xdotool windowfocus --sync " + std::to_string(search) + " type printer");
   EXPECT_TRUE(traced("lumid: search 1")) << trace();
   runCommand("xdotool windowfocus --sync " + std::to_string(search) + " key Return");
