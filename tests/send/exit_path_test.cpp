@@ -11,7 +11,6 @@
 
 #include "send/error_texts.h"
 #include "send/handover.h"
-#include "send/pending_steps.h"
 #include "send/sender_context.h"
 #include "send/spool_report.h"
 #include "tests/support/run.h"
