@@ -100,6 +100,7 @@ int PageView::Relayout(int width, int height) {
   // The contents are repainted whole below; only the origin matters here.
   (void)distance;
   Push(0);
+  debugTrace("lumid: layout %d x %d, top %d of %d", width, height, state_.topRecord, state_.max);
   invalidate(true);
   return 1;
 }

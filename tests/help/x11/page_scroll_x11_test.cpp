@@ -1,0 +1,239 @@
+// Scrolling a standalone lumid's page with the mouse on its scroll bar,
+// and resizing its window, seen from this process: the page of 200 equal
+// lines scrolls by records, the contents move by whole records, and a
+// resize keeps the reader at the same fraction of the page. The scroll
+// position comes from the framework's debug trace; the pixels and the
+// window tree are read from the X server.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/help/vlh_writer.h"
+#include "tests/support/help_viewer/help_server_client.h"
+#include "tests/support/help_viewer/viewer_panes.h"
+#include "tests/support/help_viewer/viewer_trace.h"
+#include "tests/support/run.h"
+#include "tests/support/test_dir.h"
+
+namespace {
+
+constexpr int kLines = 200;
+
+// One topic of kLines plain paragraphs: one record each, all as high.
+std::string LongPageFile() {
+  std::vector<VlhParagraph> lines;
+  for (int i = 0; i < kLines; ++i) lines.push_back(VlhParagraph{"Line " + std::to_string(i) + " of the long page", {}, {}});
+  VlhWriter w;
+  w.addTopic(2, "Long Page", lines);
+  return w.build();
+}
+
+// Where a click lands on the scroll bar.
+enum Spot { kUpArrow, kDownArrow, kTroughAbove, kTroughBelow };
+
+// The position after a resize, as the viewer documents it: P / M of the
+// new last top record, rounded to the nearest record.
+int Resized(int p, int m, int newMax) { return m == 0 ? 0 : static_cast<int>(static_cast<double>(p) / m * newMax + 0.5); }
+
+class PageScrollX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(client_.display()) << "no X display";
+    file_ = dir_.write("long.vlh", LongPageFile());
+    // A held button repeats its step after initialDelay: far beyond any click.
+    UseViewerResources(dir_, "Lumid*initialDelay: 60000\nLumid*repeatDelay: 60000\n");
+    err_ = dir_.file("err");
+  }
+
+  std::string trace() { return readWholeFile(err_); }
+  TopLine lastTop() {
+    std::vector<TopLine> t = TopLines(trace());
+    return t.empty() ? TopLine{} : t.back();
+  }
+
+  // Starts the viewer and waits until its page is laid out for the page
+  // area's final size and painted.
+  void start() {
+    viewer_ = std::make_unique<ChildProcess>(LumidProgram(), std::vector<std::string>{file_}, "/dev/null", err_);
+    ASSERT_TRUE(HelpServerClient::waitFor([&] { return (window_ = client_.findWindow("Long Page")) != 0; }))
+        << trace();
+    ASSERT_TRUE(settled()) << trace();
+  }
+
+  // The panes found again, the last layout made for the page area's size,
+  // and the page painted after it, unchanged between two looks.
+  bool settled() {
+    return HelpServerClient::waitFor([&] {
+      panes_ = FindViewerPanes(client_.display(), window_);
+      if (!panes_.page.window || !panes_.scrollBar.window) return false;
+      const std::string t = trace();
+      std::vector<LayoutLine> layouts = LayoutLines(t);
+      if (layouts.empty() || layouts.back().height != panes_.page.height ||
+          layouts.back().width != panes_.page.width)
+        return false;
+      if (t.rfind("lumid: painted") < t.rfind("lumid: layout")) return false;
+      WindowPixels a = capture();
+      return !a.empty() && a.pixels == capture().pixels;
+    });
+  }
+
+  WindowPixels capture() { return CaptureWindow(client_.display(), panes_.page.window); }
+
+  void click(Spot spot, bool ctrl = false) {
+    const int w = panes_.scrollBar.width, h = panes_.scrollBar.height;
+    int y = 0;
+    switch (spot) {
+      case kUpArrow: y = w / 2; break;
+      case kDownArrow: y = h - 1 - w / 2; break;
+      case kTroughAbove: y = w + 3; break;
+      case kTroughBelow: y = h - 1 - w - 3; break;
+    }
+    std::string cmd = "xdotool mousemove --window " + std::to_string(panes_.scrollBar.window) + " " +
+                      std::to_string(w / 2) + " " + std::to_string(y) + " ";
+    cmd += ctrl ? "keydown ctrl click 1 keyup ctrl" : "click 1";
+    ASSERT_EQ(runCommand(cmd), 0) << cmd;
+  }
+
+  // Clicks and waits for the scroll it causes; the state after it.
+  TopLine clickAndWait(Spot spot, bool ctrl = false) {
+    const size_t before = TopLines(trace()).size();
+    click(spot, ctrl);
+    EXPECT_TRUE(HelpServerClient::waitFor([&] { return TopLines(trace()).size() > before; }))
+        << "no scroll after a click at spot " << spot << (ctrl ? " with Ctrl" : "");
+    return lastTop();
+  }
+
+  // How far the contents moved up (negative: down) between two looks:
+  // the shift d for which the rows left on screen are the old ones.
+  static int Shift(const WindowPixels& before, const WindowPixels& after, int limit) {
+    if (before.empty() || after.empty() || before.height != after.height || before.width != after.width) return 0;
+    for (int d = 1; d < limit; ++d)
+      for (int sign : {1, -1}) {
+        bool same = true;
+        for (int y = 0; y + d < before.height && same; ++y)
+          same = sign > 0 ? after.RowsEqual(y, before, y + d) : after.RowsEqual(y + d, before, y);
+        if (same) return sign * d;
+      }
+    return 0;
+  }
+
+  // Clicks an arrow and measures the shift of the contents it causes.
+  int clickArrowAndMeasure(Spot arrow, TopLine* state) {
+    WindowPixels before = capture();
+    *state = clickAndWait(arrow);
+    int d = 0;
+    HelpServerClient::waitFor([&] { return (d = Shift(before, capture(), before.height / 2)) != 0; });
+    return d;
+  }
+
+  HelpServerClient client_;
+  TestDir dir_;
+  std::string file_;
+  std::string err_;
+  std::unique_ptr<ChildProcess> viewer_;
+  Window window_ = 0;
+  ViewerPanes panes_;
+};
+
+TEST_F(PageScrollX11, ArrowsStepOneRecordAndTroughClicksAPage) {
+  start();
+  // The down arrow: one record on, the contents up by one record's height.
+  TopLine s;
+  const int pitch = clickArrowAndMeasure(kDownArrow, &s);
+  ASSERT_GT(pitch, 0) << trace();
+  EXPECT_EQ(s.top, 1);
+  // With records all of one height the range ends where the last page
+  // begins, and a page holds as many whole records as fit.
+  const int perPage = panes_.page.height / pitch;
+  EXPECT_EQ(s.max, kLines - perPage) << "pitch " << pitch << ", page " << panes_.page.height;
+  const int max = s.max;
+  ASSERT_GT(max, 3 * perPage) << "the page must scroll several pages";
+
+  // A page on from the last position, within the range, then back.
+  struct Step {
+    Spot spot;
+    int expectedTop;
+  } steps[] = {
+      {kTroughBelow, 1 + perPage},
+      {kTroughBelow, 1 + 2 * perPage},
+      {kTroughAbove, 1 + perPage},
+      {kUpArrow, perPage},
+      {kDownArrow, 1 + perPage},
+  };
+  for (const Step& step : steps) {
+    WindowPixels before = capture();
+    TopLine after = clickAndWait(step.spot);
+    EXPECT_EQ(after.top, step.expectedTop) << "spot " << step.spot << "\n" << trace();
+    EXPECT_EQ(after.max, max);
+    if (step.spot == kUpArrow || step.spot == kDownArrow) {
+      int d = 0;
+      HelpServerClient::waitFor([&] { return (d = Shift(before, capture(), before.height / 2)) != 0; });
+      EXPECT_EQ(d, step.spot == kDownArrow ? pitch : -pitch) << "spot " << step.spot;
+    }
+  }
+  // Ctrl on an arrow goes to the end of the range; the arrows stop there.
+  EXPECT_EQ(clickAndWait(kDownArrow, true).top, max);
+  const size_t lines = TopLines(trace()).size();
+  click(kDownArrow);
+  EXPECT_EQ(clickAndWait(kUpArrow).top, max - 1);
+  EXPECT_EQ(TopLines(trace()).size(), lines + 1) << "the down arrow at the end moved:\n" << trace();
+  EXPECT_EQ(clickAndWait(kUpArrow, true).top, 0);
+  client_.closeLikeWindowManager(window_);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
+TEST_F(PageScrollX11, ResizeKeepsTheFractionOfThePage) {
+  start();
+  TopLine s;
+  const int pitch = clickArrowAndMeasure(kDownArrow, &s);
+  ASSERT_GT(pitch, 0) << trace();
+  const int frameWidth = client_.geometry(window_)[2];
+  // Each row scrolls with its clicks, then resizes the frame.
+  struct Row {
+    std::vector<Spot> clicks;
+    bool ctrl;  // the clicks go to the end of the range
+    int width, height;
+  } rows[] = {
+      {{kTroughBelow, kTroughBelow}, false, frameWidth, 500},
+      {{kDownArrow}, false, frameWidth, 860},
+      {{kDownArrow}, true, frameWidth + 40, 420},  // to the last record, and wider
+      {{kUpArrow, kUpArrow}, false, frameWidth, 700},
+      {{kUpArrow}, true, frameWidth, 560},  // at the top
+  };
+  for (const Row& row : rows) {
+    for (Spot spot : row.clicks) clickAndWait(spot, row.ctrl);
+    const TopLine before = lastTop();
+    const size_t layoutsBefore = LayoutLines(trace()).size();
+    const std::string cmd = "xdotool windowsize " + std::to_string(window_) + " " + std::to_string(row.width) + " " +
+                            std::to_string(row.height);
+    ASSERT_EQ(runCommand(cmd), 0);
+    ASSERT_TRUE(HelpServerClient::waitFor([&] { return client_.geometry(window_)[3] == row.height; })) << cmd;
+    ASSERT_TRUE(settled()) << cmd << "\n" << trace();
+    std::vector<LayoutLine> layouts = LayoutLines(trace());
+    ASSERT_GT(layouts.size(), layoutsBefore) << cmd;
+    // Every layout since keeps the fraction of the one before it.
+    int p = before.top, m = before.max;
+    for (size_t i = layoutsBefore; i < layouts.size(); ++i) {
+      const LayoutLine& l = layouts[i];
+      const int perPage = l.height / pitch;
+      EXPECT_EQ(l.max, perPage >= kLines ? 0 : kLines - perPage) << cmd << " layout " << l.width << "x" << l.height;
+      EXPECT_EQ(l.top, Resized(p, m, l.max)) << cmd << " from " << p << " of " << m << " to a range of " << l.max;
+      p = l.top;
+      m = l.max;
+    }
+    if (before.top == before.max) {
+      EXPECT_EQ(p, m) << "the end of the page stays at the end";
+    }
+    if (before.top == 0) {
+      EXPECT_EQ(p, 0) << "the top stays at the top";
+    }
+    EXPECT_EQ(lastTop().top, p);
+  }
+  client_.closeLikeWindowManager(window_);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
+}  // namespace
