@@ -8,6 +8,8 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,7 +76,8 @@ class PageScrollX11 : public ::testing::Test {
       if (layouts.empty() || layouts.back().height != panes_.page.height ||
           layouts.back().width != panes_.page.width)
         return false;
-      if (t.rfind("lumid: painted") < t.rfind("lumid: layout")) return false;
+      const size_t painted = t.rfind("lumid: painted");
+      if (painted == std::string::npos || painted < t.rfind("lumid: layout")) return false;
       WindowPixels a = capture();
       return !a.empty() && a.pixels == capture().pixels;
     });
@@ -119,6 +122,41 @@ class PageScrollX11 : public ::testing::Test {
       }
     return 0;
   }
+
+  // The page as painted whole: covered by a window of another colour and
+  // uncovered again, so that the viewer repaints all of it.
+  WindowPixels repainted() {
+    const int paints = Count(trace(), "lumid: painted");
+    CoverAndUncover(client_.display(), panes_.page.window, kCoverColour);
+    WindowPixels whole;
+    EXPECT_TRUE(HelpServerClient::waitFor([&] {
+      if (Count(trace(), "lumid: painted") <= paints) return false;
+      whole = capture();
+      return !whole.empty() && std::find(whole.pixels.begin(), whole.pixels.end(), kCoverColour) == whole.pixels.end() &&
+             whole.pixels == capture().pixels;
+    })) << "no repaint";
+    return whole;
+  }
+
+  // The page once painted after its last scroll.
+  WindowPixels paintedAfterScroll() {
+    WindowPixels shown;
+    EXPECT_TRUE(HelpServerClient::waitFor([&] {
+      const std::string t = trace();
+      const size_t painted = t.rfind("lumid: painted"), top = t.rfind("lumid: top");
+      if (painted == std::string::npos || top == std::string::npos || painted < top) return false;
+      shown = capture();
+      return !shown.empty() && shown.pixels == capture().pixels;
+    })) << "no paint after the scroll";
+    return shown;
+  }
+
+  static int Count(const std::string& text, const std::string& line) {
+    int n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  }
+  static constexpr uint32_t kCoverColour = 0xFF00FF;
 
   // Clicks an arrow and measures the shift of the contents it causes.
   int clickArrowAndMeasure(Spot arrow, TopLine* state) {
@@ -173,6 +211,8 @@ TEST_F(PageScrollX11, ArrowsStepOneRecordAndTroughClicksAPage) {
       HelpServerClient::waitFor([&] { return (d = Shift(before, capture(), before.height / 2)) != 0; });
       EXPECT_EQ(d, step.spot == kDownArrow ? pitch : -pitch) << "spot " << step.spot;
     }
+    // What the step left on the screen is what a whole repaint shows.
+    EXPECT_TRUE(paintedAfterScroll().pixels == repainted().pixels) << "spot " << step.spot;
   }
   // Ctrl on an arrow goes to the end of the range; the arrows stop there.
   EXPECT_EQ(clickAndWait(kDownArrow, true).top, max);
