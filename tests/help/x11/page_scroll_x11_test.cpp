@@ -126,8 +126,14 @@ class PageScrollX11 : public ::testing::Test {
   // The page as painted whole: covered by a window of another colour and
   // uncovered again, so that the viewer repaints all of it.
   WindowPixels repainted() {
+    return uncovered(Cover(client_.display(), panes_.page.window, 0, kCoverColour));
+  }
+
+  // The page once the window `cover` is gone and the viewer has painted
+  // what it hid.
+  WindowPixels uncovered(Window cover) {
     const int paints = Count(trace(), "lumid: painted");
-    CoverAndUncover(client_.display(), panes_.page.window, kCoverColour);
+    Uncover(client_.display(), cover);
     WindowPixels whole;
     EXPECT_TRUE(HelpServerClient::waitFor([&] {
       if (Count(trace(), "lumid: painted") <= paints) return false;
@@ -191,28 +197,38 @@ TEST_F(PageScrollX11, ArrowsStepOneRecordAndTroughClicksAPage) {
   ASSERT_GT(max, 3 * perPage) << "the page must scroll several pages";
 
   // A page on from the last position, within the range, then back.
+  // A page on from the last position, within the range, then back; the
+  // last steps with the lower half of the page hidden behind another
+  // window, so that part of what is copied up or down is not on screen.
   struct Step {
     Spot spot;
     int expectedTop;
+    bool covered;
   } steps[] = {
-      {kTroughBelow, 1 + perPage},
-      {kTroughBelow, 1 + 2 * perPage},
-      {kTroughAbove, 1 + perPage},
-      {kUpArrow, perPage},
-      {kDownArrow, 1 + perPage},
+      {kTroughBelow, 1 + perPage, false},
+      {kTroughBelow, 1 + 2 * perPage, false},
+      {kTroughAbove, 1 + perPage, false},
+      {kUpArrow, perPage, false},
+      {kDownArrow, 1 + perPage, false},
+      {kDownArrow, 2 + perPage, true},
+      {kUpArrow, 1 + perPage, true},
   };
   for (const Step& step : steps) {
+    Window cover = 0;
+    if (step.covered) cover = Cover(client_.display(), panes_.page.window, panes_.page.height / 2, kCoverColour);
     WindowPixels before = capture();
     TopLine after = clickAndWait(step.spot);
     EXPECT_EQ(after.top, step.expectedTop) << "spot " << step.spot << "\n" << trace();
     EXPECT_EQ(after.max, max);
-    if (step.spot == kUpArrow || step.spot == kDownArrow) {
+    if (!step.covered && (step.spot == kUpArrow || step.spot == kDownArrow)) {
       int d = 0;
       HelpServerClient::waitFor([&] { return (d = Shift(before, capture(), before.height / 2)) != 0; });
       EXPECT_EQ(d, step.spot == kDownArrow ? pitch : -pitch) << "spot " << step.spot;
     }
+    WindowPixels shown = paintedAfterScroll();
+    if (cover) shown = uncovered(cover);
     // What the step left on the screen is what a whole repaint shows.
-    EXPECT_TRUE(paintedAfterScroll().pixels == repainted().pixels) << "spot " << step.spot;
+    EXPECT_TRUE(shown.pixels == repainted().pixels) << "spot " << step.spot << (step.covered ? ", covered" : "");
   }
   // Ctrl on an arrow goes to the end of the range; the arrows stop there.
   EXPECT_EQ(clickAndWait(kDownArrow, true).top, max);

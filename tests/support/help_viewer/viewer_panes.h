@@ -193,22 +193,28 @@ inline bool ContainsInk(const WindowPixels& hay, const InkMask& needle) {
   return false;
 }
 
-/// Covers window `w` with a window of colour `rgb` that no window manager
-/// handles, then takes it away: the X server sends `w` exposures for all
-/// of it, as when another window had been in front.
-inline void CoverAndUncover(Display* d, Window w, uint32_t rgb) {
+/// Covers window `w` from `top` down with a window of colour `rgb` that
+/// no window manager handles; Uncover takes it away, and the X server then
+/// sends `w` exposures for what it hid, as when another window had been
+/// in front.
+inline Window Cover(Display* d, Window w, int top, uint32_t rgb) {
   Window root = DefaultRootWindow(d), child;
   int x = 0, y = 0;
   XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a)) return;
-  XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+  if (!XGetWindowAttributes(d, w, &a) || top >= a.height) return 0;
+  XTranslateCoordinates(d, w, root, 0, top, &x, &y, &child);
   XSetWindowAttributes set;
   set.override_redirect = True;
   set.background_pixel = rgb;  // a TrueColor screen of 24 bits
-  Window cover = XCreateWindow(d, root, x, y, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), 0,
+  Window cover = XCreateWindow(d, root, x, y, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height - top), 0,
                                CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &set);
   XMapRaised(d, cover);
   XSync(d, False);
+  return cover;
+}
+
+inline void Uncover(Display* d, Window cover) {
+  if (!cover) return;
   XDestroyWindow(d, cover);
   XSync(d, False);
 }
