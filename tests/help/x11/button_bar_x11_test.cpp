@@ -1,7 +1,7 @@
 // The button bar of a standalone lumid on the screen this test runs on: the
 // frame's place, the bar's height, the five buttons' places and sizes and
 // their font follow the screen width. CTest runs this on private servers
-// of 640 x 480 and 800 x 600 as well as with the other X tests.
+// of 640 x 480, 800 x 600 and 1024 x 768 as well as with the other X tests.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
