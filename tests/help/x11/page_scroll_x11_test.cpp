@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/help/vlh_writer.h"
@@ -237,6 +238,22 @@ TEST_F(PageScrollX11, ArrowsStepOneRecordAndTroughClicksAPage) {
   EXPECT_EQ(clickAndWait(kUpArrow).top, max - 1);
   EXPECT_EQ(TopLines(trace()).size(), lines + 1) << "the down arrow at the end moved:\n" << trace();
   EXPECT_EQ(clickAndWait(kUpArrow, true).top, 0);
+
+  // The thumb, at the top now, dragged to the bottom of the trough and back.
+  const int sx = panes_.scrollBar.width / 2;
+  const std::vector<std::pair<int, int>> drags = {{panes_.scrollBar.height - 1, max}, {0, 0}};
+  int from = panes_.scrollBar.width + 3;
+  for (const auto& [to, expectedTop] : drags) {
+    const std::string bar = std::to_string(panes_.scrollBar.window);
+    const std::string cmd = "xdotool mousemove --window " + bar + " " + std::to_string(sx) + " " + std::to_string(from) +
+                            " mousedown 1 mousemove --window " + bar + " " + std::to_string(sx) + " " +
+                            std::to_string((from + to) / 2) + " mousemove --window " + bar + " " + std::to_string(sx) +
+                            " " + std::to_string(to) + " mouseup 1";
+    ASSERT_EQ(runCommand(cmd), 0) << cmd;
+    EXPECT_TRUE(HelpServerClient::waitFor([&] { return lastTop().top == expectedTop; })) << cmd << "\n" << trace();
+    EXPECT_TRUE(paintedAfterScroll().pixels == repainted().pixels) << cmd;
+    from = to == 0 ? panes_.scrollBar.width + 3 : panes_.scrollBar.height - panes_.scrollBar.width - 3;
+  }
   client_.closeLikeWindowManager(window_);
   EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
 }
