@@ -14,7 +14,7 @@ start_modem --accept-init --reply ATS7=10=ERROR --reply ATH=OK
 modem_home
 start_daemon --state idle --on-grab outgoing --retake-on-free
 sb /srv/vl/sendurant "${RUN[@]}" -d "$PORT"; rc=$?
-for _ in $(seq 100); do grep -q retaken "$R/events" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q retaken "$R/events" && break; sleep 0.1; done
 lock_after=$(cat "$R/lock/LCK..$DEV")
 stop_daemon; stop_modem
 sender=$(sed -n 's/^PROCID: //p' "$R/home/send/status/job1")

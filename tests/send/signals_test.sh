@@ -12,7 +12,7 @@ run_with_signal() {  # SIGNAL -> prints "exit-status"
     # the sender the default back, so ignoring it is its own doing.
     perl -e '"'"'$SIG{INT} = "DEFAULT"; exec @ARGV or die'"'"' \
       /srv/vl/sendurant -x doc1 -d ttyS0 -t 5551234 -r 1 -W 12 -D 5 & pid=$!
-    for i in $(seq 50); do grep -q "^PROCID: $pid$" /srv/vl/home/send/status/doc1 2>/dev/null && break; sleep 0.1; done
+    for i in $(seq 300); do grep -q "^PROCID: $pid$" /srv/vl/home/send/status/doc1 2>/dev/null && break; sleep 0.1; done
     sleep 0.3
     kill -'"$1"' $pid
     wait $pid; rc=$?

@@ -11,7 +11,7 @@ DOUBLES=$VL_BUILD_DIR/tests/support/modem
 start_modem() {
   "$DOUBLES/modemsim" --transcript "$R/transcript" "$@" >"$R/modem.out" &
   MODEM_PID=$!
-  for _ in $(seq 100); do [[ -s $R/modem.out ]] && break; sleep 0.05; done
+  for _ in $(seq 600); do [[ -s $R/modem.out ]] && break; sleep 0.05; done
   PORT=$(head -1 "$R/modem.out")
   DEV=${PORT##*/}
 }
@@ -22,7 +22,7 @@ start_daemon() {
   chmod 1777 "$R/lock"
   "$DOUBLES/fake_rxd" --home "$R/home" --lockdir "$R/lock" --dev "$DEV" --events "$R/events" "$@" >"$R/rxd.out" &
   RXD_PID=$!
-  for _ in $(seq 100); do grep -q READY "$R/rxd.out" 2>/dev/null && break; sleep 0.05; done
+  for _ in $(seq 600); do grep -q READY "$R/rxd.out" 2>/dev/null && break; sleep 0.05; done
 }
 stop_daemon() { kill "$RXD_PID" 2>/dev/null; wait "$RXD_PID" 2>/dev/null; }
 

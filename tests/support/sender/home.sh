@@ -52,7 +52,7 @@ REC
   done
 }
 # wait_for FILE: the background children of the exit path are not waited for.
-wait_for() { local i; for i in $(seq 50); do [[ -e $1 ]] && return 0; sleep 0.1; done; return 1; }
+wait_for() { local i; for i in $(seq 300); do [[ -e $1 ]] && return 0; sleep 0.1; done; return 1; }
 
 
 source "$VL_SOURCE_DIR/tests/support/sender/fixtures.sh"

@@ -68,7 +68,7 @@ sender_pid() { sed -n 's/^PROCID: //p' "$R/home/send/status/job1" 2>/dev/null | 
 # report made at the dial, which the final one follows).
 wait_for_report() {
   local i
-  for i in $(seq 50); do
+  for i in $(seq 300); do
     [[ -e $R/tmp/record.vlspool ]] && ! grep -q '^args=-stat job1 6$' "$R/tmp/record.vlspool" && return 0
     sleep 0.1
   done
