@@ -67,7 +67,7 @@ struct Viewer {
     err = dir.file("err");
     process = std::make_unique<ChildProcess>(VL_LUMID, std::vector<std::string>{dir.write("p.vlh", PageOf(lines))},
                                              "/dev/null", err);
-    if (!HelpServerClient::waitFor([&] { return (window = client.findWindow("Long Page")) != 0; }, 60000)) return false;
+    if (!HelpServerClient::waitFor([&] { return (window = FindTopLevel(client.display(), "Long Page")) != 0; }, 60000)) return false;
     return HelpServerClient::waitFor([&] {
       panes = FindViewerPanes(client.display(), window);
       return panes.scrollBar.window && readWholeFileHasPaint();

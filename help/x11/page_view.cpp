@@ -117,8 +117,9 @@ int PageView::onPaint() {
   d.lock();
   d.setBackgroundMode(kTransparent);
   if (layout_) {
-    const int y = state_.originY;
-    ZPageCanvas canvas(d, PageRect{0, y, viewWidth_, y + viewHeight_});
+    // Only the records in the area being repainted: after a scroll step that
+    // is the uncovered strip, not the whole view.
+    ZPageCanvas canvas(d);
     zBrush black(zColor(0, 0, 0));
     zPen pen(zColor(0, 0, 0), 0, 2);
     d.pushBrush(&black);

@@ -77,7 +77,7 @@ TEST_F(ButtonBarX11, FramePlaceAndButtonsFollowTheScreenWidth) {
 
   ChildProcess viewer(LumidProgram(), {guide_}, "/dev/null", err_);
   Window w = 0;
-  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (w = client_.findWindow("Guide Contents")) != 0; }));
+  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (w = FindTopLevel(client_.display(), "Guide Contents")) != 0; }));
 
   FrameGeometry expected = HelpFrameGeometry(sw, sh);
   for (const FrameRow& f : kFrameRows)

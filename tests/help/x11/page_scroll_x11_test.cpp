@@ -61,7 +61,7 @@ class PageScrollX11 : public ::testing::Test {
   // area's final size and painted.
   void start() {
     viewer_ = std::make_unique<ChildProcess>(LumidProgram(), std::vector<std::string>{file_}, "/dev/null", err_);
-    ASSERT_TRUE(HelpServerClient::waitFor([&] { return (window_ = client_.findWindow("Long Page")) != 0; }))
+    ASSERT_TRUE(HelpServerClient::waitFor([&] { return (window_ = FindTopLevel(client_.display(), "Long Page")) != 0; }))
         << trace();
     ASSERT_TRUE(settled()) << trace();
   }

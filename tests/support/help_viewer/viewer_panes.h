@@ -27,6 +27,27 @@ struct ViewerPanes {
   PaneGeometry scrollBar;
 };
 
+/// While it lives, X errors of this process are ignored: windows of the
+/// program under test may go away between two requests that look at them,
+/// and Xlib's default handler would end the test program.
+class IgnoreXErrors {
+ public:
+  explicit IgnoreXErrors(Display* d) : d_(d) {
+    XSync(d_, False);
+    old_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  ~IgnoreXErrors() {
+    XSync(d_, False);
+    XSetErrorHandler(old_);
+  }
+  IgnoreXErrors(const IgnoreXErrors&) = delete;
+  IgnoreXErrors& operator=(const IgnoreXErrors&) = delete;
+
+ private:
+  Display* d_;
+  XErrorHandler old_;
+};
+
 namespace viewer_panes_detail {
 
 inline bool Viewable(Display* d, Window w) {
@@ -87,9 +108,28 @@ inline void Walk(Display* d, Window w, ViewerPanes& panes) {
 /// The panes under `top` (the viewer's main window) as far as they are
 /// mapped; the windows of those not found are 0.
 inline ViewerPanes FindViewerPanes(Display* d, Window top) {
+  IgnoreXErrors guard(d);
   ViewerPanes panes;
   viewer_panes_detail::Walk(d, top, panes);
   return panes;
+}
+
+/// The mapped top-level window named `name`, or 0.
+inline Window FindTopLevel(Display* d, const std::string& name) {
+  IgnoreXErrors guard(d);
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    char* title = nullptr;
+    if (viewer_panes_detail::Viewable(d, kids[i]) && XFetchName(d, kids[i], &title) && title) {
+      if (name == title) found = kids[i];
+    }
+    if (title) XFree(title);
+  }
+  if (kids) XFree(kids);
+  return found;
 }
 
 /// A window's pixels as 0xRRGGBB, row by row (empty when not viewable).
@@ -112,14 +152,12 @@ inline uint32_t RgbOf(const XImage* img, unsigned long p) {
 
 inline WindowPixels CaptureWindow(Display* d, Window w) {
   WindowPixels out;
+  // A window resized or unmapped meanwhile refuses GetImage: a missed look.
+  IgnoreXErrors guard(d);
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return out;
-  // A window resized or unmapped meanwhile refuses GetImage: a missed look.
-  XErrorHandler old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
                           ZPixmap);
-  XSync(d, False);
-  XSetErrorHandler(old);
   if (!img) return out;
   out.width = a.width;
   out.height = a.height;
