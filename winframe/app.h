@@ -71,6 +71,7 @@ class zApp {
   /// Modal loops count themselves in and out; accelerators rest meanwhile.
   void enterModal() { ++modal_; }
   void leaveModal() { --modal_; }
+  bool inModal() const { return modal_ > 0; }
 
   zAppFrame* mainFrame() const { return mainFrame_; }
   void setMainFrame(zAppFrame* f) { mainFrame_ = f; }

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "winframe/app.h"
+#include "winframe/dialog_extra.h"
 #include "winframe/font.h"
 #include "winframe/widget_font.h"
 #include "winframe/push_button.h"
@@ -120,9 +121,7 @@ void zDialogFrame::build(const DialogTemplate& t) {
   zRect box = dialogRectToPixels(t.x, t.y, t.width, t.height, m.avgCharWidth, m.height);
   title_ = t.title ? t.title : "";
 
-  MwmHints hints = mwmHintsForStyle(t.style);
-  XtVaSetValues(shell_, XmNtitle, title_.c_str(), XmNmwmDecorations, static_cast<int>(hints.decorations),
-                XmNmwmFunctions, static_cast<int>(hints.functions), nullptr);
+  XtVaSetValues(shell_, XmNtitle, title_.c_str(), nullptr);
   Widget board = XtVaCreateWidget("board", xmBulletinBoardWidgetClass, shell_, XmNmarginWidth, 0, XmNmarginHeight,
                                   0, XmNresizePolicy, XmRESIZE_NONE, XmNnoResize, True, XmNautoUnmanage, False,
                                   XmNwidth, static_cast<Dimension>(clampWindowExtent(box.width())), XmNheight,
@@ -133,6 +132,11 @@ void zDialogFrame::build(const DialogTemplate& t) {
   XtTranslateCoords(XtParent(shell_), 0, 0, &ox, &oy);
   XtVaSetValues(shell_, XmNx, static_cast<Position>(ox + box.left), XmNy, static_cast<Position>(oy + box.top),
                 nullptr);
+
+  // After the board: a bulletin board sets window-manager functions of its own.
+  MwmHints hints = mwmHintsForStyle(t.style);
+  XtVaSetValues(shell_, XmNmwmDecorations, static_cast<int>(hints.decorations), XmNmwmFunctions,
+                static_cast<int>(hints.functions), nullptr);
 
   Widget initialFocus = nullptr;
   for (const ControlTemplate* c = t.controls; c && !(c->classNumber == 0 && c->className == nullptr); ++c) {
@@ -145,6 +149,7 @@ void zDialogFrame::build(const DialogTemplate& t) {
     XtSetArg(args[n], XmNheight, static_cast<Dimension>(clampWindowExtent(r.height()))); ++n;
     std::unique_ptr<zControl> control;
     Widget positioned = nullptr;
+    bool iconSized = false;  // an icon keeps its own size
     switch (c->classNumber) {
       case kCtlButton: {
         MnemonicLabel ml = splitMnemonic(c->text);
@@ -179,8 +184,18 @@ void zDialogFrame::build(const DialogTemplate& t) {
         break;
       }
       default: {
-        // Static text; "#<id>" would name an icon, which shows as no text.
-        const char* text = c->text && c->text[0] != '#' ? c->text : "";
+        const int icon = staticIconResource(c->text, c->style);
+        if (icon >= 0) {
+          Widget w = createIconLabel(board, static_cast<unsigned>(icon), r.left, r.top);
+          if (w) {
+            iconSized = true;
+            positioned = w;
+            control = std::make_unique<zControl>(w, c->id);
+            break;
+          }
+        }
+        // Static text; an icon named by "#<id>" that cannot be shown shows nothing.
+        const char* text = c->text && (c->text[0] != '#' || icon < 0) ? c->text : "";
         XmString s = XmStringCreateLocalized(const_cast<char*>(text));
         unsigned char align = (c->style & 0xF) == 1 ? XmALIGNMENT_CENTER : XmALIGNMENT_BEGINNING;
         Widget w = XtVaCreateManagedWidget("static", xmLabelWidgetClass, board, XmNlabelString, s, XmNalignment,
@@ -191,13 +206,13 @@ void zDialogFrame::build(const DialogTemplate& t) {
         break;
       }
     }
-    XtSetValues(positioned, args, n);
+    XtSetValues(positioned, args, iconSized ? 2 : n);
     // The keyboard starts in the first control that is a tab stop.
     if ((c->style & kStyleTabStop) && !initialFocus) {
       initialFocus = control->widget();
       XtVaSetValues(board, XmNinitialFocus, initialFocus, nullptr);
     }
-    control->setFont(font_.get());
+    if (!iconSized) control->setFont(font_.get());
     controls_.push_back(std::move(control));
   }
 }
@@ -226,6 +241,7 @@ void zDialogFrame::show(int mode) {
     return;
   }
   XtManageChild(widget());
+  raiseIconLabels(widget());
   shown_ = true;
 }
 

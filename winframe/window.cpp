@@ -175,6 +175,8 @@ void zWindow::deferFocus() {
 void zWindow::focusNow(XtPointer self, XtIntervalId*) {
   auto* w = static_cast<zWindow*>(self);
   w->focusTimer_ = 0;
+  // A modal dialog that came up meanwhile keeps the keyboard.
+  if (zApp::instance().inModal()) return;
   Window target = w->focusWindow();
   if (!target) return;
   Display* d = zApp::instance().display();

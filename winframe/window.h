@@ -65,7 +65,8 @@ class zWindow {
 
   /// Gives the window the keyboard focus 150 ms from now, once the events
   /// in hand are through; nothing happens when the window is gone by then,
-  /// not viewable, or focused already. A later request replaces an earlier.
+  /// not viewable, or focused already, or while a modal loop runs (its
+  /// dialog keeps the keyboard). A later request replaces an earlier.
   void deferFocus();
 
   /// The window's drawing context, made on first use.

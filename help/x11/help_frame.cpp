@@ -189,6 +189,7 @@ void HelpFrame::OpenFile() {
     ModalScope modal;
     chosen = zFileSelection(this, "Select File", nullptr, "Vostrel Help Files (*.vlh)", "*.vlh", &path);
   }
+  debugTrace("lumid: chosen %s", chosen ? path.c_str() : "nothing");
   if (chosen && open_) open_(path);
 }
 

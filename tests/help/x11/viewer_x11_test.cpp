@@ -5,74 +5,14 @@
 // debugOn resource) shows the history and scroll state.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <climits>
-#include <memory>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/help_viewer/guide_file.h"
-#include "tests/support/help_viewer/help_server_client.h"
-#include "tests/support/run.h"
-#include "tests/support/test_dir.h"
+#include "tests/support/help_viewer/viewer_fixture.h"
+
+#include <X11/Xatom.h>  // after gtest: its macros clash with gtest's names
 
 namespace {
-
-std::string LumidPath() {
-  char self[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = std::string(self, n > 0 ? static_cast<size_t>(n) : 0);
-  dir = dir.substr(0, dir.rfind('/'));
-  return dir + "/../../bin/lumid";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int CountLines(const std::string& text, const std::string& line) {
-  int n = 0;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);)
-    if (l == line) ++n;
-  return n;
-}
-
-class ViewerX11 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(client_.display()) << "no X display";
-    guide_ = dir_.write("guide.vlh", GuideHelpFile());
-    // The trace of the framework, and LeakSanitizer quiet about the X libraries.
-    setenv("XENVIRONMENT", dir_.write("resources", "Lumid*debugOn: true\n").c_str(), 1);
-    setenv("LSAN_OPTIONS",
-           ("suppressions=" + std::string(VL_TEST_SUPPORT_DIR) + "/x11/lsan_x_libraries.supp:print_suppressions=0")
-               .c_str(),
-           1);
-    err_ = dir_.file("err");
-  }
-  std::string trace() { return ReadFile(err_); }
-  bool traced(const std::string& line, int times = 1) {
-    return HelpServerClient::waitFor([&] { return CountLines(trace(), line) >= times; });
-  }
-  bool shows(Window w, uint32_t colour) {
-    return HelpServerClient::waitFor([&] { return client_.countColour(w, colour) >= 24 * 24; });
-  }
-
-  HelpServerClient client_;
-  TestDir dir_;
-  std::string guide_;
-  std::string err_;
-};
 
 TEST_F(ViewerX11, ServerStartsOpensJumpsAndCloses) {
   ServerMessage start = client_.start(LumidPath(), err_);
@@ -163,63 +103,13 @@ TEST_F(ViewerX11, CommandsWaitForTheMessageBox) {
   Window box = 0;
   ASSERT_TRUE(HelpServerClient::waitFor([&] { return (box = client_.findWindow("Message")) != 0; })) << trace();
   client_.send({"CAPTION after"});
-  usleep(500 * 1000);
+  // The viewer takes the property at once, but keeps its command.
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return !client_.propertyPresent(); }));
   EXPECT_EQ(client_.title(v), "Guide Contents");
   EXPECT_EQ(runCommand("xdotool windowfocus --sync " + std::to_string(box) + " key Return"), 0);
   EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "after"; })) << trace();
   EXPECT_TRUE(shows(v, kContentsColour));
 }
-
-}  // namespace
-
-namespace {
-
-// The bounding box (left, top, right, bottom) of a colour in a window.
-std::vector<int> ColourBox(Display* d, Window w, uint32_t rgb) {
-  XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return {};
-  XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                          ZPixmap);
-  if (!img) return {};
-  std::vector<int> box;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      unsigned long p = XGetPixel(img, x, y);
-      uint32_t v = static_cast<uint32_t>(((p & img->red_mask) >> 16) << 16 | ((p & img->green_mask) >> 8) << 8 |
-                                         (p & img->blue_mask));
-      if (v != rgb) continue;
-      if (box.empty()) box = {x, y, x, y};
-      box[0] = std::min(box[0], x);
-      box[2] = std::max(box[2], x);
-      box[3] = y;
-    }
-  XDestroyImage(img);
-  return box;
-}
-
-class StandaloneX11 : public ViewerX11 {
- protected:
-  Window startStandalone() {
-    viewer_ = std::make_unique<ChildProcess>(LumidPath(), std::vector<std::string>{guide_}, "/dev/null", err_);
-    Window w = 0;
-    HelpServerClient::waitFor([&] { return (w = client_.findWindow("Guide Contents")) != 0; });
-    if (w) {
-      shows(w, kContentsColour);
-      runCommand("xdotool windowfocus --sync " + std::to_string(w));
-      // The page view takes the focus 150 ms after it is shown.
-      usleep(400 * 1000);
-    }
-    return w;
-  }
-  void key(Window w, const std::string& keys) {
-    runCommand("xdotool windowfocus --sync " + std::to_string(w) + " key " + keys);
-  }
-  void clickAt(Window w, int x, int y, int button = 1) {
-    runCommand("xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y) +
-               " click " + std::to_string(button));
-  }
-  std::unique_ptr<ChildProcess> viewer_;
-};
 
 TEST_F(StandaloneX11, OpensAtItsPlaceWithMenuAndButtons) {
   Window w = startStandalone();
@@ -228,7 +118,7 @@ TEST_F(StandaloneX11, OpensAtItsPlaceWithMenuAndButtons) {
   EXPECT_EQ(client_.geometry(w), (std::vector<int>{640, 64, 576, 768}));
   EXPECT_GT(client_.countColour(w, 0xC0C0C0), 576 * 29);  // menu bar and button bar
   EXPECT_GT(client_.countColour(w, 0xFFFFFF), 400 * 400);  // the page
-  EXPECT_EQ(runCommand("import -window " + std::to_string(w) + " " + dir_.file("main.png")), 0);
+  EXPECT_EQ(screenshot(w, "main.png"), "576x768");
   client_.closeLikeWindowManager(w);
   EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
 }
@@ -260,16 +150,19 @@ TEST_F(StandaloneX11, AcceleratorsLinksAndHistory) {
   key(w, "alt+c");
   ASSERT_TRUE(shows(w, kContentsColour));
   // The link line lies below the image line, from the left margin on.
-  std::vector<int> image = ColourBox(client_.display(), w, kContentsColour);
-  ASSERT_EQ(image.size(), 4u);
-  const int linkY = image[3] + 8;
+  ColourBox image = X11Client::findColour(x_.capture(w), kContentsColour);
+  ASSERT_TRUE(image.found);
+  const int linkY = image.bottom + 8;
   const int shownBefore = CountLines(trace(), "lumid: topic 5");
   clickAt(w, 12, linkY, 5);  // the wheel scrolls, it never follows a link
   EXPECT_TRUE(traced("lumid: top 1 of 19")) << trace();
   key(w, "Home");
   ASSERT_TRUE(shows(w, kContentsColour));
   clickAt(w, 12, linkY, 3);
-  usleep(300 * 1000);
+  // Keys after the click: once they have acted, so has the click.
+  const int tops = CountLines(trace(), "lumid: top 0 of 19");
+  key(w, "Down Home");
+  EXPECT_TRUE(traced("lumid: top 0 of 19", tops + 1)) << trace();
   EXPECT_EQ(CountLines(trace(), "lumid: topic 5"), shownBefore);
   // The link cursor switches on entering a link, not at every motion in it.
   runCommand("xdotool mousemove --window " + std::to_string(w) + " 200 " + std::to_string(linkY + 300));
@@ -281,7 +174,10 @@ TEST_F(StandaloneX11, AcceleratorsLinksAndHistory) {
   runCommand("xdotool mousemove --window " + std::to_string(w) + " 12 " + std::to_string(linkY));
   EXPECT_TRUE(traced("lumid: cursor link", links + 1)) << trace();
   runCommand("xdotool mousemove --window " + std::to_string(w) + " 20 " + std::to_string(linkY));
-  usleep(300 * 1000);
+  // Leaving the link afterwards: once the arrow is back, the move within it is through.
+  const int arrows = CountLines(trace(), "lumid: cursor arrow");
+  runCommand("xdotool mousemove --window " + std::to_string(w) + " 200 " + std::to_string(linkY + 300));
+  EXPECT_TRUE(traced("lumid: cursor arrow", arrows + 1)) << trace();
   EXPECT_EQ(CountLines(trace(), "lumid: cursor link"), links + 1);
   clickAt(w, 20, linkY, 1);
   EXPECT_TRUE(shows(w, kSendingColour)) << trace();
@@ -316,17 +212,19 @@ TEST_F(StandaloneX11, SearchDialogFindsTopicsByKeyword) {
   key(w, "alt+s");
   Window search = 0;
   ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; })) << trace();
-  EXPECT_EQ(runCommand("import -window " + std::to_string(search) + " " + dir_.file("search.png")), 0);
+  EXPECT_NE(screenshot(search, "search.png"), "");
   runCommand("xdotool windowfocus --sync " + std::to_string(search) + " type 'fax send'");
   EXPECT_TRUE(traced("lumid: search 2")) << trace();
   runCommand("xdotool windowfocus --sync " + std::to_string(search) + " key Return");
   EXPECT_TRUE(shows(w, kSendingColour)) << trace();
   EXPECT_TRUE(client_.waitForNothing("Search"));
-  // Opened again, the kept text comes back and filters at once.
+  // Opened again, the kept text comes back and filters at once. First the
+  // focus goes back to the page (150 ms after the dialog closed), so that
+  // it does not move while the test types into the new dialog.
+  EXPECT_TRUE(pageFocused(w));
   key(w, "alt+s");
   ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; }));
   EXPECT_TRUE(traced("lumid: search 2", 2)) << trace();
-  usleep(500 * 1000);  // the dialog takes its initial focus
   runCommand("xdotool windowfocus --sync " + std::to_string(search) + " type printer");
   EXPECT_TRUE(traced("lumid: search 1")) << trace();
   runCommand("xdotool windowfocus --sync " + std::to_string(search) + " key Return");

@@ -9,6 +9,8 @@
 //   topic 7 "Seven" (blue image 11).
 // Keywords "fax send" -> 5, "Sending a FAX" -> 5, "printer" -> 7; names
 // intro.htm -> 5, 7 -> 7.
+// A second file, OtherHelpFile: one topic 3 "Other Contents" (image 12 in
+// its own colour).
 
 #include <cstdint>
 #include <string>
@@ -18,6 +20,7 @@
 constexpr uint32_t kContentsColour = 0xE01030;
 constexpr uint32_t kSendingColour = 0x20C040;
 constexpr uint32_t kSevenColour = 0x3040E0;
+constexpr uint32_t kOtherColour = 0xE0A010;
 
 // An uncompressed 8-bit BMP of `size` x `size` pixels in one colour.
 inline std::string SolidBmp(int size, uint32_t rgb) {
@@ -82,5 +85,11 @@ inline std::string GuideHelpFile() {
       .addImage(10, SolidBmp(24, kSendingColour))
       .addTopic(7, "Seven", {ImageParagraph("Seven ", 11)})
       .addImage(11, SolidBmp(24, kSevenColour));
+  return w.build();
+}
+
+inline std::string OtherHelpFile() {
+  VlhWriter w;
+  w.addTopic(3, "Other Contents", {ImageParagraph("Other ", 12)}).addImage(12, SolidBmp(24, kOtherColour));
   return w.build();
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/x11/child_process.h"
+#include "tests/support/x11/x11_client.h"
 
 struct ServerMessage {
   bool received = false;
@@ -57,24 +58,54 @@ class HelpServerClient {
 
   /// Starts the viewer in help-server mode for this client's window and
   /// waits for its start message; the viewer's window then is known.
-  ServerMessage start(const std::string& program, const std::string& errPath, const std::string& nonce = "t") {
+  /// `workDir`: the viewer's working directory (for relative file names).
+  ServerMessage start(const std::string& program, const std::string& errPath, const std::string& nonce = "t",
+                      const std::string& workDir = "") {
     const std::string server = "HelpServer" + std::to_string(window_) + "." + nonce;
     serverAtom_ = XInternAtom(dpy_, server.c_str(), False);
-    viewer_ = std::make_unique<ChildProcess>(program, std::vector<std::string>{"-S" + server}, "/dev/null", errPath);
+    viewer_ = std::make_unique<ChildProcess>(program, std::vector<std::string>{"-S" + server}, "/dev/null", errPath,
+                                             workDir);
     ServerMessage m = waitMessage(10000);
     if (m.received && m.data[2] == 1) viewerWindow_ = static_cast<Window>(m.data[3]);
     return m;
   }
 
+  /// Destroys this client's window, as a client that goes away before
+  /// the viewer does.
+  void destroyClientWindow() {
+    XDestroyWindow(dpy_, window_);
+    XSync(dpy_, False);
+  }
+
+  /// From now on, client messages that the viewer sends to the root window
+  /// (window-manager requests such as WM_CHANGE_STATE) are seen too.
+  void watchRoot() {
+    XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
+    XSync(dpy_, False);
+  }
+
+  /// The next client message of `type` about window `about` that reached
+  /// the root window, waiting up to `ms` (other events are dropped).
+  ServerMessage waitRootMessage(Window about, Atom type, int ms) {
+    return nextClientMessage(ms, [&](const XClientMessageEvent& e) {
+      return e.window == about && e.message_type == type;
+    });
+  }
+
   /// The next client message on this client's window, waiting up to `ms`.
   ServerMessage waitMessage(int ms) {
+    return nextClientMessage(ms, [&](const XClientMessageEvent& e) { return e.window == window_; });
+  }
+
+ private:
+  ServerMessage nextClientMessage(int ms, const std::function<bool(const XClientMessageEvent&)>& wanted) {
     ServerMessage m;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
       while (XPending(dpy_)) {
         XEvent e;
         XNextEvent(dpy_, &e);
-        if (e.type == ClientMessage && e.xclient.window == window_) {
+        if (e.type == ClientMessage && wanted(e.xclient)) {
           m.received = true;
           m.type = e.xclient.message_type;
           m.format = e.xclient.format;
@@ -89,6 +120,7 @@ class HelpServerClient {
     }
   }
 
+ public:
   /// Writes the commands (each ended by a NUL) into the viewer's property
   /// and announces them.
   void send(const std::vector<std::string>& commands) {
@@ -158,24 +190,9 @@ class HelpServerClient {
     return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
   }
 
-  /// The number of pixels of colour 0xRRGGBB in the window.
-  int countColour(Window w, uint32_t rgb) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy_, w, &a) || a.map_state != IsViewable) return 0;
-    XImage* img = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                            ZPixmap);
-    if (!img) return 0;
-    int n = 0;
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x) {
-        unsigned long p = XGetPixel(img, x, y);
-        uint32_t v = static_cast<uint32_t>(((p & img->red_mask) >> 16) << 16 | ((p & img->green_mask) >> 8) << 8 |
-                                           (p & img->blue_mask));
-        if (v == rgb) ++n;
-      }
-    XDestroyImage(img);
-    return n;
-  }
+  /// The number of pixels of colour 0xRRGGBB in the window (0 while it
+  /// is not viewable).
+  int countColour(Window w, uint32_t rgb) { return ::countColour(captureDrawable(dpy_, w), rgb); }
 
   /// A top-level window (child of the root) named `name`, or 0.
   Window findWindow(const std::string& name) {

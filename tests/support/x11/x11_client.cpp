@@ -4,9 +4,27 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
-X11Client::X11Client() { dpy_ = XOpenDisplay(nullptr); }
+namespace {
+// The windows looked at belong to another process and may go at any
+// moment; a request about one that has gone fails, and the look with it,
+// but the test goes on (Xlib's default handler would end the process).
+int toleratePeerErrors(Display* dpy, XErrorEvent* e) {
+  if (e->error_code != BadWindow && e->error_code != BadDrawable && e->error_code != BadMatch) {
+    char text[128] = "";
+    XGetErrorText(dpy, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "X11Client: X error %s (request %d)\n", text, e->request_code);
+  }
+  return 0;
+}
+}  // namespace
+
+X11Client::X11Client() {
+  XSetErrorHandler(toleratePeerErrors);
+  dpy_ = XOpenDisplay(nullptr);
+}
 
 X11Client::~X11Client() {
   if (dpy_) XCloseDisplay(dpy_);
@@ -103,12 +121,11 @@ WinGeometry X11Client::geometry(Window w) {
   return g;
 }
 
-RgbImage X11Client::fromXImage(XImage* img) {
+RgbImage rgbImageFrom(Display* dpy, XImage* img) {
   RgbImage out;
   if (!img) return out;
-  // Images of pixmaps carry no colour masks; they share the screen's visual.
   if (img->red_mask == 0) {
-    Visual* v = DefaultVisual(dpy_, DefaultScreen(dpy_));
+    Visual* v = DefaultVisual(dpy, DefaultScreen(dpy));
     img->red_mask = v->red_mask;
     img->green_mask = v->green_mask;
     img->blue_mask = v->blue_mask;
@@ -129,8 +146,6 @@ RgbImage X11Client::fromXImage(XImage* img) {
 }
 
 namespace {
-// A window being resized or remapped by the program under test can refuse
-// GetImage (BadMatch) for a moment; that is a missed look, not a test failure.
 bool gCaptureFailed = false;
 int noteCaptureError(Display*, XErrorEvent*) {
   gCaptureFailed = true;
@@ -138,22 +153,30 @@ int noteCaptureError(Display*, XErrorEvent*) {
 }
 }  // namespace
 
-RgbImage X11Client::capture(Drawable w) {
-  XSync(dpy_, False);
+RgbImage captureDrawable(Display* dpy, Drawable w) {
+  XSync(dpy, False);
   Window root;
   int x, y;
   unsigned width, height, border, depth;
-  if (!XGetGeometry(dpy_, w, &root, &x, &y, &width, &height, &border, &depth)) return RgbImage{};
   gCaptureFailed = false;
   XErrorHandler previous = XSetErrorHandler(noteCaptureError);
-  XImage* img = XGetImage(dpy_, w, 0, 0, width, height, AllPlanes, ZPixmap);
-  XSync(dpy_, False);
+  XImage* img = nullptr;
+  if (XGetGeometry(dpy, w, &root, &x, &y, &width, &height, &border, &depth))
+    img = XGetImage(dpy, w, 0, 0, width, height, AllPlanes, ZPixmap);
+  XSync(dpy, False);
   XSetErrorHandler(previous);
   if (gCaptureFailed) {
     if (img) XDestroyImage(img);
     return RgbImage{};
   }
-  return fromXImage(img);
+  return rgbImageFrom(dpy, img);
+}
+
+int countColour(const RgbImage& img, uint32_t rgb) {
+  int n = 0;
+  for (uint32_t p : img.pixels)
+    if (p == rgb) ++n;
+  return n;
 }
 
 ColourBox X11Client::findColour(const RgbImage& img, uint32_t rgb) {
@@ -213,7 +236,7 @@ RgbImage X11Client::renderTextIn(const char* fontName, const std::string& text, 
   XSetForeground(dpy_, gc, pixelOf(fg));
   XSetBackground(dpy_, gc, pixelOf(bg));
   XDrawImageString(dpy_, pm, gc, 0, font->ascent, text.data(), static_cast<int>(text.size()));
-  RgbImage out = fromXImage(XGetImage(dpy_, pm, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+  RgbImage out = rgbImageFrom(dpy_, XGetImage(dpy_, pm, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
                                       AllPlanes, ZPixmap));
   XFreeGC(dpy_, gc);
   XFreePixmap(dpy_, pm);
@@ -241,4 +264,45 @@ bool X11Client::findImage(const RgbImage& hay, const RgbImage& needle, int* x, i
         return true;
       }
   return false;
+}
+
+Window X11Client::focus() {
+  Window f = 0;
+  int revert;
+  XGetInputFocus(dpy_, &f, &revert);
+  return f == PointerRoot ? 0 : f;
+}
+
+bool X11Client::focusWithin(Window w) {
+  for (Window f = focus(); f != 0;) {
+    if (f == w) return true;
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy_, f, &root, &parent, &kids, &n)) return false;
+    if (kids) XFree(kids);
+    if (f == root) return false;
+    f = parent;
+  }
+  return false;
+}
+
+Window X11Client::waitForTransient(Window owner, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &kids, &n)) {
+      for (unsigned i = 0; i < n && !found; ++i) {
+        Window forWhom = 0;
+        XWindowAttributes a;
+        if (XGetTransientForHint(dpy_, kids[i], &forWhom) && forWhom == owner &&
+            XGetWindowAttributes(dpy_, kids[i], &a) && a.map_state == IsViewable)
+          found = kids[i];
+      }
+      if (kids) XFree(kids);
+    }
+    if (found) return found;
+    usleep(50 * 1000);
+  }
+  return 0;
 }

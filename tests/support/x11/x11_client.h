@@ -30,9 +30,25 @@ struct ColourBox {
   int left = 0, top = 0, right = 0, bottom = 0;  // inclusive
 };
 
+/// The pixels of `img` as RGB; destroys `img`. Images of pixmaps, which
+/// carry no colour masks, are read with the screen's visual. Null gives an
+/// empty image.
+RgbImage rgbImageFrom(Display* dpy, XImage* img);
+
+/// The contents of a window or pixmap as RGB; an empty image when the
+/// drawable is gone or refuses GetImage (a window being resized or
+/// remapped can, for a moment).
+RgbImage captureDrawable(Display* dpy, Drawable d);
+
+/// The number of pixels of exactly `rgb`.
+int countColour(const RgbImage& img, uint32_t rgb);
+
 class X11Client {
  public:
-  X11Client();  // connects to $DISPLAY
+  /// Connects to $DISPLAY. Installs a process-wide X error handler under
+  /// which a request about a window that has gone fails without ending
+  /// the test.
+  X11Client();
   ~X11Client();
   X11Client(const X11Client&) = delete;
   X11Client& operator=(const X11Client&) = delete;
@@ -51,12 +67,20 @@ class X11Client {
   WinGeometry geometry(Window w);
 
   /// The contents of a window or pixmap as RGB.
-  RgbImage capture(Drawable w);
+  RgbImage capture(Drawable w) { return captureDrawable(dpy_, w); }
   /// The bounding box of the pixels of exactly `rgb`.
   static ColourBox findColour(const RgbImage& img, uint32_t rgb);
 
   /// Sends WM_PROTOCOLS / WM_DELETE_WINDOW, as a window manager's close does.
   void sendDeleteWindow(Window w);
+
+  /// The window with the keyboard focus (0 for none).
+  Window focus();
+  /// Whether the focus is in `w` or a window inside it.
+  bool focusWithin(Window w);
+  /// A viewable top-level window whose WM_TRANSIENT_FOR is `owner` (a
+  /// dialog of it), waiting up to `timeoutMs`; 0 when none appears.
+  Window waitForTransient(Window owner, int timeoutMs);
 
   /// `text` drawn with XDrawImageString in `font`, black on white, the
   /// baseline at the font's ascent; cell height = ascent + descent.
@@ -73,7 +97,6 @@ class X11Client {
  private:
   Window findByName(Window root, const std::string& name);
   unsigned long pixelOf(uint32_t rgb);
-  RgbImage fromXImage(XImage* img);
 
   Display* dpy_ = nullptr;
 };

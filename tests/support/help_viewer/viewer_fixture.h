@@ -1,0 +1,117 @@
+#pragma once
+
+// Fixtures of the viewer's end-to-end tests: the real lumid under Xvfb,
+// driven from the test process as a help server (HelpServerClient) or
+// standalone through keys and clicks (xdotool), looked at through the
+// test's own X connection (X11Client). The framework's debug trace (the
+// debugOn resource) goes to the viewer's error stream, a file here.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/help_viewer/guide_file.h"
+#include "tests/support/help_viewer/help_server_client.h"
+#include "tests/support/run.h"
+#include "tests/support/test_dir.h"
+#include "tests/support/x11/x11_client.h"
+
+inline std::string LumidPath() {
+  char self[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = std::string(self, n > 0 ? static_cast<size_t>(n) : 0);
+  dir = dir.substr(0, dir.rfind('/'));
+  return dir + "/../../bin/lumid";
+}
+
+inline int CountLines(const std::string& text, const std::string& line) {
+  int n = 0;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (l == line) ++n;
+  return n;
+}
+
+inline std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+class ViewerX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(client_.display()) << "no X display";
+    ASSERT_TRUE(x_.connected()) << "no X display";
+    guide_ = dir_.write("guide.vlh", GuideHelpFile());
+    // The trace of the framework, and LeakSanitizer quiet about the X libraries.
+    setenv("XENVIRONMENT", dir_.write("resources", "Lumid*debugOn: true\n").c_str(), 1);
+    setenv("LSAN_OPTIONS",
+           ("suppressions=" + std::string(VL_TEST_SUPPORT_DIR) + "/x11/lsan_x_libraries.supp:print_suppressions=0")
+               .c_str(),
+           1);
+    err_ = dir_.file("err");
+  }
+  std::string trace() { return readWholeFile(err_); }
+  /// Waits until `line` stands `times` times in the trace.
+  bool traced(const std::string& line, int times = 1) {
+    return HelpServerClient::waitFor([&] { return CountLines(trace(), line) >= times; });
+  }
+  /// Waits until the window shows the topic image of `colour`.
+  bool shows(Window w, uint32_t colour) {
+    return HelpServerClient::waitFor([&] { return client_.countColour(w, colour) >= 24 * 24; });
+  }
+  /// Waits until the keyboard focus is in a window inside `w` (the page
+  /// view takes it from the frame).
+  bool pageFocused(Window w) {
+    return HelpServerClient::waitFor([&] { return x_.focusWithin(w) && x_.focus() != w; });
+  }
+  /// Keys typed into `w` (xdotool key syntax), once it has the focus.
+  void key(Window w, const std::string& keys) {
+    runCommand("xdotool windowfocus --sync " + std::to_string(w) + " key " + keys);
+  }
+  void type(Window w, const std::string& text) {
+    runCommand("xdotool windowfocus --sync " + std::to_string(w) + " type " + Quoted(text));
+  }
+  void clickAt(Window w, int x, int y, int button = 1) {
+    runCommand("xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y) +
+               " click " + std::to_string(button));
+  }
+  /// Saves a screenshot of `w` as `name` in the test's directory and
+  /// answers its size as "WxH", read back by ImageMagick.
+  std::string screenshot(Window w, const std::string& name) {
+    const std::string png = dir_.file(name);
+    if (runCommand("import -window " + std::to_string(w) + " " + Quoted(png)) != 0) return "";
+    std::string size;
+    runCommand("identify -format '%wx%h' " + Quoted(png), &size);
+    return size;
+  }
+
+  HelpServerClient client_;
+  X11Client x_;
+  TestDir dir_;
+  std::string guide_;
+  std::string err_;
+};
+
+class StandaloneX11 : public ViewerX11 {
+ protected:
+  /// Starts lumid on `args` (the guide by default) in the test's directory
+  /// and waits for its window titled `title` to show the contents topic
+  /// with the page view focused.
+  Window startStandalone(std::vector<std::string> args = {}, const std::string& title = "Guide Contents",
+                         uint32_t colour = kContentsColour) {
+    if (args.empty()) args.push_back(guide_);
+    viewer_ = std::make_unique<ChildProcess>(LumidPath(), args, "/dev/null", err_, dir_.path());
+    Window w = 0;
+    HelpServerClient::waitFor([&] { return (w = client_.findWindow(title)) != 0; });
+    if (w) {
+      shows(w, colour);
+      // The page view takes the focus 150 ms after it is shown.
+      pageFocused(w);
+    }
+    return w;
+  }
+  std::unique_ptr<ChildProcess> viewer_;
+};
