@@ -14,11 +14,8 @@
 
 #include "help/button_bar_layout.h"
 #include "help/help_frame_geometry.h"
-#include "tests/support/help_viewer/guide_file.h"
-#include "tests/support/help_viewer/help_server_client.h"
+#include "tests/support/help_viewer/viewer_fixture.h"
 #include "tests/support/help_viewer/viewer_panes.h"
-#include "tests/support/help_viewer/viewer_trace.h"
-#include "tests/support/test_dir.h"
 
 namespace {
 
@@ -46,20 +43,7 @@ const FrameRow kFrameRows[] = {
     {1280, 1024, 640, 64, 576, 768},
 };
 
-class ButtonBarX11 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(client_.display()) << "no X display";
-    guide_ = dir_.write("guide.vlh", GuideHelpFile());
-    UseViewerResources(dir_);
-    err_ = dir_.file("err");
-  }
-
-  HelpServerClient client_;
-  TestDir dir_;
-  std::string guide_;
-  std::string err_;
-};
+class ButtonBarX11 : public StandaloneX11 {};
 
 TEST_F(ButtonBarX11, FramePlaceAndButtonsFollowTheScreenWidth) {
   Display* d = client_.display();
@@ -75,9 +59,8 @@ TEST_F(ButtonBarX11, FramePlaceAndButtonsFollowTheScreenWidth) {
   EXPECT_EQ(sizes.barHeight, row->barHeight);
   EXPECT_EQ(sizes.fontHeight != 0, row->font != nullptr);
 
-  ChildProcess viewer(LumidProgram(), {guide_}, "/dev/null", err_);
-  Window w = 0;
-  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (w = FindTopLevel(client_.display(), "Guide Contents")) != 0; }));
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
 
   FrameGeometry expected = HelpFrameGeometry(sw, sh);
   for (const FrameRow& f : kFrameRows)
@@ -129,7 +112,7 @@ TEST_F(ButtonBarX11, FramePlaceAndButtonsFollowTheScreenWidth) {
     }
   }
   client_.closeLikeWindowManager(w);
-  EXPECT_EQ(viewer.waitExit(10), 0);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
 }
 
 }  // namespace

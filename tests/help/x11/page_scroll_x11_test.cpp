@@ -15,11 +15,9 @@
 #include <vector>
 
 #include "tests/support/help/vlh_writer.h"
-#include "tests/support/help_viewer/help_server_client.h"
+#include "tests/support/help_viewer/viewer_fixture.h"
 #include "tests/support/help_viewer/viewer_panes.h"
 #include "tests/support/help_viewer/viewer_trace.h"
-#include "tests/support/run.h"
-#include "tests/support/test_dir.h"
 
 namespace {
 
@@ -41,17 +39,15 @@ enum Spot { kUpArrow, kDownArrow, kTroughAbove, kTroughBelow };
 // new last top record, rounded to the nearest record.
 int Resized(int p, int m, int newMax) { return m == 0 ? 0 : static_cast<int>(static_cast<double>(p) / m * newMax + 0.5); }
 
-class PageScrollX11 : public ::testing::Test {
+class PageScrollX11 : public ViewerX11 {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(client_.display()) << "no X display";
+    ViewerX11::SetUp();
     file_ = dir_.write("long.vlh", LongPageFile());
     // A held button repeats its step after initialDelay: far beyond any click.
     UseViewerResources(dir_, "Lumid*initialDelay: 60000\nLumid*repeatDelay: 60000\n");
-    err_ = dir_.file("err");
   }
 
-  std::string trace() { return readWholeFile(err_); }
   TopLine lastTop() {
     std::vector<TopLine> t = TopLines(trace());
     return t.empty() ? TopLine{} : t.back();
@@ -60,7 +56,7 @@ class PageScrollX11 : public ::testing::Test {
   // Starts the viewer and waits until its page is laid out for the page
   // area's final size and painted.
   void start() {
-    viewer_ = std::make_unique<ChildProcess>(LumidProgram(), std::vector<std::string>{file_}, "/dev/null", err_);
+    viewer_ = std::make_unique<ChildProcess>(LumidPath(), std::vector<std::string>{file_}, "/dev/null", err_);
     ASSERT_TRUE(HelpServerClient::waitFor([&] { return (window_ = FindTopLevel(client_.display(), "Long Page")) != 0; }))
         << trace();
     ASSERT_TRUE(settled()) << trace();
@@ -174,10 +170,7 @@ class PageScrollX11 : public ::testing::Test {
     return d;
   }
 
-  HelpServerClient client_;
-  TestDir dir_;
   std::string file_;
-  std::string err_;
   std::unique_ptr<ChildProcess> viewer_;
   Window window_ = 0;
   ViewerPanes panes_;

@@ -1,12 +1,9 @@
 #pragma once
 
-// Running lumid from a test: the program of this build tree, the X
-// resources it starts with (the framework's debug trace on), and the
-// page view's scroll state as that trace tells it.
+// Running lumid from a test or benchmark: the X resources it starts with
+// (the framework's debug trace on), and the page view's scroll state as
+// that trace tells it.
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -14,15 +11,6 @@
 #include <vector>
 
 #include "tests/support/test_dir.h"
-
-/// bin/lumid of the build tree the test program belongs to.
-inline std::string LumidProgram() {
-  char self[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir(self, n > 0 ? static_cast<size_t>(n) : 0);
-  dir = dir.substr(0, dir.rfind('/'));
-  return dir + "/../../bin/lumid";
-}
 
 /// Viewers started from now on read `resources` (X resource lines) besides
 /// the debug trace's, and LeakSanitizer leaves the X libraries alone.
