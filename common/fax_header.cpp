@@ -1,9 +1,8 @@
 #include "fax_header.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "common/full_io.h"
 
 std::uint32_t tFaxHdr::data_len() const {
   return static_cast<std::uint32_t>(raw[kDataLenAt]) | (static_cast<std::uint32_t>(raw[kDataLenAt + 1]) << 8) |
@@ -31,30 +30,14 @@ bool tFaxHdr::signatureText() const {
   return std::memcmp(raw.data(), kFaxSignature, sizeof kFaxSignature) == 0;
 }
 
-bool readFaxHdr(int fd, tFaxHdr& hdr) {
-  std::size_t got = 0;
-  while (got < kFaxHdrSize) {
-    ssize_t n = ::read(fd, hdr.raw.data() + got, kFaxHdrSize - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
-}
+bool readFaxHdr(int fd, tFaxHdr& hdr) { return readFully(fd, hdr.raw.data(), kFaxHdrSize) == kFaxHdrSize; }
 
 bool readFaxHdr(std::FILE* f, tFaxHdr& hdr) {
   return std::fread(hdr.raw.data(), 1, kFaxHdrSize, f) == kFaxHdrSize;
 }
 
 bool writeFaxHdrAt(int fd, long long off, const tFaxHdr& hdr) {
-  std::size_t done = 0;
-  while (done < kFaxHdrSize) {
-    ssize_t n = ::pwrite(fd, hdr.raw.data() + done, kFaxHdrSize - done, static_cast<off_t>(off + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return writeFullyAt(fd, hdr.raw.data(), kFaxHdrSize, static_cast<off_t>(off));
 }
 
 namespace {

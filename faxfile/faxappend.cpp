@@ -12,6 +12,7 @@
 
 #include "common/fax_header.h"
 #include "common/fax_page_reader.h"
+#include "common/full_io.h"
 #include "faxfile/signal_cleanup.h"
 
 namespace {
@@ -24,21 +25,6 @@ bool skipInt(const char*& p) {
   if (*p == '+' || *p == '-') ++p;
   if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
   while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-  return true;
-}
-
-bool writeAllAt(int fd, const std::uint8_t* p, std::size_t n, off_t at) {
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, p, n, at);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      if (w == 0) errno = EIO;
-      return false;
-    }
-    p += w;
-    at += w;
-    n -= static_cast<std::size_t>(w);
-  }
   return true;
 }
 
@@ -186,7 +172,7 @@ int faxappendMain(int argc, const char* const* argv) {
     hdr.set_page_num(static_cast<std::int16_t>(offset + k));
     hdr.set_resolution(resolution);
     off_t pageEnd = end;
-    if (!writeAllAt(t.fd, hdr.raw.data(), kFaxHdrSize, pageEnd)) {
+    if (!writeFullyAt(t.fd, hdr.raw.data(), kFaxHdrSize, pageEnd)) {
       writeErr = errno;
       break;
     }
@@ -217,7 +203,7 @@ int faxappendMain(int argc, const char* const* argv) {
     while (!kernelCopy && writeErr == 0 && copied < need) {
       ssize_t n = reader.readData(buf, sizeof buf);
       if (n <= 0) break;
-      if (!writeAllAt(t.fd, buf, static_cast<std::size_t>(n), pageEnd)) {
+      if (!writeFullyAt(t.fd, buf, static_cast<std::size_t>(n), pageEnd)) {
         writeErr = errno;
         break;
       }

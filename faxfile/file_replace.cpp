@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/full_io.h"
 #include "faxfile/signal_cleanup.h"
 
 namespace {
@@ -21,17 +22,6 @@ std::string dirOf(const std::string& path) {
 int makeTemp(const std::string& dir, std::string& path) {
   path = dir + "/_pfswpXXXXXX";
   return ::mkstemp(&path[0]);
-}
-
-bool writeAll(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
 }
 
 // The fallback: the existing target keeps its inode, owner and links; only
@@ -57,7 +47,7 @@ bool copyInto(int tmpFd, const std::string& target, std::string& err) {
       return false;
     }
     if (n == 0) break;
-    if (!writeAll(out, buf, static_cast<std::size_t>(n))) {
+    if (!writeFully(out, buf, static_cast<std::size_t>(n))) {
       err = "can't write " + target + ": " + std::strerror(errno);
       ::close(out);
       return false;

@@ -1,21 +1,12 @@
 #include "out_buffer.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "common/full_io.h"
+
 bool OutBuffer::writeAll(const std::uint8_t* p, std::size_t n) {
-  while (n > 0 && err_ == 0) {
-    ssize_t w = ::write(fd_, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      err_ = w < 0 ? errno : EIO;
-      break;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
+  if (err_ == 0 && !writeFully(fd_, p, n)) err_ = errno;
   return err_ == 0;
 }
 

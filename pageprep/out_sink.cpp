@@ -1,21 +1,12 @@
 #include "out_sink.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 
+#include "common/full_io.h"
+
 void OutSink::drain(const char* p, std::size_t n) {
-  while (n > 0 && error_ == 0) {
-    ssize_t w = ::write(fd_, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
+  if (error_ == 0 && !writeFully(fd_, p, n)) error_ = errno;
 }
 
 void OutSink::put(std::string_view s) {

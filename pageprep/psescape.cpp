@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "line_wrap.h"
 #include "out_sink.h"
 #include "piece_reader.h"
 
@@ -15,26 +16,7 @@ std::string escapeParens(std::string_view line) {
   return out;
 }
 
-std::string wrapOutput(std::string_view rest) {
-  constexpr std::size_t kLimit = 80;
-  std::string out;
-  out.reserve(rest.size() + 8);
-  while (rest.size() > kLimit) {
-    std::size_t brk = 72;
-    for (std::size_t p = 77; p >= 1; --p) {
-      if (rest[p] == ' ' || rest[p] == '\t') {
-        brk = p;
-        break;
-      }
-    }
-    std::size_t start = rest[0] == ' ' ? 1 : 0;
-    out.append(rest.substr(start, brk - start));
-    out.push_back('\n');
-    rest.remove_prefix(rest[brk] == ' ' ? brk + 1 : brk);
-  }
-  out.append(rest);
-  return out;
-}
+std::string wrapOutput(std::string_view escaped) { return wrapAtBlanks(escaped, {80, " \t", true}); }
 
 int escapeFilter(int in, int out) {
   PieceReader reader(in);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/full_io.h"
 #include "sender_context.h"
 
 std::string formatStringV(const char* format, va_list args) {
@@ -36,26 +37,17 @@ bool debugEnabled(const SenderContext& ctx, int level) {
   return ctx.fileErrorLog >= 0 && level <= ctx.iDebugLevel;
 }
 
-static void writeAll(int fd, const char* data, std::size_t len) {
-  while (len > 0) {
-    ssize_t n = ::write(fd, data, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a failed write is not noticed, as with any log write
-    data += n;
-    len -= static_cast<std::size_t>(n);
-  }
-}
-
 void writeDebugLog(SenderContext& ctx, const char* message, int level) {
   if (!debugEnabled(ctx, level) || message == nullptr) return;
-  writeAll(ctx.fileErrorLog, message, std::strlen(message));
+  // A failed write is not noticed, as with any log write (here and below).
+  writeFully(ctx.fileErrorLog, message, std::strlen(message));
 }
 
 void writeDebugLogv(SenderContext& ctx, int level, const char* format, va_list args) {
   if (!debugEnabled(ctx, level)) return;
   std::string s = formatStringV(format, args);
   // Written up to the first NUL, as "%s" of a buffer with a stray zero would.
-  writeAll(ctx.fileErrorLog, s.c_str(), std::strlen(s.c_str()));
+  writeFully(ctx.fileErrorLog, s.c_str(), std::strlen(s.c_str()));
 }
 
 void writeDebugLogf(SenderContext& ctx, int level, const char* format, ...) {

@@ -1,7 +1,6 @@
 #include "devices_line.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/regular_file.h"
 #include "debug_log.h"
 #include "sender_options.h"
 
@@ -109,10 +109,8 @@ void getDeviceFile(SenderContext& ctx, const char* name) {
   writeDebugLogf(ctx, 8, "%sBEGIN\t%s/%s", kPrefix, ctx.home.c_str(), name);
   std::string path = ctx.home + "/" + name;
   // The sender runs as root: a FIFO or device put here must not block or be read.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0) ::close(fd);
+  int fd = keepIfRegularFile(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd < 0) {
     ctx.iFinalError = 177;
     return;
   }

@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <csignal>
 
+#include "common/regular_file.h"
+#include "common/full_io.h"
 #include "debug_log.h"
 #include "error_texts.h"
-#include "pending_steps.h"
+#include "port.h"
 #include "sender_context.h"
 #include "spool_report.h"
 
@@ -60,13 +62,8 @@ void removeCallersFile(const SenderContext& ctx, const std::string& path) {
 
 bool copyDebugLog(const SenderContext& ctx, const std::string& name) {
   if (ctx.logPath.empty() || ctx.home.empty()) return false;
-  int in = ::open(ctx.logPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int in = keepIfRegularFile(::open(ctx.logPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (in < 0) return false;
-  struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return false;
-  }
   const std::string dest = ctx.home + "/send/log/" + name;
   std::string tmp = dest + ".XXXXXX";
   int out = ::mkstemp(&tmp[0]);
@@ -83,12 +80,7 @@ bool copyDebugLog(const SenderContext& ctx, const std::string& name) {
       ok = false;
       break;
     }
-    for (ssize_t done = 0; ok && done < n;) {
-      ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok = false;
-      else done += w;
-    }
+    ok = writeFully(out, buf, static_cast<std::size_t>(n));
   }
   ::close(in);
   if (::close(out) != 0) ok = false;

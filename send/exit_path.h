@@ -3,12 +3,16 @@
 // The end of every run that got past its first checks: the modem is
 // announced free to the receiving daemon, the spooler hears the job status,
 // the port and the job's files are released, and the post-process script
-// starts last. ExitAll itself is declared with the other steps in
-// pending_steps.h.
+// starts last.
 
 #include <string>
 
 struct SenderContext;
+
+/// The exit path: tells the receiving daemon the line is free, reports the
+/// job status to the spooler, cleans up and starts the post-process script.
+/// The caller then ends the process with iFinalError.
+void ExitAll(SenderContext& ctx);
 
 /// Clean-up after a run with final error 0: the port, the open files, the
 /// shared status log, the lastlog.ok copy, the -R removals, the job's debug

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "common/fax_header.h"
+#include "common/full_io.h"
+#include "common/regular_file.h"
 #include "sender_options.h"
 
 namespace {
@@ -70,21 +72,10 @@ int judgeFirstHeader(const std::uint8_t* data, std::size_t n) {
 
 int checkDataFile(const std::string& path, const InvokerIds& invoker) {
   if (path.empty()) return 130;
-  int fd = openAsInvoker(invoker, path.c_str(), O_RDONLY | O_NONBLOCK);
+  int fd = keepIfRegularFile(openAsInvoker(invoker, path.c_str(), O_RDONLY | O_NONBLOCK));
   if (fd < 0) return 130;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return 130;
-  }
   std::uint8_t buf[kFaxHdrSize];
-  std::size_t got = 0;
-  while (got < sizeof buf) {
-    ssize_t n = ::read(fd, buf + got, sizeof buf - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  std::size_t got = readFully(fd, buf, sizeof buf);
   ::close(fd);
   return judgeFirstHeader(buf, got);
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +15,9 @@
 #include "class2_parse.h"
 #include "class2_session.h"
 #include "common/fax_header.h"
+#include "common/full_io.h"
 #include "common/privilege.h"
+#include "common/regular_file.h"
 #include "debug_log.h"
 #include "modem_caps.h"
 #include "port.h"
@@ -47,29 +48,14 @@ void failEntry(SenderContext& ctx, const char* text) {
 }
 
 // Reads `n` bytes as one block: true only when all of them came.
-bool readBlock(int fd, std::uint8_t* buf, std::size_t n) {
-  std::size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::read(fd, buf + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += static_cast<std::size_t>(r);
-  }
-  return true;
-}
+bool readBlock(int fd, std::uint8_t* buf, std::size_t n) { return readFully(fd, buf, n) == n; }
 
 // The data file, reopened for each call with the caller's own rights, never
 // through a symbolic link and only as a regular file: the file checked at
 // the start cannot be swapped for one the caller may not read.
 int openDataFile(const SenderContext& ctx) {
-  int fd = openAsInvoker(ctx.invoker, ctx.settings.sendFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  return keepIfRegularFile(
+      openAsInvoker(ctx.invoker, ctx.settings.sendFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // One write of page data to the port, bounded by the answer wait: a modem

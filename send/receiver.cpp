@@ -16,7 +16,7 @@
 
 #include "common/config_file.h"
 #include "debug_log.h"
-#include "pending_steps.h"
+#include "exit_path.h"
 #include "port.h"
 #include "sender_context.h"
 #include "sender_options.h"

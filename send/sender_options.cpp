@@ -4,8 +4,9 @@
 #include <climits>
 #include <cstring>
 
+#include "combined_fax_file.h"
 #include "debug_log.h"
-#include "pending_steps.h"
+#include "devices_line.h"
 #include "sender_context.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "debug_log.h"
-#include "pending_steps.h"
+#include "exit_path.h"
 #include "sender_context.h"
 #include "status_entries.h"
 

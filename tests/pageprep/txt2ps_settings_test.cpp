@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/test_dir.h"
@@ -19,11 +21,15 @@ TEST(Txt2psSettings, ScanLeadingIntReadsLikePercentD) {
   struct Case {
     const char* text;
     std::optional<int> expected;
-  } cases[] = {
+  };
+  const std::vector<Case> cases = {
       {"20", 20}, {"20x", 20}, {" -3", -3}, {"+7", 7}, {"", std::nullopt}, {"x1", std::nullopt},
       {"99999999999", std::nullopt},  // beyond int: no number, so out of range
   };
-  for (const auto& c : cases) EXPECT_EQ(scanLeadingInt(c.text), c.expected) << c.text;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(scanLeadingInt(c.text), c.expected);
+  }
 }
 
 struct OptionCase {
@@ -37,24 +43,22 @@ Txt2psSettings with(void (*edit)(Txt2psSettings&)) {
   return s;
 }
 
-void expectSame(const Txt2psSettings& got, const Txt2psSettings& want, const std::string& what) {
-  EXPECT_EQ(got.landscape, want.landscape) << what;
-  EXPECT_EQ(got.pageHeight, want.pageHeight) << what;
-  EXPECT_EQ(got.pageWidth, want.pageWidth) << what;
-  EXPECT_EQ(got.tabWidth, want.tabWidth) << what;
-  EXPECT_EQ(got.linesPerPage, want.linesPerPage) << what;
-  EXPECT_EQ(got.advance, want.advance) << what;
-  EXPECT_EQ(got.spacing, want.spacing) << what;
-  EXPECT_EQ(got.fontSize, want.fontSize) << what;
-  EXPECT_EQ(got.wrap, want.wrap) << what;
-  EXPECT_EQ(got.wrapLength, want.wrapLength) << what;
-  EXPECT_EQ(got.linesGiven, want.linesGiven) << what;
-  EXPECT_EQ(got.pitchGiven, want.pitchGiven) << what;
-  EXPECT_EQ(got.lpiGiven, want.lpiGiven) << what;
+// Every field, in the order of the struct, so that one comparison checks
+// them all and a failure prints them side by side.
+auto fields(const Txt2psSettings& s) {
+  return std::make_tuple(s.landscape, s.pageHeight, s.pageWidth, s.tabWidth, s.linesPerPage, s.advance, s.spacing,
+                         s.fontSize, s.wrap, s.wrapLength, s.linesGiven, s.pitchGiven, s.lpiGiven);
+}
+
+// A row's name: its options as typed.
+std::string joined(const std::vector<const char*>& args) {
+  std::string out;
+  for (const char* a : args) out += (out.empty() ? "" : " ") + std::string(a);
+  return out.empty() ? "no options" : out;
 }
 
 TEST(Txt2psSettings, OptionTable) {
-  const OptionCase cases[] = {
+  const std::vector<OptionCase> cases = {
       {{"-ol"}, with([](Txt2psSettings& s) { s.landscape = true; s.pageHeight = 2550; s.pageWidth = 3300; })},
       {{"-ol", "-op"}, Txt2psSettings{}},  // the orientation chosen last counts
       {{"-t4"}, with([](Txt2psSettings& s) { s.tabWidth = 4; })},
@@ -75,14 +79,14 @@ TEST(Txt2psSettings, OptionTable) {
       {{"-f10", "-x", "-"}, Txt2psSettings{}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
     std::vector<const char*> argv = {"txt2ps"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     argv.push_back("file.txt");
     Txt2psSettings s;
     int next = applyOptions(s, static_cast<int>(argv.size()), argv.data(), 1);
-    std::string what = c.args[0];
-    EXPECT_EQ(next, static_cast<int>(argv.size()) - 1) << what;
-    expectSame(s, c.expected, what);
+    EXPECT_EQ(next, static_cast<int>(argv.size()) - 1);
+    EXPECT_EQ(fields(s), fields(c.expected));
   }
 }
 
@@ -97,7 +101,8 @@ TEST(Txt2psSettings, ConfigKeys) {
   struct Case {
     std::string config;
     Txt2psSettings expected;
-  } cases[] = {
+  };
+  const std::vector<Case> cases = {
       {"AscPortrait 0\n", with([](Txt2psSettings& s) { s.landscape = true; s.pageHeight = 2550; s.pageWidth = 3300; })},
       {"AscPortrait 0\nAscPortrait 1\n", Txt2psSettings{}},
       {"AscPgLen 20\n", with([](Txt2psSettings& s) { s.linesPerPage = 20; s.linesGiven = true; })},
@@ -114,10 +119,11 @@ TEST(Txt2psSettings, ConfigKeys) {
       {std::string(79, '#') + "AscPgLen 30\n", with([](Txt2psSettings& s) { s.linesPerPage = 30; s.linesGiven = true; })},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
     TestDir dir;
     Txt2psSettings s;
     applyAscConfigFile(s, dir.write("config", c.config));
-    expectSame(s, c.expected, c.config);
+    EXPECT_EQ(fields(s), fields(c.expected));
   }
 }
 
@@ -131,14 +137,15 @@ TEST(Txt2psSettings, ReadAscConfigFindsTheHome) {
 
   Txt2psSettings untouched;
   readAscConfig(untouched, dir.file("missing").c_str());
-  expectSame(untouched, Txt2psSettings{}, "no Vostrel");
+  EXPECT_EQ(fields(untouched), fields(Txt2psSettings{})) << "no Vostrel";
 }
 
 TEST(Txt2psSettings, Geometry) {
   struct Case {
     std::vector<const char*> args;
     int spacing, advance, lines;
-  } cases[] = {
+  };
+  const std::vector<Case> cases = {
       {{}, 50, 30, 60},
       {{"-s10"}, 47, 26, 64},
       {{"-s10", "-i8"}, 37, 26, 83},
@@ -148,15 +155,15 @@ TEST(Txt2psSettings, Geometry) {
       {{"-s24"}, 112, 54, 23},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
     std::vector<const char*> argv = {"txt2ps"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     Txt2psSettings s;
     applyOptions(s, static_cast<int>(argv.size()), argv.data(), 1);
     fixGeometry(s);
-    std::string what = c.args.empty() ? "defaults" : c.args[0];
-    EXPECT_EQ(s.spacing, c.spacing) << what;
-    EXPECT_EQ(s.advance, c.advance) << what;
-    EXPECT_EQ(s.linesPerPage, c.lines) << what;
+    EXPECT_EQ(s.spacing, c.spacing);
+    EXPECT_EQ(s.advance, c.advance);
+    EXPECT_EQ(s.linesPerPage, c.lines);
   }
 }
 

@@ -16,6 +16,13 @@ std::string framed(std::initializer_list<const char*> results) {
   return out;
 }
 
+// The commands of a whole set-up: class, bit order, capabilities asked and
+// set, identifier asked and set.
+std::string setUpCommands(const char* bitOrder, const char* capabilities, const char* identifier) {
+  return std::string("AT+FCLASS=2\nAT+FBOR=") + bitOrder + "\nAT+FDCC?\nAT+FDCC=" + capabilities +
+         "\nAT+FLID?\nAT+FLID=\"" + identifier + "\"\n";
+}
+
 std::string withoutTimes(const std::string& status) {
   return std::regex_replace(status, std::regex(" @ [0-9:]+\n"), "\n");
 }
@@ -27,7 +34,9 @@ TEST(RcvChkFaxRsp, JudgesTheReplies) {
     std::string replies;
     int result, code;
     const char* entries;
-  } cases[] = {
+    const char* logged = nullptr;  // with a debug log at level 5: a text it holds
+  };
+  const std::vector<Case> cases = {
       {"OK", framed({"OK"}), 1, 0, ""},
       {"CONNECT", framed({"CONNECT"}), 1, 0, ""},
       {"ERROR", framed({"ERROR"}), 0, 194, ""},
@@ -53,9 +62,12 @@ TEST(RcvChkFaxRsp, JudgesTheReplies) {
        "STATUS: SCAN TIME/LINE: 20 ms  \n"},
       {"a reply cut short", "\r\nCONN", 0, 154, ""},
       {"silence", "", 0, 0, ""},
-      {"a format in the reply", framed({"%s%s%s%n"}), 0, 171, ""},
+      // Unknown three times over; the text reaches the log only as text.
+      {"a format in the reply", framed({"%s%s%s%n", "%s%s%s%n", "%s%s%s%n"}), 0, 171, "",
+       "CMD_NONE <** : just get next command\r\n%s%s%s%n"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     PtyPair pty;
     TestDir dir;
     SenderContext ctx;
@@ -65,22 +77,19 @@ TEST(RcvChkFaxRsp, JudgesTheReplies) {
     portState().settingsValid = false;
     ASSERT_EQ(setMdmData(ctx, -1), 1);
     ctx.statusFd = ::open(dir.file("status").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (c.replies == framed({"%s%s%s%n"})) {
-      // Unknown three times over; the text reaches the log only as text.
-      pty.send(framed({"%s%s%s%n", "%s%s%s%n", "%s%s%s%n"}));
+    if (c.logged != nullptr) {
       ctx.fileErrorLog = ::open(dir.file("log").c_str(), O_WRONLY | O_CREAT, 0644);
       ctx.iDebugLevel = 5;
-    } else {
-      pty.send(c.replies);
     }
-    EXPECT_EQ(rcvChkFaxRsp(ctx, 1), c.result) << c.name;
-    EXPECT_EQ(ctx.iFinalError, c.code) << c.name;
+    pty.send(c.replies);
+    EXPECT_EQ(rcvChkFaxRsp(ctx, 1), c.result);
+    EXPECT_EQ(ctx.iFinalError, c.code);
     std::ifstream in(dir.file("status"));
-    EXPECT_EQ(withoutTimes(std::string(std::istreambuf_iterator<char>(in), {})), c.entries) << c.name;
-    if (ctx.fileErrorLog >= 0) {
+    EXPECT_EQ(withoutTimes(std::string(std::istreambuf_iterator<char>(in), {})), c.entries);
+    if (c.logged != nullptr) {
       std::ifstream log(dir.file("log"));
       std::string text(std::istreambuf_iterator<char>(log), {});
-      EXPECT_NE(text.find("CMD_NONE <** : just get next command\r\n%s%s%s%n"), std::string::npos) << text;
+      EXPECT_NE(text.find(c.logged), std::string::npos) << text;
       ::close(ctx.fileErrorLog);
     }
     ::close(ctx.statusFd);
@@ -95,47 +104,41 @@ TEST(SetMdmFaxSend, Dialogue) {
     int result, code;
     std::string commands;
     SessionParms current;
-  } cases[] = {
-      {"normal set-up", [](CallFixture&) {}, 1, 0,
-       "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n", {1, 3, 0, 2, 0, 0, 0, 0}},
+  };
+  const std::vector<Case> cases = {
+      {"normal set-up", [](CallFixture&) {}, 1, 0, setUpCommands("0", "1,3", "+1 555 0100"), {1, 3, 0, 2, 0, 0, 0, 0}},
       {"query unanswered: the previous values stay",
        [](CallFixture& f) {
          f.ctx.CURRENT = {0, 4, 1, 1, 1, 1, 1, 1};
          f.dialogue->script("AT+FDCC?", {Class2Dialogue::results({"ERROR"})});
        },
-       1, 0, "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n",
-       {1, 3, 1, 1, 1, 1, 1, 1}},
+       1, 0, setUpCommands("0", "1,3", "+1 555 0100"), {1, 3, 1, 1, 1, 1, 1, 1}},
       {"no rate capability: BR from the query",
        [](CallFixture& f) {
          f.ctx.settings.faxRate = 15;
          f.ctx.ModemCaps[C2Rate14400].clear();
        },
-       1, 0, "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,5\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n",
-       {1, 5, 0, 2, 0, 0, 0, 0}},
+       1, 0, setUpCommands("0", "1,5", "+1 555 0100"), {1, 5, 0, 2, 0, 0, 0, 0}},
       {"unknown rate code without C2Rate9600",
        [](CallFixture& f) {
          f.ctx.settings.faxRate = 7;
          f.ctx.ModemCaps[C2Rate9600].clear();
        },
-       1, 0, "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,2\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n",
-       {1, 2, 0, 2, 0, 0, 0, 0}},
+       1, 0, setUpCommands("0", "1,2", "+1 555 0100"), {1, 2, 0, 2, 0, 0, 0, 0}},
       {"bit order outside 0 and 1, normal resolution",
        [](CallFixture& f) {
          f.ctx.settings.outBitOrder = 5;
          f.ctx.settings.resolution = 0;
        },
-       1, 0, "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=0,3\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n",
-       {0, 3, 0, 2, 0, 0, 0, 0}},
+       1, 0, setUpCommands("0", "0,3", "+1 555 0100"), {0, 3, 0, 2, 0, 0, 0, 0}},
       {"bit order 1", [](CallFixture& f) { f.ctx.settings.outBitOrder = 1; }, 1, 0,
-       "AT+FCLASS=2\nAT+FBOR=1\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n", {1, 3, 0, 2, 0, 0, 0, 0}},
+       setUpCommands("1", "1,3", "+1 555 0100"), {1, 3, 0, 2, 0, 0, 0, 0}},
       {"no identifier: the built-in one", [](CallFixture& f) { f.ctx.settings.sLocalID.clear(); }, 1, 0,
-       "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\nAT+FLID=\"+00 000 000 00000000\"\n",
-       {1, 3, 0, 2, 0, 0, 0, 0}},
+       setUpCommands("0", "1,3", "+00 000 000 00000000"), {1, 3, 0, 2, 0, 0, 0, 0}},
       {"identifier with a command behind a CR", [](CallFixture& f) { f.ctx.settings.sLocalID = "ACME\rATS0=1&W"; },
-       1, 0, "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\nAT+FLID=\"ACME\"\n", {1, 3, 0, 2, 0, 0, 0, 0}},
+       1, 0, setUpCommands("0", "1,3", "ACME"), {1, 3, 0, 2, 0, 0, 0, 0}},
       {"binary document", [](CallFixture& f) { f.ctx.is_binary = true; }, 1, 0,
-       "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3,0,2,2,0,1,0\nAT+FLID?\nAT+FLID=\"+1 555 0100\"\n",
-       {1, 3, 0, 2, 2, 0, 1, 0}},
+       setUpCommands("0", "1,3,0,2,2,0,1,0", "+1 555 0100"), {1, 3, 0, 2, 2, 0, 1, 0}},
       {"class refused", [](CallFixture& f) { f.dialogue->script("AT+FCLASS=2", {Class2Dialogue::results({"ERROR"})}); },
        0, 167, "AT+FCLASS=2\n", {0, 0, 0, 0, 0, 0, 0, 0}},
       {"bit order refused", [](CallFixture& f) { f.dialogue->script("AT+FBOR=", {Class2Dialogue::results({"ERROR"})}); },
@@ -145,20 +148,21 @@ TEST(SetMdmFaxSend, Dialogue) {
        "AT+FCLASS=2\nAT+FBOR=0\nAT+FDCC?\nAT+FDCC=1,3\nAT+FLID?\n", {1, 3, 0, 2, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     CallFixture f;
     c.setup(f);
     f.connect();
-    EXPECT_EQ(setMdmFaxSend(f.ctx), c.result) << c.name;
-    EXPECT_EQ(f.ctx.iFinalError, c.code) << c.name;
+    EXPECT_EQ(setMdmFaxSend(f.ctx), c.result);
+    EXPECT_EQ(f.ctx.iFinalError, c.code);
     std::string last = c.commands.substr(0, c.commands.size() - 1);
     last = last.substr(last.rfind('\n') + 1);
     f.lastCommand(last);
-    EXPECT_EQ(f.commands(), c.commands) << c.name;
-    EXPECT_EQ(f.ctx.CURRENT, c.current) << c.name;
+    EXPECT_EQ(f.commands(), c.commands);
+    EXPECT_EQ(f.ctx.CURRENT, c.current);
     if (c.result == 1) {
-      EXPECT_EQ(f.ctx.REMOTE[0], c.current[0]) << c.name;
+      EXPECT_EQ(f.ctx.REMOTE[0], c.current[0]);
     }
-    EXPECT_TRUE(f.sim->violations().empty()) << c.name;
+    EXPECT_TRUE(f.sim->violations().empty());
   }
 }
 

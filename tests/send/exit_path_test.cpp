@@ -10,7 +10,6 @@
 #include <string>
 
 #include "send/error_texts.h"
-#include "send/pending_steps.h"
 #include "send/sender_context.h"
 #include "send/spool_report.h"
 #include "tests/support/run.h"

@@ -19,6 +19,12 @@ TEST(MwmHints, FromStyleBits) {
       {0x90C80080u, kMwmFuncMove | kMwmFuncClose, kMwmDecorTitle | kMwmDecorBorder | kMwmDecorMenu},
       // Popup with a dialog frame only: a border, nothing to do with it.
       {0x80400000u, 0, kMwmDecorBorder},
+      // A thin border alone: the same.
+      {0x00800000u, 0, kMwmDecorBorder},
+      // A sizing border alone: resizing with its border, no title or move.
+      {0x00040000u, kMwmFuncResize, kMwmDecorResizeH | kMwmDecorBorder},
+      // A maximise box alone.
+      {0x00010000u, kMwmFuncMaximize, kMwmDecorMaximize},
       {0, 0, 0},
   };
   for (const Case& c : cases) {

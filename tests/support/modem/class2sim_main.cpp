@@ -11,10 +11,6 @@
 // transcript gets one line per command and one "VIOLATION ..." line per
 // fault, and DIR gets page-1.bin, page-2.bin, ... (the page data received,
 // escape bytes un-doubled) and partial.bin when a page was cut off.
-#include <signal.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
@@ -22,6 +18,7 @@
 
 #include "modem_sim.h"
 #include "sim_data_phase.h"
+#include "sim_program.h"
 
 namespace {
 
@@ -31,15 +28,7 @@ Class2Dialogue::Answer parseAnswer(const std::string& spec) {
   std::string rest = spec;
   bool data = rest.compare(0, 5, "data:") == 0;
   if (data) rest = rest.substr(5);
-  std::vector<std::string> texts;
-  std::size_t start = 0;
-  for (;;) {
-    auto bar = rest.find('|', start);
-    texts.push_back(rest.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  Class2Dialogue::Answer a = Class2Dialogue::results(texts);
+  Class2Dialogue::Answer a = Class2Dialogue::results(splitAtBars(rest));
   a.startsData = data;
   return a;
 }
@@ -59,12 +48,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-
+  SimProgram program("class2sim");
   ModemSim sim;
   sim.acceptInitStrings();
   Class2Dialogue dialogue(sim);
@@ -72,35 +56,33 @@ int main(int argc, char** argv) {
   std::string transcript, pagesDir;
   std::map<std::string, std::vector<Class2Dialogue::Answer>> answers;
   std::vector<std::string> order;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string a = argv[i], v = argv[i + 1];
-    int page = 0;
-    std::size_t bytes = 0;
-    if (a == "--transcript") {
-      transcript = v;
-    } else if (a == "--pages") {
-      pagesDir = v;
-    } else if (a == "--answer" && v.find("::") != std::string::npos) {
-      std::string cmd = v.substr(0, v.find("::"));
-      if (answers.count(cmd) == 0) order.push_back(cmd);
-      answers[cmd].push_back(parseAnswer(v.substr(v.find("::") + 2)));
-    } else if (a == "--xoff-after" && pageAndBytes(v, page, bytes)) {
-      dialogue.xoffAfter(page, bytes);
-    } else if (a == "--close-after" && pageAndBytes(v, page, bytes)) {
-      dialogue.closeAfter(page, bytes);
-    } else {
-      std::fprintf(stderr, "class2sim: bad option %s %s\n", a.c_str(), v.c_str());
-      return 2;
-    }
-  }
+  auto limit = [&dialogue](void (Class2Dialogue::*set)(int, std::size_t)) {
+    return [&dialogue, set](const std::string& v) {
+      int page = 0;
+      std::size_t bytes = 0;
+      if (!pageAndBytes(v, page, bytes)) return false;
+      (dialogue.*set)(page, bytes);
+      return true;
+    };
+  };
+  bool ok = program.readOptions(
+      argc, argv,
+      {{"--transcript", true, keepValue(transcript)},
+       {"--pages", true, keepValue(pagesDir)},
+       {"--answer", true, [&](const std::string& v) {
+          auto sep = v.find("::");
+          if (sep == std::string::npos) return false;
+          std::string cmd = v.substr(0, sep);
+          if (answers.count(cmd) == 0) order.push_back(cmd);
+          answers[cmd].push_back(parseAnswer(v.substr(sep + 2)));
+          return true;
+        }},
+       {"--xoff-after", true, limit(&Class2Dialogue::xoffAfter)},
+       {"--close-after", true, limit(&Class2Dialogue::closeAfter)}});
+  if (!ok) return 2;
   for (const auto& cmd : order) dialogue.script(cmd, answers[cmd]);
 
-  sim.start();
-  std::printf("%s\n", sim.slavePath().c_str());
-  std::fflush(stdout);
-  int sig = 0;
-  sigwait(&set, &sig);
-  sim.stop();
+  program.serve(sim);
   if (!transcript.empty()) {
     std::ofstream f(transcript);
     for (const auto& c : sim.commands()) f << c.text << "\n";

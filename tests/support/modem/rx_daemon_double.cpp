@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "sim_program.h"
+
 namespace {
 
 volatile sig_atomic_t gStop = 0;
@@ -213,37 +215,32 @@ int runRxDaemon(const RxDaemonOptions& o) {
 }
 
 bool parseRxDaemonArgs(int argc, char** argv, RxDaemonOptions& o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--home") o.home = value();
-    else if (a == "--dev") o.device = value();
-    else if (a == "--lockdir") o.lockDir = value();
-    else if (a == "--events") o.eventsPath = value();
-    else if (a == "--answer-delay-ms") o.answerDelayMs = std::atoi(value().c_str());
-    else if (a == "--retake-on-free") o.retakeOnFree = true;
-    else if (a == "--no-log") o.noLog = true;
-    else if (a == "--state") {
-      std::string v = value();
-      using S = RxDaemonOptions::State;
-      if (v == "idle") o.state = S::Idle;
-      else if (v == "receiving") o.state = S::Receiving;
-      else if (v == "other-sender") o.state = S::OtherSender;
-      else if (v == "unknown") o.state = S::Unknown;
-      else if (v == "none") o.state = S::None;
-      else return false;
-    } else if (a == "--on-grab") {
-      std::string v = value();
-      using G = RxDaemonOptions::OnGrab;
-      if (v == "outgoing") o.onGrab = G::Outgoing;
-      else if (v == "exiting") o.onGrab = G::Exiting;
-      else if (v == "exiting-unlock") o.onGrab = G::ExitingUnlock;
-      else if (v == "silent") o.onGrab = G::Silent;
-      else if (v == "split") o.onGrab = G::Split;
-      else return false;
-    } else {
-      return false;
-    }
-  }
-  return !o.home.empty() && !o.device.empty();
+  using S = RxDaemonOptions::State;
+  using G = RxDaemonOptions::OnGrab;
+  bool ok = applySimOptions(
+      argc, argv,
+      {{"--home", true, keepValue(o.home)},
+       {"--dev", true, keepValue(o.device)},
+       {"--lockdir", true, keepValue(o.lockDir)},
+       {"--events", true, keepValue(o.eventsPath)},
+       {"--answer-delay-ms", true,
+        [&o](const std::string& v) {
+          o.answerDelayMs = std::atoi(v.c_str());
+          return true;
+        }},
+       {"--retake-on-free", false, raiseFlag(o.retakeOnFree)},
+       {"--no-log", false, raiseFlag(o.noLog)},
+       {"--state", true,
+        oneOfNames<S>(o.state, {{"idle", S::Idle},
+                                {"receiving", S::Receiving},
+                                {"other-sender", S::OtherSender},
+                                {"unknown", S::Unknown},
+                                {"none", S::None}})},
+       {"--on-grab", true,
+        oneOfNames<G>(o.onGrab, {{"outgoing", G::Outgoing},
+                                 {"exiting", G::Exiting},
+                                 {"exiting-unlock", G::ExitingUnlock},
+                                 {"silent", G::Silent},
+                                 {"split", G::Split}})}});
+  return ok && !o.home.empty() && !o.device.empty();
 }

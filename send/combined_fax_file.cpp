@@ -1,10 +1,6 @@
-#include "pending_steps.h"
-
-#include <unistd.h>
+#include "combined_fax_file.h"
 
 #include "debug_log.h"
 #include "sender_context.h"
-
-// Stand-ins: each ends with its step's failure code.
 
 void makeFaxFileCombined(SenderContext& ctx) { traceEntry(ctx, "\nmakeFaxFileCombined: "); }

@@ -1,0 +1,49 @@
+#include "common/full_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// `put(p, n, done)` writes some of the n bytes at p, the `done` before them
+// already written, and returns what write(2) would.
+template <typename Put>
+bool putFully(const void* data, std::size_t n, Put put) {
+  const char* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t w = put(p + done, n - done, done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t readFully(int fd, void* data, std::size_t n) {
+  char* p = static_cast<char*>(data);
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, p + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return got;
+}
+
+bool writeFully(int fd, const void* data, std::size_t n) {
+  return putFully(data, n, [fd](const char* p, std::size_t left, std::size_t) { return ::write(fd, p, left); });
+}
+
+bool writeFullyAt(int fd, const void* data, std::size_t n, off_t at) {
+  return putFully(data, n, [fd, at](const char* p, std::size_t left, std::size_t done) {
+    return ::pwrite(fd, p, left, at + static_cast<off_t>(done));
+  });
+}

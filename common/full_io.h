@@ -1,0 +1,20 @@
+#pragma once
+
+// read(2), write(2) and pwrite(2) until every byte is through: a transfer
+// cut short goes on with the rest, one interrupted by a signal is made
+// again.
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+/// The number of bytes read into `data`: `n` unless the file ended or a
+/// read failed first (errno then tells why).
+std::size_t readFully(int fd, void* data, std::size_t n);
+
+/// False at the first write that fails; errno then tells why (EIO for a
+/// write that took nothing).
+bool writeFully(int fd, const void* data, std::size_t n);
+
+/// writeFully at file offset `at`, leaving the file offset alone.
+bool writeFullyAt(int fd, const void* data, std::size_t n, off_t at);

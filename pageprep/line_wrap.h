@@ -1,0 +1,20 @@
+#pragma once
+
+// The wrap that txt2ps and psescape both apply to long lines; they differ
+// only in the length, the characters they break at and whether a piece's
+// leading blank is kept.
+
+#include <string>
+#include <string_view>
+
+struct WrapRule {
+  std::size_t limit;              // lines longer than this are cut (at least 8)
+  std::string_view breakChars;    // the characters a cut may fall at
+  bool dropLeadingBlank = false;  // a blank at the start of a cut piece goes
+};
+
+/// While the rest is longer than `limit`, it is cut at the last break
+/// character at positions limit-3 down to 1, else at limit-8, and a line
+/// feed ends the piece. A blank at the break is dropped; any other break
+/// character begins the next piece.
+std::string wrapAtBlanks(std::string_view rest, const WrapRule& rule);
