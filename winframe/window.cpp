@@ -167,8 +167,35 @@ void zWindow::setCursorShape(unsigned shape) {
   XDefineCursor(d, w, XCreateFontCursor(d, shape));
 }
 
+namespace {
+// The top-level window (a child of the root) that holds `w`, or 0 for None,
+// PointerRoot and the root itself.
+Window topLevelOf(Display* d, Window w) {
+  Window root = DefaultRootWindow(d);
+  while (w != None && w != PointerRoot && w != root) {
+    Window r, parent, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &r, &parent, &kids, &n)) return 0;
+    if (kids) XFree(kids);
+    if (parent == root) return w;
+    w = parent;
+  }
+  return 0;
+}
+
+// The top-level window holding the keyboard focus, or 0 when the focus is
+// nowhere in particular.
+Window focusedTopLevel(Display* d) {
+  Window w;
+  int revert;
+  XGetInputFocus(d, &w, &revert);
+  return topLevelOf(d, w);
+}
+}  // namespace
+
 void zWindow::deferFocus() {
   if (focusTimer_) XtRemoveTimeOut(focusTimer_);
+  focusTopAtRequest_ = focusedTopLevel(zApp::instance().display());
   focusTimer_ = XtAppAddTimeOut(zApp::instance().context(), 150, focusNow, this);
 }
 
@@ -180,6 +207,10 @@ void zWindow::focusNow(XtPointer self, XtIntervalId*) {
   Window target = w->focusWindow();
   if (!target) return;
   Display* d = zApp::instance().display();
+  // Nor does another top-level window that took the focus meanwhile (a
+  // dialog opened by a key typed just after the frame got the focus).
+  Window top = focusedTopLevel(d);
+  if (top && top != w->focusTopAtRequest_ && top != topLevelOf(d, target)) return;
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, target, &a) || a.map_state != IsViewable) return;
   Window current;

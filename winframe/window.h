@@ -134,6 +134,7 @@ class zWindow {
   std::vector<LayoutSlot> slots_;
   std::unique_ptr<zDisplay> display_;
   XtIntervalId focusTimer_ = 0;
+  Window focusTopAtRequest_ = 0;  // top-level holding the focus when deferFocus was asked
   zRect exposed_;  // union of the exposures since the last paint
 };
 

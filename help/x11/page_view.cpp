@@ -100,6 +100,7 @@ int PageView::Relayout(int width, int height) {
   // The contents are repainted whole below; only the origin matters here.
   (void)distance;
   Push(0);
+  debugTrace("lumid: layout %d x %d, top %d of %d", width, height, state_.topRecord, state_.max);
   invalidate(true);
   return 1;
 }
@@ -116,8 +117,9 @@ int PageView::onPaint() {
   d.lock();
   d.setBackgroundMode(kTransparent);
   if (layout_) {
-    const int y = state_.originY;
-    ZPageCanvas canvas(d, PageRect{0, y, viewWidth_, y + viewHeight_});
+    // Only the records in the area being repainted: after a scroll step that
+    // is the uncovered strip, not the whole view.
+    ZPageCanvas canvas(d);
     zBrush black(zColor(0, 0, 0));
     zPen pen(zColor(0, 0, 0), 0, 2);
     d.pushBrush(&black);

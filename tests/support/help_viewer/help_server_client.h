@@ -33,6 +33,7 @@ struct ServerMessage {
 class HelpServerClient {
  public:
   HelpServerClient() {
+    toleratePeerWindowErrors();
     // One connection stays open for the whole test program: a server that
     // resets when its last client leaves refuses the next one for a moment.
     static Display* keepAlive = XOpenDisplay(nullptr);

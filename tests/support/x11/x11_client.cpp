@@ -21,8 +21,10 @@ int toleratePeerErrors(Display* dpy, XErrorEvent* e) {
 }
 }  // namespace
 
+void toleratePeerWindowErrors() { XSetErrorHandler(toleratePeerErrors); }
+
 X11Client::X11Client() {
-  XSetErrorHandler(toleratePeerErrors);
+  toleratePeerWindowErrors();
   dpy_ = XOpenDisplay(nullptr);
 }
 

@@ -40,6 +40,10 @@ RgbImage rgbImageFrom(Display* dpy, XImage* img);
 /// remapped can, for a moment).
 RgbImage captureDrawable(Display* dpy, Drawable d);
 
+/// Makes errors about windows of another process that have gone non-fatal
+/// for this whole test program (Xlib's default handler would end it).
+void toleratePeerWindowErrors();
+
 /// The number of pixels of exactly `rgb`.
 int countColour(const RgbImage& img, uint32_t rgb);
 
