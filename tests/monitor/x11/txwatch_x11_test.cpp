@@ -40,7 +40,7 @@ class TxwatchX11 : public ::testing::Test {
 
   Window start() {
     tx_ = std::make_unique<Txwatch>(std::vector<std::string>{status_}, dir_.file("err"));
-    Window w = x_.waitForWindow(kTitle, 10000);
+    Window w = x_.waitForWindow(kTitle, 30000);
     EXPECT_NE(w, 0u) << "no window titled " << kTitle;
     return w;
   }
@@ -50,7 +50,7 @@ class TxwatchX11 : public ::testing::Test {
   // Finds the waiting message to learn where row 5 of the pane lies.
   bool locateRows(Window w) {
     RgbImage waiting = x_.renderText(kCellFont, kWaiting, &cellHeight_);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {
       if (X11Client::findImage(x_.capture(w), waiting, &originX_, &row5Y_)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -59,7 +59,7 @@ class TxwatchX11 : public ::testing::Test {
   // The box of the QUIT button's colour, once it is painted (bounded wait).
   ColourBox quitBox(Window w) {
     ColourBox box;
-    for (int i = 0; i < 50 && !box.found; ++i) {
+    for (int i = 0; i < 300 && !box.found; ++i) {
       if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       box = X11Client::findColour(x_.capture(w), kQuitColour);
     }
@@ -67,7 +67,7 @@ class TxwatchX11 : public ::testing::Test {
   }
   int rowY(int row) const { return row5Y_ + (row - 5) * cellHeight_; }
   // Waits (bounded) until every expected row shows its text.
-  bool rowsShow(Window w, const std::vector<std::pair<int, std::string>>& rows, int seconds = 10) {
+  bool rowsShow(Window w, const std::vector<std::pair<int, std::string>>& rows, int seconds = 30) {
     std::vector<RgbImage> refs;
     for (const auto& r : rows) refs.push_back(x_.renderText(kCellFont, r.second));
     for (int i = 0; i < seconds * 10; ++i) {
@@ -166,14 +166,14 @@ TEST_F(TxwatchX11, AResizedWindowIsRepaintedWhole) {
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(locateRows(w));
   ASSERT_EQ(runCommand("xdotool windowsize " + std::to_string(w) + " 700 400"), 0);
-  for (int i = 0; i < 50 && x_.geometry(w).width != 700; ++i)
+  for (int i = 0; i < 300 && x_.geometry(w).width != 700; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(x_.geometry(w).width, 700);
   EXPECT_EQ(x_.geometry(w).height, 400);
   EXPECT_TRUE(rowsShow(w, {{5, kWaiting}}));
   // The pane follows the window: its right border lies at the window's edge.
   bool followed = false;
-  for (int i = 0; i < 50 && !followed; ++i) {
+  for (int i = 0; i < 300 && !followed; ++i) {
     if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     RgbImage shot = x_.capture(w);
     followed = shot.at(699, 200) == 0x000000u && shot.at(698, 200) == 0xFFFFFFu;

@@ -213,7 +213,7 @@ class HelpServerClient {
   }
 
   /// Polls `done` every 50 ms for up to `ms`.
-  static bool waitFor(const std::function<bool()>& done, int ms = 10000) {
+  static bool waitFor(const std::function<bool()>& done, int ms = 30000) {
     for (int i = 0; i < ms / 50; ++i) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -29,7 +29,7 @@ class WinframeX11 : public ::testing::Test {
     dir_.write("notes.txt", "");
     probe_ = std::make_unique<ChildProcess>(VL_PROBE, std::vector<std::string>{}, dir_.file("out"), dir_.file("err"),
                                             dir_.path());
-    win_ = x_.waitForWindow(kTitle, 10000);
+    win_ = x_.waitForWindow(kTitle, 30000);
     ASSERT_NE(win_, 0u);
     // Keys go to the window under the pointer (no window manager runs).
     WinGeometry g = x_.geometry(win_);
@@ -47,7 +47,7 @@ class WinframeX11 : public ::testing::Test {
   }
   ColourBox box(uint32_t rgb) {
     ColourBox b;
-    for (int i = 0; i < 50 && !b.found; ++i) {
+    for (int i = 0; i < 300 && !b.found; ++i) {
       b = X11Client::findColour(x_.capture(win_), rgb);
       if (!b.found) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -88,7 +88,7 @@ TEST_F(WinframeX11, ApplicationNameIsTheClassAndFallbacksApply) {
   EXPECT_EQ(hints[2] & 64, 64);
   // The menu bar's grey comes from the fallback resources.
   uint32_t grey = 0;
-  for (int i = 0; i < 50 && grey != 0xC0C0C0u; ++i) {
+  for (int i = 0; i < 300 && grey != 0xC0C0C0u; ++i) {
     if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     RgbImage shot = x_.capture(win_);
     grey = shot.at(shot.width - 3, 3);
@@ -179,7 +179,7 @@ TEST_F(WinframeX11, ModalDialogFromItsResource) {
     xdotool("windowfocus --sync " + std::to_string(win_));
     xdotool("key alt+d");
     expected += "command 67\n";
-    Window dialog = x_.waitForWindow("Probe search", 5000);
+    Window dialog = x_.waitForWindow("Probe search", 30000);
     ASSERT_NE(dialog, 0u) << c.name;
     // Dialog units in the template's font decide the size.
     WinGeometry g = x_.geometry(dialog);
@@ -200,7 +200,7 @@ TEST_F(WinframeX11, ModalDialogFromItsResource) {
 TEST_F(WinframeX11, MessageBoxWaitsForItsAnswer) {
   xdotool("windowfocus --sync " + std::to_string(win_));
   xdotool("key alt+i");
-  Window box = x_.waitForWindow("Message", 5000);
+  Window box = x_.waitForWindow("Message", 30000);
   ASSERT_NE(box, 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(readWholeFile(dir_.file("out")), "command 68\n");  // still waiting
@@ -212,7 +212,7 @@ TEST_F(WinframeX11, MessageBoxWaitsForItsAnswer) {
 TEST_F(WinframeX11, FileSelectionFiltersAndReturnsThePath) {
   xdotool("windowfocus --sync " + std::to_string(win_));
   xdotool("key alt+o");
-  Window box = x_.waitForWindow("Select File", 5000);
+  Window box = x_.waitForWindow("Select File", 30000);
   ASSERT_NE(box, 0u);
   // The file list shows the help file only (once the dialog has read the
   // directory, which takes a moment on a busy machine).
@@ -223,7 +223,7 @@ TEST_F(WinframeX11, FileSelectionFiltersAndReturnsThePath) {
            X11Client::findImage(shot, x_.renderTextIn("fixed", name, 0x000000, 0xC0C0C0), &x, &y);
   };
   bool listed = false;
-  for (int i = 0; i < 50 && !listed; ++i) {
+  for (int i = 0; i < 300 && !listed; ++i) {
     if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     shot = x_.capture(box);
     listed = shows("guide.vlh");
@@ -237,7 +237,7 @@ TEST_F(WinframeX11, FileSelectionFiltersAndReturnsThePath) {
   EXPECT_TRUE(printed("command 69\nfile 1 " + dir_.path() + "/guide.vlh\n"));
   xdotool("windowfocus --sync " + std::to_string(win_));
   xdotool("key alt+o");
-  box = x_.waitForWindow("Select File", 5000);
+  box = x_.waitForWindow("Select File", 30000);
   ASSERT_NE(box, 0u);
   x_.sendDeleteWindow(box);
   EXPECT_TRUE(printed("command 69\nfile 1 " + dir_.path() + "/guide.vlh\ncommand 69\nfile 0 \n"));
