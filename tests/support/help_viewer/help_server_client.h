@@ -143,17 +143,7 @@ class HelpServerClient {
   }
 
   /// Sends WM_PROTOCOLS / WM_DELETE_WINDOW, as a window manager's close does.
-  void closeLikeWindowManager(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, w, False, 0, &e);
-    XSync(dpy_, False);
-  }
+  void closeLikeWindowManager(Window w) { sendDeleteWindow(dpy_, w); }
 
   bool propertyPresent() {
     Atom type = 0;

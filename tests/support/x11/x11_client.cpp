@@ -68,46 +68,52 @@ bool X11Client::waitForNoWindow(const std::string& name, int timeoutMs) {
   return false;
 }
 
+namespace {
+// The property's items (at most `longs` 32-bit units of it) and their format;
+// the caller frees `data` with XFree when it is not null.
+struct PropertyItems {
+  unsigned char* data = nullptr;
+  int format = 0;
+  unsigned long n = 0;
+};
+PropertyItems fetchProperty(Display* dpy, Window w, const char* property, long longs) {
+  PropertyItems p;
+  Atom type;
+  unsigned long after;
+  Atom a = XInternAtom(dpy, property, False);
+  if (XGetWindowProperty(dpy, w, a, 0, longs, False, AnyPropertyType, &type, &p.format, &p.n, &after, &p.data) !=
+      Success)
+    p.data = nullptr;
+  return p;
+}
+}  // namespace
+
 std::vector<std::string> X11Client::stringListProperty(Window w, const char* property) {
   std::vector<std::string> out;
-  Atom type;
-  int format;
-  unsigned long n, after;
-  unsigned char* data = nullptr;
-  Atom a = XInternAtom(dpy_, property, False);
-  if (XGetWindowProperty(dpy_, w, a, 0, 4096, False, AnyPropertyType, &type, &format, &n, &after, &data) !=
-          Success ||
-      !data)
-    return out;
-  if (format == 8) {
-    const char* p = reinterpret_cast<const char*>(data);
+  PropertyItems items = fetchProperty(dpy_, w, property, 4096);
+  if (!items.data) return out;
+  if (items.format == 8) {
+    const char* p = reinterpret_cast<const char*>(items.data);
     size_t start = 0;
-    for (size_t i = 0; i <= n; ++i)
-      if (i == n || p[i] == '\0') {
-        if (i > start || i < n) out.emplace_back(p + start, i - start);
+    for (size_t i = 0; i <= items.n; ++i)
+      if (i == items.n || p[i] == '\0') {
+        if (i > start || i < items.n) out.emplace_back(p + start, i - start);
         start = i + 1;
       }
   }
-  XFree(data);
+  XFree(items.data);
   return out;
 }
 
 std::vector<long> X11Client::cardinalProperty(Window w, const char* property) {
   std::vector<long> out;
-  Atom type;
-  int format;
-  unsigned long n, after;
-  unsigned char* data = nullptr;
-  Atom a = XInternAtom(dpy_, property, False);
-  if (XGetWindowProperty(dpy_, w, a, 0, 64, False, AnyPropertyType, &type, &format, &n, &after, &data) !=
-          Success ||
-      !data)
-    return out;
-  if (format == 32) {
-    const long* v = reinterpret_cast<const long*>(data);
-    out.assign(v, v + n);
+  PropertyItems items = fetchProperty(dpy_, w, property, 64);
+  if (!items.data) return out;
+  if (items.format == 32) {
+    const long* v = reinterpret_cast<const long*>(items.data);
+    out.assign(v, v + items.n);
   }
-  XFree(data);
+  XFree(items.data);
   return out;
 }
 
@@ -198,17 +204,19 @@ ColourBox X11Client::findColour(const RgbImage& img, uint32_t rgb) {
   return box;
 }
 
-void X11Client::sendDeleteWindow(Window w) {
+void sendDeleteWindow(Display* dpy, Window w) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy_, w, False, NoEventMask, &e);
-  XFlush(dpy_);
+  XSendEvent(dpy, w, False, NoEventMask, &e);
+  XSync(dpy, False);
 }
+
+void X11Client::sendDeleteWindow(Window w) { ::sendDeleteWindow(dpy_, w); }
 
 unsigned long X11Client::pixelOf(uint32_t rgb) {
   XColor c{};

@@ -44,6 +44,9 @@ RgbImage captureDrawable(Display* dpy, Drawable d);
 /// for this whole test program (Xlib's default handler would end it).
 void toleratePeerWindowErrors();
 
+/// Sends WM_PROTOCOLS / WM_DELETE_WINDOW, as a window manager's close does.
+void sendDeleteWindow(Display* dpy, Window w);
+
 /// The number of pixels of exactly `rgb`.
 int countColour(const RgbImage& img, uint32_t rgb);
 
