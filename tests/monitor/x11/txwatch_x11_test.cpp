@@ -165,6 +165,10 @@ TEST_F(TxwatchX11, AResizedWindowIsRepaintedWhole) {
   Window w = start();
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(locateRows(w));
+  // Moved to the corner first: the window opens at a random place in the
+  // screen's top-left quarter, and grown past the screen's edge it could not
+  // be captured whole.
+  ASSERT_EQ(runCommand("xdotool windowmove --sync " + std::to_string(w) + " 0 0"), 0);
   ASSERT_EQ(runCommand("xdotool windowsize " + std::to_string(w) + " 700 400"), 0);
   for (int i = 0; i < 300 && x_.geometry(w).width != 700; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
