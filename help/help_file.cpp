@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <set>
 #include <type_traits>
 
 #include "help/help_file_names.h"
@@ -12,7 +14,6 @@
 namespace {
 
 constexpr char kMagic[] = "LUMID10000";
-constexpr std::size_t kGrowthStep = 300;
 
 // Smallest size of records whose count is read from the file: a directory
 // entry; a keyword or name entry (string count and id); a paragraph (length,
@@ -20,13 +21,6 @@ constexpr std::size_t kGrowthStep = 300;
 constexpr std::uint64_t kDirectoryEntrySize = 12;
 constexpr std::uint64_t kIndexEntrySize = 8;
 constexpr std::uint64_t kParagraphSize = 4 + 8 * 4 + 16;
-
-// The lists grow in steps of 300 entries.
-template <class T>
-void appendGrowing(std::vector<T>& list, T&& item) {
-  if (list.size() == list.capacity()) list.reserve(list.capacity() + kGrowthStep);
-  list.push_back(std::move(item));
-}
 
 }  // namespace
 
@@ -40,14 +34,26 @@ HelpFile::HelpFile(const std::string& path) {
   std::uint64_t size = 0;
   if (::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode)) size = static_cast<std::uint64_t>(st.st_size);
   input = std::make_unique<HelpFileInput>(file, size);
+  indexBudget = size;
   CheckHelpFileHeader();
   if (status != kStatusGood) return;
-  if (!ReadDirectory()) {
-    status = kStatusBadDirectory;
-    return;
+  // The lists are bounded by the file, but a large file can still need
+  // more memory than there is: that file cannot be shown.
+  try {
+    if (!ReadDirectory()) {
+      status = kStatusBadDirectory;
+      return;
+    }
+    ReadKeywords();
+    ReadNameIndex();
+  } catch (const std::bad_alloc&) {
+    directory = {};
+    keywords = {};
+    nameIndex = {};
+    directoryCount = 0;
+    keywordCount = nameCount = 0;
+    status = kStatusDamaged;
   }
-  ReadKeywords();
-  ReadNameIndex();
 }
 
 HelpFile::~HelpFile() {
@@ -104,11 +110,17 @@ void HelpFile::ReadIndexRecord(const DirectoryEntry& entry, std::vector<Entry>& 
       if constexpr (std::is_same_v<Entry, KeywordEntry>) return item.text;
       else return item.name;
     }();
+    const std::uint64_t at = input->Position();
     if (!input->ReadString(text)) return;
     item.topicId = static_cast<std::int32_t>(input->ReadU32());
     if (input->Failed()) return;
+    // Records that overlap or repeat one another cannot take more than
+    // the file holds; the list stops there.
+    const std::uint64_t used = input->Position() - at;
+    if (used > indexBudget) return;
+    indexBudget -= used;
     if (keywordText) std::replace(text.begin(), text.end(), '\n', ' ');
-    appendGrowing(list, std::move(item));
+    list.push_back(std::move(item));  // geometric growth: opening stays linear in the list
   }
 }
 
@@ -123,9 +135,12 @@ void HelpFile::ReadKeywords() {
 }
 
 void HelpFile::ReadNameIndex() {
-  // Every name index is read, merged into one sorted index.
+  // Every name index is read, merged into one sorted index. An index that
+  // the directory lists again at the same offset is read once: the names
+  // it would add again change no lookup.
+  std::set<std::uint32_t> read;
   for (auto it = directory.rbegin(); it != directory.rend(); ++it)
-    if (it->type == kEntryNameIndex) ReadIndexRecord(*it, nameIndex, false);
+    if (it->type == kEntryNameIndex && read.insert(it->offset).second) ReadIndexRecord(*it, nameIndex, false);
   nameCount = static_cast<std::int32_t>(nameIndex.size());
   std::sort(nameIndex.begin(), nameIndex.end(), [](const NameIndexEntry& a, const NameIndexEntry& b) {
     return CompareNoCase(a.name.c_str(), b.name.c_str()) < 0;
@@ -139,6 +154,15 @@ std::unique_ptr<HelpTopic> HelpFile::LoadTopic(std::int32_t id) {
     if (directory[i].type == kEntryTopic && (id == -1 || directory[i].id == static_cast<std::uint32_t>(id)))
       break;
   if (i == directory.size()) return nullptr;
+  // A topic too large for the memory left is a topic that cannot be read.
+  try {
+    return ReadTopicAt(i);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<HelpTopic> HelpFile::ReadTopicAt(std::size_t i) {
   std::uint32_t topicId = directory[i].id;
   std::unique_ptr<HelpTopic> topic;
   std::string topicTitle;
@@ -234,7 +258,11 @@ std::unique_ptr<DibImage> HelpFile::LoadEmbeddedDib(std::int32_t imageId) {
     // Position 0 of the stream is the first byte of the image file; the
     // stream reads through our file and leaves it open.
     OffsetFileStream stream(file, static_cast<long>(input->Position()));
-    return ImageRegistry().ReadImage(stream, -1);
+    try {
+      return ImageRegistry().ReadImage(stream, -1);
+    } catch (const std::bad_alloc&) {
+      return nullptr;  // shown as the blank image
+    }
   }
   return nullptr;
 }

@@ -26,6 +26,7 @@ class HelpFile {
     kStatusBadVersion = 2,    // byte 10 is not 0x01
     kStatusBadFlags = 3,      // byte 11 is not 0x00
     kStatusBadDirectory = 4,  // the directory lies outside the file
+    kStatusDamaged = 5,       // the lists cannot be held (memory ran out)
     kStatusOpenFailed = 10,
   };
 
@@ -76,6 +77,7 @@ class HelpFile {
   bool SeekToId(std::uint32_t id);
   template <class Entry>
   void ReadIndexRecord(const DirectoryEntry& entry, std::vector<Entry>& list, bool keywordText);
+  std::unique_ptr<HelpTopic> ReadTopicAt(std::size_t index);
 
   std::int32_t status = kStatusGood;
   std::FILE* file = nullptr;
@@ -88,4 +90,8 @@ class HelpFile {
   std::vector<NameIndexEntry> nameIndex;
   std::int32_t nameCount = 0;
   std::unique_ptr<HelpFileInput> input;
+  /// Bytes of the file that the keyword list and the name indexes may still
+  /// take together: a real file holds each entry once, so however its
+  /// directory lists them, they never amount to more than the file.
+  std::uint64_t indexBudget = 0;
 };

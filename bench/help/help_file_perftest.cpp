@@ -1,11 +1,16 @@
 // Opening help files of 200 to 2,000 topics with five keywords and two
 // names per topic (10,000 keywords at 2,000 topics), and looking up names:
-// time, and heap held by an open file.
+// time, and heap held by an open file. Opening files made to be costly (an
+// index listed many times, long keyword lists): time and the growth of the
+// peak resident size.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "help/help_file.h"
@@ -92,8 +97,79 @@ void BM_LoadBigTopic(benchmark::State& state) {
   }
 }
 
+std::string writeFile(const std::string& name, const std::string& data) {
+  std::string path = "/tmp/vl_help_perftest_" + name + ".vlh";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(data.data(), 1, data.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+// A size in KiB from /proc/self/status: "VmHWM" (the peak resident size
+// since the last reset) or "VmRSS".
+long statusKib(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  char line[256];
+  long kib = 0;
+  const std::size_t n = std::strlen(key);
+  while (f && std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, n) == 0 && line[n] == ':') {
+      kib = std::atol(line + n + 1);
+      break;
+    }
+  if (f) std::fclose(f);
+  return kib;
+}
+void resetPeak() {
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (f) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// Opens `path` in every iteration; reports the growth of the peak resident
+// size during the opening.
+void openAndMeasure(benchmark::State& state, const std::string& path, int keywords, int names) {
+  long grown = 0;
+  for (auto _ : state) {
+    resetPeak();
+    long before = statusKib("VmRSS");
+    HelpFile hf(path);
+    grown = std::max(grown, statusKib("VmHWM") - before);
+    if (!hf.IsGood() || hf.KeywordCount() != keywords || (names >= 0 && hf.NameCount() != names))
+      state.SkipWithError("not read as expected");
+  }
+  state.counters["peak_growth_kib"] = static_cast<double>(grown);
+}
+
+// One name index of 10,000 names that the directory lists again and again
+// (1,000 times: a file of 181 KB).
+void BM_OpenNameIndexListedManyTimes(benchmark::State& state) {
+  VlhWriter w;
+  VlhWriter::Entries names;
+  for (int i = 0; i < 10000; ++i) names.push_back({"t" + std::to_string(i) + ".htm", static_cast<std::uint32_t>(i)});
+  w.addNames(1, names);
+  for (int i = 1; i < state.range(0); ++i) w.addRawEntry(1, 16, kEntryNameIndex);
+  std::string data = w.build();
+  state.counters["file_kib"] = static_cast<double>(data.size()) / 1024.0;
+  openAndMeasure(state, writeFile("listed", data), 0, -1);
+}
+
+// One keyword list of 300,000 and of 1,000,000 entries.
+void BM_OpenLongKeywordList(benchmark::State& state) {
+  VlhWriter w;
+  VlhWriter::Entries keywords;
+  for (int i = 0; i < state.range(0); ++i) keywords.push_back({"keyword " + std::to_string(i), 1});
+  w.addKeywords(1, keywords);
+  openAndMeasure(state, writeFile("keywords", w.build()), static_cast<int>(state.range(0)), 0);
+  state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenNameIndexListedManyTimes)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLongKeywordList)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBigTopic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenHelpFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindTopicByName);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -386,6 +392,102 @@ TEST(HelpFile, CorruptCountsFailCleanly) {
   patchU32(bad, fields[fields.size() - 2], 0x10000000);  // directory count
   EXPECT_EQ(HelpFile(dir.write("d.vlh", bad)).GetStatus(), 4);
 }
+
+// Files made to be costly: each opens with the lists a real file would
+// give, never more names than the file can hold. (Their time and memory
+// are measured by bench/help.)
+TEST(HelpFile, CraftedListsStayBoundedByTheFile) {
+  // A name index of empty names, every entry {0, n}: read from the start of
+  // any of its entries it is again an index of n names.
+  const std::uint32_t n = 2000;
+  VlhWriter::Entries empties(n, {"", n});
+  VlhWriter::Entries keywords;
+  for (int i = 0; i < 100000; ++i) keywords.push_back({"keyword " + std::to_string(i), static_cast<std::uint32_t>(i)});
+  struct Case {
+    const char* what;
+    std::function<void(VlhWriter&)> build;
+    int keywordCount;
+    int nameCount;  // -1: at most the file's size / 8
+  } cases[] = {
+      {"one name index listed 1,000 times",
+       [](VlhWriter& w) {
+         w.addNames(1, {{"intro.htm", 7}, {"Index.htm", 8}, {"zeta.htm", 9}});
+         for (int i = 0; i < 1000; ++i) w.addRawEntry(1, 16, kEntryNameIndex);
+       },
+       0, 3},
+      {"index records overlapping at every entry",
+       [&](VlhWriter& w) {
+         w.addNames(1, empties);
+         for (std::uint32_t e = 0; e < n; ++e) w.addRawEntry(1, 16 + 8 + 8 * e, kEntryNameIndex);
+       },
+       0, -1},
+      {"100,000 keywords", [&](VlhWriter& w) { w.addKeywords(2, keywords); }, 100000, 0},
+  };
+  TestDir dir;
+  for (const auto& c : cases) {
+    VlhWriter w;
+    c.build(w);
+    std::string data = w.build();
+    HelpFile hf(dir.write("c.vlh", data));
+    ASSERT_TRUE(hf.IsGood()) << c.what;
+    EXPECT_EQ(hf.KeywordCount(), c.keywordCount) << c.what;
+    if (c.nameCount >= 0)
+      EXPECT_EQ(hf.NameCount(), c.nameCount) << c.what;
+    else
+      EXPECT_LE(hf.NameCount(), static_cast<int>(data.size() / 8)) << c.what;
+  }
+  // The repeated index still finds its names, and the keywords keep their order.
+  VlhWriter repeated;
+  cases[0].build(repeated);
+  HelpFile names(dir.write("r.vlh", repeated.build()));
+  EXPECT_EQ(names.FindTopicByName("index"), 8);
+  VlhWriter many;
+  cases[2].build(many);
+  HelpFile keywordFile(dir.write("k.vlh", many.build()));
+  ASSERT_EQ(keywordFile.KeywordCount(), 100000);
+  EXPECT_EQ(keywordFile.Keywords()[99999].text, "keyword 99999");
+  EXPECT_EQ(keywordFile.Keywords()[99999].topicId, 99999);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// With too little memory for a file's lists the constructor still returns,
+// reporting the file as damaged. (The address sanitizer cannot run under an
+// address space limit.)
+TEST(HelpFile, OutOfMemoryIsADamagedFileNotAnException) {
+  // 3,000,000 empty names: 24 MB of file, more than 100 MB held.
+  const std::uint32_t names = 3000000;
+  TestDir dir;
+  std::string path = dir.write("m.vlh", VlhWriter().addNames(2, VlhWriter::Entries(names, {"", 1})).build());
+  std::string smallPath =
+      dir.write("s.vlh", VlhWriter().addTopic(3, "t", {para("x")}).addNames(1, {{"a.htm", 3}}).build());
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Room for what is mapped now and 64 MB more.
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    statm >> pages;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64u << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    int code = 0;
+    try {
+      HelpFile hf(path);
+      if (hf.GetStatus() != HelpFile::kStatusDamaged) code = 2;
+      HelpFile other(smallPath);
+      if (!other.IsGood() || !other.LoadTopic(3)) code = 3;
+    } catch (...) {
+      code = 1;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: an exception, 2: not damaged, 3: a small file refused";
+}
+#endif
 
 }  // namespace
 
