@@ -292,7 +292,7 @@ void PageLayout::WrapSegment(LayoutSegment& seg, TextMeasurer& display, int32_t&
       int32_t w2 = Measure(display, cursor, start, e2 - start, nullptr);
       bool stopped = false;
       if (e2 == length && w2 >= avail) {
-        e2 = BackWordFrom(base, e2);
+        e2 = BackWordFrom(base, e2, start);
         stopped = true;
       }
       if (w2 >= avail || e2 == length || n >= R || stopped) {
@@ -312,9 +312,11 @@ void PageLayout::WrapSegment(LayoutSegment& seg, TextMeasurer& display, int32_t&
     }
   }
 
-  // Shrink word by word while it does not fit.
+  // Shrink word by word while it does not fit. Only the part of the word
+  // within this piece matters (n < 1 either way), so the walk stops at the
+  // piece's start: a word of many style runs costs each run its own length.
   for (;;) {
-    e = BackWordFrom(base, e);
+    e = BackWordFrom(base, e, start);
     n = e - start;
     if (n < 1) {
       if (k > 0) {

@@ -224,6 +224,18 @@ int32_t BackWordFrom(const char* text, int32_t o) {
   return o;
 }
 
+int32_t BackWordFrom(const char* text, int32_t o, int32_t floor) {
+  if (o <= floor) return floor;
+  o = o - 1;
+  while (o > floor && IsBlank(text[o])) --o;
+  if (o == floor) return floor;  // the word before begins at floor or earlier
+  while (o > floor && !IsBlank(text[o])) --o;
+  if (o > floor) return o + 1;
+  // The word reaches floor: it begins just after floor when that is a blank
+  // (a blank at offset 0 does not count, as in the unbounded walk).
+  return floor != 0 && IsBlank(text[floor]) ? floor + 1 : floor;
+}
+
 int32_t TextCursor::BackWord() {
   const TextBlock* b = Block();
   if (!b || !b->text) return 0;

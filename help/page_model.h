@@ -191,3 +191,7 @@ class TextSpan {
 // Where BackWord moves from offset `o` in `text`: to the first character of
 // the word before o (0 stays 0).
 int32_t BackWordFrom(const char* text, int32_t o);
+// BackWordFrom(text, o) when that is `floor` or later, else `floor`; the
+// walk goes no further back than `floor` (0 <= floor), so a caller that
+// only looks behind a piece of a long word pays for the piece alone.
+int32_t BackWordFrom(const char* text, int32_t o, int32_t floor);

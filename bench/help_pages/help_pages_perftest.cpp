@@ -47,6 +47,24 @@ void BM_LayoutNarrowText(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutNarrowText)->Unit(benchmark::kMillisecond);
 
+// One word of `letters` letters, every other letter bold: as many style
+// runs as letters, on a page narrower than the word (it overflows its line)
+// and on one wider than it. Layout time must grow linearly with the word.
+void BM_LayoutLongWordOfManyRuns(benchmark::State& state) {
+  const int letters = static_cast<int>(state.range(0));
+  TestParagraph p;
+  p.text = std::string(static_cast<std::size_t>(letters), 'w') + " tail";
+  for (int i = 0; i < letters; i += 2) p.tags.push_back(Tag(3, i, i + 1));
+  TestPage page({p});
+  const int32_t width = static_cast<int32_t>(state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(page.layout.LayoutPage(page.display, width));
+  state.counters["runs"] = page.model.Block(0).runCount;
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LayoutLongWordOfManyRuns)
+    ->ArgsProduct({{2000, 8000, 32000}, {600, 1000000}})
+    ->Unit(benchmark::kMillisecond);
+
 std::vector<TestParagraph> Tagged(int tags) {
   TestParagraph p;
   for (int i = 0; i < tags; ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +44,21 @@ TEST_F(PageModelTest, BackWord) {
     EXPECT_EQ(cur.BackWord(), c.moved) << c.text << " from " << c.from;
     EXPECT_EQ(cur.Offset(), c.to) << c.text << " from " << c.from;
   }
+}
+
+// The walk bounded below gives the unbounded walk's result wherever that
+// lies at or after the bound: every text of up to seven letters and
+// blanks, every start and every bound.
+TEST(BackWordFrom, BoundedWalkAgreesWithTheWholeWalk) {
+  for (int length = 0; length <= 7; ++length)
+    for (int bits = 0; bits < (1 << length); ++bits) {
+      std::string text;
+      for (int i = 0; i < length; ++i) text += (bits >> i & 1) ? ' ' : 'w';
+      for (int32_t o = 0; o <= length; ++o)
+        for (int32_t floor = 0; floor <= length; ++floor)
+          ASSERT_EQ(BackWordFrom(text.c_str(), o, floor), std::max(BackWordFrom(text.c_str(), o), floor))
+              << "\"" << text << "\" from " << o << " not below " << floor;
+    }
 }
 
 TEST_F(PageModelTest, NextWordAndAdvance) {
