@@ -130,13 +130,15 @@ std::unique_ptr<DibImage> BmpFormat::Read(ByteStream& stream) {
 
 void DecodeBmpRle(ByteStream& stream, zDibBitmap& bmp, bool rle4) {
   const int w = bmp.Width();
+  // x stays within 0..w: a delta that reaches or passes the right edge
+  // leaves x at w, where every pixel is dropped (without a count) until an
+  // end-of-line code, so no run of codes can carry x beyond the bitmap.
   int x = 0, y = bmp.Height() - 1;
   // The previous pixel filled its row and moved us to the next one, so an
   // end-of-line code that follows must not move again.
   bool justWrapped = false;
   auto put = [&](int value) {
-    if (y < 0) return;
-    bmp.SetPixel(x, y, value);  // nothing outside the bitmap (after a delta)
+    bmp.SetPixel(x, y, value);
     if (++x == w) {
       x = 0;
       --y;
@@ -150,6 +152,7 @@ void DecodeBmpRle(ByteStream& stream, zDibBitmap& bmp, bool rle4) {
     if (!readExactly(stream, pair, 2)) return;
     const int count = pair[0], value = pair[1];
     if (count > 0) {
+      if (x >= w) continue;  // right of the bitmap: dropped
       for (int i = 0; i < count && y >= 0; ++i) put(rle4 ? (i % 2 == 0 ? value >> 4 : value & 0xF) : value);
     } else if (value == 0) {  // end of line
       if (!justWrapped) --y;
@@ -162,15 +165,17 @@ void DecodeBmpRle(ByteStream& stream, zDibBitmap& bmp, bool rle4) {
     } else if (value == 2) {  // delta
       std::uint8_t d[2];
       if (!readExactly(stream, d, 2)) return;
-      for (int i = 0; i < d[0]; ++i) bmp.SetPixel(x + i, y, 0);
-      x += d[0];
+      const int to = std::min(x + d[0], w);
+      for (int i = x; i < to; ++i) bmp.SetPixel(i, y, 0);
+      x = to;
       y -= d[1];
       justWrapped = false;
     } else {  // absolute run of `value` pixels
       const int bytes = rle4 ? (value + 1) / 2 : value;
       std::uint8_t data[256];
       if (!readExactly(stream, data, bytes)) return;
-      for (int i = 0; i < value && y >= 0; ++i) put(rle4 ? (i % 2 == 0 ? data[i / 2] >> 4 : data[i / 2] & 0xF) : data[i]);
+      for (int i = 0; i < value && y >= 0 && x < w; ++i)
+        put(rle4 ? (i % 2 == 0 ? data[i / 2] >> 4 : data[i / 2] & 0xF) : data[i]);
       if (bytes % 2 == 1 && !readExactly(stream, data, 1)) return;
     }
   }

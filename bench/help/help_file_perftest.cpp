@@ -9,10 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "bench/help/peak_memory.h"
 #include "help/help_file.h"
 #include "tests/support/help/vlh_writer.h"
 
@@ -103,29 +102,6 @@ std::string writeFile(const std::string& name, const std::string& data) {
   std::fwrite(data.data(), 1, data.size(), f);
   std::fclose(f);
   return path;
-}
-
-// A size in KiB from /proc/self/status: "VmHWM" (the peak resident size
-// since the last reset) or "VmRSS".
-long statusKib(const char* key) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  char line[256];
-  long kib = 0;
-  const std::size_t n = std::strlen(key);
-  while (f && std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, key, n) == 0 && line[n] == ':') {
-      kib = std::atol(line + n + 1);
-      break;
-    }
-  if (f) std::fclose(f);
-  return kib;
-}
-void resetPeak() {
-  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-  if (f) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
 }
 
 // Opens `path` in every iteration; reports the growth of the peak resident

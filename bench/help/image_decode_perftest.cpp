@@ -1,14 +1,18 @@
 // Decoding 2000 x 2000 8-bit images: our GIF and BMP (raw and RLE8) readers
 // beside gif2rgb and ImageMagick decoding the same files in the same run
-// (the outside tools' figures include starting their process).
+// (the outside tools' figures include starting their process); and two
+// files made to be costly, with the growth of the peak resident size.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 
+#include "bench/help/peak_memory.h"
 #include "help/image_format.h"
 
 namespace {
@@ -38,14 +42,51 @@ void makeFiles() {
                   .c_str());
 }
 
-void decodeOurs(benchmark::State& state, const char* name) {
+// Files made to be costly. A GIF of 4096 x 4096 pixels of one colour,
+// made by ImageMagick: about 12 KB. An RLE8 BMP of 2 x 2 pixels whose delta
+// leaves the bitmap on the right, followed by 8,500,000 runs of 255 pixels
+// (17 MB), which x must not follow past 2^31.
+void makeCostlyFiles() {
+  static bool made = false;
+  if (made) return;
+  made = true;
+  std::system(("mkdir -p " + kDir + " && /usr/bin/convert -limit thread 1 -size 4096x4096 xc:'#3060a0' GIF:" + kDir +
+               "/huge.gif")
+                  .c_str());
+  std::string data = {0, 2, 5, 0};
+  for (int i = 0; i < 8500000; ++i) data += {'\xff', 7};
+  data += {0, 0, 2, 9, 0, 1};
+  std::string bmp = "BM";
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  const std::uint32_t offset = 54 + 4 * 256;
+  u32(offset + static_cast<std::uint32_t>(data.size()));
+  u32(0);
+  u32(offset);
+  for (std::uint32_t v : {40u, 2u, 2u}) u32(v);
+  bmp += {1, 0, 8, 0};  // planes, bits per pixel
+  for (std::uint32_t v : {1u, static_cast<std::uint32_t>(data.size()), 0u, 0u, 0u, 0u}) u32(v);
+  bmp += std::string(4 * 256, '\x40') + data;
+  std::FILE* f = std::fopen((kDir + "/deltas.bmp").c_str(), "wb");
+  std::fwrite(bmp.data(), 1, bmp.size(), f);
+  std::fclose(f);
+}
+
+void decodeOurs(benchmark::State& state, const char* name, int width = 2000) {
   makeFiles();
+  makeCostlyFiles();
   std::string path = kDir + "/" + name;
+  long grown = 0;
   for (auto _ : state) {
+    resetPeak();
+    const long before = statusKib("VmRSS");
     auto image = ImageRegistry().LoadImageFile(path.c_str(), -1);
-    if (!image || image->CurrentEntry()->Width() != 2000) state.SkipWithError("not decoded");
+    grown = std::max(grown, statusKib("VmHWM") - before);
+    if (!image || image->CurrentEntry()->Width() != width) state.SkipWithError("not decoded");
     benchmark::DoNotOptimize(image);
   }
+  state.counters["peak_growth_kib"] = static_cast<double>(grown);
 }
 
 void decodeWith(benchmark::State& state, const std::string& command) {
@@ -62,6 +103,8 @@ void BM_BmpRawOurs(benchmark::State& s) { decodeOurs(s, "raw.bmp"); }
 void BM_BmpRawImageMagick(benchmark::State& s) { decodeWith(s, "/usr/bin/convert -limit thread 1 raw.bmp rgb:-"); }
 void BM_BmpRle8Ours(benchmark::State& s) { decodeOurs(s, "rle8.bmp"); }
 void BM_BmpRle8ImageMagick(benchmark::State& s) { decodeWith(s, "/usr/bin/convert -limit thread 1 rle8.bmp rgb:-"); }
+void BM_HugeTinyGifOurs(benchmark::State& s) { decodeOurs(s, "huge.gif", 4096); }
+void BM_Rle8RunsPastTheWidthOurs(benchmark::State& s) { decodeOurs(s, "deltas.bmp", 2); }
 
 }  // namespace
 
@@ -72,3 +115,5 @@ BENCHMARK(BM_BmpRawOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BmpRawImageMagick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BmpRle8Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BmpRle8ImageMagick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeTinyGifOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rle8RunsPastTheWidthOurs)->Unit(benchmark::kMillisecond);

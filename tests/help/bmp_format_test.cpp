@@ -85,6 +85,10 @@ TEST(BmpFormat, RunLengthCodes) {
     std::uint32_t compression;
     std::vector<int> data;
     std::vector<int> expected;  // rows from the top
+    // Then `repeated` `times` times, then `after`: files of millions of codes.
+    std::vector<int> repeated = {};
+    int times = 0;
+    std::vector<int> after = {};
   } cases[] = {
       {"run, then end of bitmap", 4, 2, 8, 1, {3, 5, 0, 1}, {0, 0, 0, 0, 5, 5, 5, 0}},
       {"absolute run consumes its padding byte", 4, 2, 8, 1, {0, 3, 1, 2, 3, 0, 1, 7, 0, 1}, {0, 0, 0, 0, 1, 2, 3, 7}},
@@ -99,6 +103,11 @@ TEST(BmpFormat, RunLengthCodes) {
       {"delta past the width drops pixels until end of line", 3, 2, 8, 1, {0, 2, 5, 0, 2, 7, 0, 0, 1, 9},
        {9, 0, 0, 0, 0, 0}},
       {"data ends inside a code", 4, 1, 8, 1, {2, 5, 3}, {5, 5, 0, 0}},
+      // 8,500,000 runs of 255 past the right edge: x would pass 2^31.
+      {"runs past the width do not move x without end", 2, 2, 8, 1, {0, 2, 5, 0}, {9, 9, 0, 0}, {255, 7}, 8500000,
+       {0, 0, 2, 9}},
+      {"absolute runs past the width are dropped too", 3, 2, 8, 1, {0, 2, 3, 0, 0, 3, 1, 2, 3, 0, 0, 0, 1, 4},
+       {4, 0, 0, 0, 0, 0}},
       {"data ends inside an absolute run", 4, 1, 8, 1, {0, 4, 1, 2}, {0, 0, 0, 0}},
       {"RLE4 run alternates nibbles", 5, 1, 4, 2, {5, 0xAB}, {10, 11, 10, 11, 10}},
       {"RLE4 absolute of 3: two bytes, no padding", 4, 1, 4, 2, {0, 3, 0x12, 0x30, 1, 0xF0}, {1, 2, 3, 15}},
@@ -110,6 +119,9 @@ TEST(BmpFormat, RunLengthCodes) {
   };
   for (const auto& c : cases) {
     std::string data(c.data.begin(), c.data.end());
+    const std::string repeated(c.repeated.begin(), c.repeated.end());
+    for (int i = 0; i < c.times; ++i) data += repeated;
+    data.append(c.after.begin(), c.after.end());
     auto image = readBmp(MakeBmp(c.width, c.height, c.bpp, c.compression, GreyQuads(1 << c.bpp), data));
     ASSERT_TRUE(image) << c.what;
     EXPECT_EQ(Indices(*image), c.expected) << c.what;
