@@ -151,6 +151,10 @@ int LzwDecoder::Decode() {
   line_.assign(static_cast<std::size_t>(width_) + 1, 0);
 
   for (;;) {
+    // Once every row is stored, the rest of the data could only be dropped:
+    // it is not decoded (a few kilobytes of codes can stand for millions of
+    // pixels).
+    if (row_ >= bmp_.Height()) break;
     int c = GetCode();
     if (c == end) break;
     if (c < 0) return kLzwOk;  // the data ended: the rows so far stay

@@ -180,6 +180,15 @@ TEST(GifFormat, HandPackedCodes) {
     MemoryStream s(c.data);
     EXPECT_EQ(DecodeGifLzw(s, b, 2, false), c.result);
   }
+  // Decoding ends with the last row: the codes after it are not read.
+  std::string beyond = PackLzw(2, {{4, 3}, {1, 3}, {2, 3}}, false);
+  for (int block = 0; block < 4; ++block) beyond += '\xff' + std::string(255, '\0');
+  beyond += '\0';
+  MemoryStream full(beyond);
+  EXPECT_EQ(DecodeGifLzw(full, b, 2, false), kLzwOk);
+  EXPECT_EQ(b.GetPixel(0, 0), 1);
+  EXPECT_EQ(b.GetPixel(1, 0), 2);
+  EXPECT_EQ(full.position(), 4u);  // the code size byte and the first sub-block
   MemoryStream wide(PackLzw(2, {{4, 3}, {5, 3}}));
   EXPECT_EQ(DecodeGifLzw(wide, b, 32768, false), kLzwNoRowBuffer);
 }
