@@ -7,6 +7,11 @@
 // `capacity` from the head, that is the tail: the entry used last. The
 // entries that have sat longest at the head stay, so a page that cycles
 // through more images than the cache holds keeps most of them.
+//
+// The cache can also be given a budget: a cost for each bitmap (for X
+// pixmaps, their pixels) and a total that the entries never exceed. To make
+// room, entries go in the same order, from the tail (the entry used last)
+// towards the head.
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +26,11 @@ class ImageCache {
   /// that cannot be read included).
   using Loader = std::function<std::unique_ptr<Bitmap>(std::int32_t imageId)>;
 
-  explicit ImageCache(Loader loader, int capacity = 10) : loader_(std::move(loader)), capacity_(capacity) {}
+  /// The cost of a bitmap held in the cache.
+  using Cost = std::function<std::int64_t(const Bitmap&)>;
+
+  explicit ImageCache(Loader loader, int capacity = 10, Cost cost = nullptr, std::int64_t budget = 0)
+      : loader_(std::move(loader)), capacity_(capacity), cost_(std::move(cost)), budget_(budget) {}
 
   /// The bitmap of `imageId`, owned by the cache: valid until the next call
   /// or the cache's end. nullptr only when the loader gives nothing.
@@ -36,11 +45,29 @@ class ImageCache {
     if (static_cast<int>(entries_.size()) >= capacity_ && !entries_.empty()) {
       auto victim = entries_.begin();
       std::advance(victim, capacity_ - 1);
+      total_ -= victim->cost;
       entries_.erase(victim);
     }
-    entries_.push_back(Entry{std::move(bitmap), imageId});
+    const std::int64_t cost = cost_ ? cost_(*bitmap) : 0;
+    MakeRoom(cost);
+    total_ += cost;
+    entries_.push_back(Entry{std::move(bitmap), imageId, cost});
     return entries_.back().bitmap.get();
   }
+
+  /// Drops entries, from the tail, until one more of `cost` fits the
+  /// budget. A loader calls it before it makes a costly bitmap, so that the
+  /// old entries are gone before the new one exists.
+  void MakeRoom(std::int64_t cost) {
+    if (budget_ <= 0) return;
+    while (!entries_.empty() && total_ + cost > budget_) {
+      total_ -= entries_.back().cost;
+      entries_.pop_back();
+    }
+  }
+
+  /// The summed cost of the entries.
+  std::int64_t Total() const { return total_; }
 
   int Count() const { return static_cast<int>(entries_.size()); }
   /// The cached ids from head to tail.
@@ -54,8 +81,12 @@ class ImageCache {
   struct Entry {
     std::unique_ptr<Bitmap> bitmap;
     std::int32_t id;
+    std::int64_t cost;
   };
   Loader loader_;
   int capacity_;
+  Cost cost_;
+  std::int64_t budget_;
+  std::int64_t total_ = 0;
   std::list<Entry> entries_;
 };

@@ -1,16 +1,26 @@
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 75" <build>/bench/help_pages/help_pages_x11_perftest
 // Layout with real X fonts: 2,000 paragraphs of 300 characters at several
 // widths (a window being dragged), and the first build of a page that uses
-// 40 font keys (fonts loaded) against a rebuild (fonts cached).
+// 40 font keys (fonts loaded) against a rebuild (fonts cached); and the
+// images of a file made to be costly.
+#include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/help/peak_memory.h"
+#include "help/help_file.h"
 #include "help/layout_page.h"
+#include "help/x11/help_file_images.h"
 #include "help/x11/x_page_canvas.h"
 #include "help/x11/x_page_fonts.h"
+#include "tests/support/help/vlh_writer.h"
 #include "tests/support/helppages/page_builder.h"
 #include "winframe/app.h"
 #include "winframe/frame.h"
@@ -80,6 +90,46 @@ void BM_X11RebuildCachedFonts(benchmark::State& state) {
   state.counters["fonts"] = x.tables.FontCount();
 }
 BENCHMARK(BM_X11RebuildCachedFonts)->Unit(benchmark::kMillisecond);
+
+// A help file of ten images of 4096 x 4096 pixels of one colour (a GIF of
+// about 12 KB each, made by ImageMagick), all asked for as a page shows
+// them: the time, the growth of the viewer's peak resident size, and the
+// pixmap bytes that the X server holds for the viewer (X-Resource).
+void BM_X11TenHugeTinyGifs(benchmark::State& state) {
+  const std::string gif = "/tmp/vl_help_perftest_huge.gif";
+  std::system(("/usr/bin/convert -limit thread 1 -size 4096x4096 xc:'#3060a0' GIF:" + gif).c_str());
+  std::FILE* in = std::fopen(gif.c_str(), "rb");
+  std::string bytes;
+  char buf[4096];
+  for (std::size_t n; in && (n = std::fread(buf, 1, sizeof buf, in)) > 0;) bytes.append(buf, n);
+  if (in) std::fclose(in);
+  VlhWriter w;
+  w.addTopic(1, "images", {});
+  for (std::uint32_t id = 1; id <= 10; ++id) w.addImage(id, bytes);
+  const std::string path = "/tmp/vl_help_perftest_images.vlh";
+  std::string data = w.build();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::fwrite(data.data(), 1, data.size(), out);
+  std::fclose(out);
+  Display* dpy = zApp::instance().display();
+  long grown = 0;
+  std::uint64_t serverBytes = 0;
+  for (auto _ : state) {
+    HelpFile file(path);
+    HelpFileImages images(file, dpy);
+    resetPeak();
+    const long before = statusKib("VmRSS");
+    for (int32_t id = 1; id <= 10; ++id)
+      if (!images.GetImage(id) || images.GetImage(id)->size().x != 4096) state.SkipWithError("not decoded");
+    XSync(dpy, False);
+    grown = std::max(grown, statusKib("VmHWM") - before);
+    unsigned long bytesNow = 0;
+    if (XResQueryClientPixmapBytes(dpy, images.GetImage(10)->pixmap(), &bytesNow)) serverBytes = bytesNow;
+  }
+  state.counters["peak_growth_kib"] = static_cast<double>(grown);
+  state.counters["server_pixmap_mib"] = static_cast<double>(serverBytes) / (1 << 20);
+}
+BENCHMARK(BM_X11TenHugeTinyGifs)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The images of the attached help file as the page needs them: decoded
-// once into X bitmaps and kept in the file's image cache of 10 entries.
+// once into X bitmaps and kept in the file's image cache of 10 entries,
+// which together hold at most kMaxCachedImagePixels pixels in the server.
 // An image that is missing or cannot be read is an empty 20 x 20 bitmap,
 // cached like any other.
 

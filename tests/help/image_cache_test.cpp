@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -63,6 +64,43 @@ TEST(ImageCache, CachesWhatTheLoaderGivesAndNothingElse) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(cache.CachedImage(-1), nullptr);
   EXPECT_EQ(cache.Count(), 1);
+}
+
+// Costly bitmaps (an X server holds them): the entries never cost more than
+// the budget together; room is made from the tail, as for the count.
+TEST(ImageCache, EntriesStayWithinTheBudget) {
+  const std::map<int, std::int64_t> costOf = {{1, 40}, {2, 40}, {3, 40}, {4, 30}, {5, 100}, {6, 5}};
+  Loads loads;
+  std::int64_t peak = 0;  // the largest cost alive at once, the new bitmap included
+  std::int64_t alive = 0;
+  std::unique_ptr<ImageCache<FakeBitmap>> cache;
+  cache = std::make_unique<ImageCache<FakeBitmap>>(
+      [&](std::int32_t id) {
+        cache->MakeRoom(costOf.at(id));  // before the bitmap exists
+        alive = cache->Total() + costOf.at(id);
+        peak = std::max(peak, alive);
+        return loads.loader()(id);
+      },
+      10, [&](const FakeBitmap& b) { return costOf.at(b.id); }, 100);
+  struct Step {
+    int id;
+    std::vector<std::int32_t> ids;  // head to tail afterwards
+    std::int64_t total;
+  } steps[] = {
+      {1, {1}, 40},    {2, {1, 2}, 80}, {3, {1, 3}, 80},  // 2, the tail, made room for 3
+      {1, {3, 1}, 80},                                      // a hit
+      {4, {3, 4}, 70},                                      // 1, now the tail, made room
+      {5, {5}, 100},                                        // as costly as the budget: alone
+      {6, {6}, 5},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(cache->CachedImage(s.id)->id, s.id);
+    EXPECT_EQ(cache->Ids(), s.ids) << "after " << s.id;
+    EXPECT_EQ(cache->Total(), s.total) << "after " << s.id;
+    EXPECT_EQ(loads.alive, static_cast<int>(s.ids.size()));
+  }
+  EXPECT_LE(peak, 100);
+  EXPECT_EQ(loads.count[1], 1);
 }
 
 }  // namespace

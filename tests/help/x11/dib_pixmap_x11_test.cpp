@@ -30,7 +30,7 @@ class DibPixmapX11 : public ::testing::Test {
 TEST_F(DibPixmapX11, PixelsTakeTheirPaletteColours) {
   struct Case {
     int width, height, bpp;
-  } cases[] = {{9, 3, 4}, {1, 1, 1}, {33, 7, 8}, {17, 2, 1}};
+  } cases[] = {{9, 3, 4}, {1, 1, 1}, {33, 7, 8}, {17, 2, 1}, {300, 700, 8} /* several bands of rows */};
   for (const Case& c : cases) {
     const int colours = 1 << c.bpp;
     std::vector<PaletteColor> palette;
