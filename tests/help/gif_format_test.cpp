@@ -128,6 +128,28 @@ TEST(GifFormat, FilesFromNetpbmAndImageMagick) {
   }
 }
 
+// A file of a few kilobytes can hold the largest image allowed: ImageMagick's
+// 4096 x 4096 GIF of one colour is about 12 KB. It decodes whole (its time
+// and memory are measured by bench/help).
+TEST(GifFormat, HugeImageOfATinyFile) {
+  TestDir dir;
+  Oracle(std::string(kConvert) + " -size 4096x4096 xc:'#3060a0' GIF:" + dir.file("h.gif"));
+  std::string file = readWholeFile(dir.file("h.gif"));
+  EXPECT_LT(file.size(), 20000u);
+  auto image = readGif(file);
+  ASSERT_TRUE(image);
+  const zDibBitmap& b = *image->CurrentEntry();
+  ASSERT_EQ(b.Width(), 4096);
+  ASSERT_EQ(b.Height(), 4096);
+  const int index = b.GetPixel(0, 0);
+  const PaletteColor& c = b.Palette()->ColorAt(index);
+  EXPECT_EQ((std::vector<int>{c.red, c.green, c.blue}), (std::vector<int>{0x30, 0x60, 0xa0}));
+  long others = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) others += b.GetPixel(x, y) != index;
+  EXPECT_EQ(others, 0);
+}
+
 TEST(GifFormat, HandPackedCodes) {
   // Minimum code size 2: clear 4, end 5, first free code 6; codes are 3 bits
   // wide until the next free slot reaches 8.
