@@ -6,6 +6,7 @@
 
 #include "class2_parse.h"
 #include "debug_log.h"
+#include "error_texts.h"
 #include "modem_caps.h"
 #include "port.h"
 #include "reply_class.h"
@@ -19,9 +20,11 @@ const char* const kSetMdmFaxSend = "\nsetMdmFaxSend: ";
 const char* const kRcvChkFaxRsp = "\nrcvChkFaxRsp: ";
 
 // CMDPrefix, the capability text, `rest` and CMDSuffix into PortIOBuffer;
-// the result of writing it.
+// the result of writing it. Every command expects a fresh answer: whatever
+// is left unread goes first.
 int writeCommand(SenderContext& ctx, int cap, const std::string& rest) {
   std::string text = ctx.ModemCaps[CMDPrefix] + ctx.ModemCaps[cap] + rest + ctx.ModemCaps[CMDSuffix];
+  dropStaleInput(ctx);
   std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
   std::snprintf(ctx.PortIOBuffer, kPortIOBufferSize, "%s", text.c_str());
   return writePortText(ctx);
@@ -66,19 +69,21 @@ int setMdmFaxSend(SenderContext& ctx) {
   ctx.iFinalError = 0;
   std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
 
-  if (writeCommand(ctx, Class2, "") && (getPortInput(ctx, 20, 6, '\n', 2), !ParsePortInput(ctx, "OK"))) {
+  // Each answer is read whole, up to its result code; the counts of
+  // characters the modem used to be read with are limits on one line.
+  if (writeCommand(ctx, Class2, "") && (readReply(ctx, 20, 6), !ParsePortInput(ctx, "OK"))) {
     ctx.iFinalError = 167;
     return 0;
   }
 
   int bitOrder = ctx.settings.outBitOrder == 1 ? 1 : 0;
   if (writeCommand(ctx, C2DataBitOrder, "=" + std::to_string(bitOrder)) &&
-      (getPortInput(ctx, 20, 6, '\n', 2), !ParsePortInput(ctx, "OK"))) {
+      (readReply(ctx, 20, 6), !ParsePortInput(ctx, "OK"))) {
     ctx.iFinalError = 168;
     return 0;
   }
 
-  if (writeCommand(ctx, C2DCECapability, "?") && getPortInput(ctx, 20, 26, '\n', 4) == 0) {
+  if (writeCommand(ctx, C2DCECapability, "?") && readReply(ctx, 20, 26) == 0) {
     writeDebugLogf(ctx, 7, "\n%s GOT DIS frame %s", kSetMdmFaxSend, ctx.PortIOBuffer);
     if (scanQueryReply(ctx.PortIOBuffer, ctx.REMOTE) > 0) ctx.CURRENT = ctx.REMOTE;
     if (ctx.is_binary) {
@@ -93,10 +98,13 @@ int setMdmFaxSend(SenderContext& ctx) {
   ctx.REMOTE[1] = ctx.CURRENT[1];
 
   if (writeCommand(ctx, C2DCECapability, "=" + parmsText(ctx.CURRENT, ctx.is_binary ? 8 : 2)))
-    getPortInput(ctx, 20, 6, '\n', 2);
+    readReply(ctx, 20, 6);
 
   if (writeCommand(ctx, C2LocalID, "?")) {
-    getPortInput(ctx, 20, 30, '\n', 4);
+    // The answer holds the identifier the modem keeps, up to 20 characters
+    // between quotes: a fixed count of characters would leave its tail to
+    // answer the next command.
+    readReply(ctx, 20, 30);
     if (!ParsePortInput(ctx, "OK")) {
       ctx.iFinalError = 169;
       return 0;
@@ -107,7 +115,7 @@ int setMdmFaxSend(SenderContext& ctx) {
   // The identifier stands between double quotes: a CR, LF or quote in it
   // would end the command and let the rest reach the modem as commands.
   if (writeCommand(ctx, C2LocalID, "=\"" + quotableText(ctx.settings.sLocalID) + "\""))
-    getPortInput(ctx, 20, 10, '\n', 2);
+    readReply(ctx, 20, 10);
 
   writeDebugLogf(ctx, 7, "%s returning TRUE", kSetMdmFaxSend);
   return 1;
@@ -117,8 +125,16 @@ int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds) {
   traceEntry(ctx, kRcvChkFaxRsp);
   int tries = 3;
   ctx.iFinalError = 0;
+  bool capabilitiesSeen = false;
   while (tries > 0) {
-    int got = getPortInput(ctx, seconds, kPortIOBufferSize, '\n', 2);
+    // The reports of a call come one line at a time; each is judged alone.
+    int got = readReplyLine(ctx, seconds, kPortIOBufferSize - 1);
+    if (got == -1 && capabilitiesSeen) {
+      // No result behind the remote capabilities: the call goes on, as it
+      // did when only their next line was awaited.
+      writeDebugLogf(ctx, 5, "%s**> M_CONNECT or M_OK <** : send next page", kRcvChkFaxRsp);
+      return 1;
+    }
     if (got == -1) {
       writeDebugLogf(ctx, 5, "%s iRetRcv = %d", kRcvChkFaxRsp, got);
       writeDebugLogf(ctx, 5, "%s returning FALSE", kRcvChkFaxRsp);
@@ -157,12 +173,16 @@ int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds) {
       case C2REMOTEDIS: {
         writeDebugLogf(ctx, 5, "%sC2REMOTEDIS", kRcvChkFaxRsp);
         scanRemoteReport(ctx.PortIOBuffer, "+FDIS", ctx.REMOTE);
-        getPortInput(ctx, 20, 6, '\n', 2);
         const SessionParms& r = ctx.REMOTE;
         writeDebugLogf(ctx, 5, "%s\tUPDATED DIS: %d,%d,%d,%d,%d,%d,%d,%d", kRcvChkFaxRsp, r[0], r[1], r[2], r[3],
                        r[4], r[5], r[6], r[7]);
         writeSessionParms(ctx, ctx.statusFd);
-        return 1;
+        // The reply goes on to its result code: OK lets the call go on, a
+        // hang-up ends it. Left unread, that line would answer the next
+        // command, and a remote station that sends its capabilities again
+        // after AT+FDT would have the page data follow before CONNECT.
+        capabilitiesSeen = true;
+        break;
       }
       case C2CALLEDSTATIONID:
         writeDebugLogf(ctx, 5, "%sC2CALLEDSTATIONID", kRcvChkFaxRsp);
@@ -172,10 +192,15 @@ int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds) {
         makeStatusEntry(ctx, kEntryTimeOfDay);
         tries = 3;
         break;
-      case C2CALLTERMINATION:
+      case C2CALLTERMINATION: {
         writeDebugLogf(ctx, 5, "%s C2CALLTERMINATION", kRcvChkFaxRsp);
-        scanHangupCode(ctx.PortIOBuffer, ctx.iFinalError);
+        int code = 0;
+        if (scanHangupCode(ctx.PortIOBuffer, code)) ctx.iFinalError = finalErrorForHangup(code);
+        // The OK or ERROR behind the report belongs to it, not to the next
+        // command.
+        readReply(ctx, kByteGapSecs, kPortIOBufferSize - 1);
         return 0;
+      }
       case CMD_ABORT:
         writeDebugLogf(ctx, 5, "%s**> CMD_ABORT <** : send no more pages %s\r", kRcvChkFaxRsp, ctx.PortIOBuffer);
         ctx.iFinalError = 154;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -36,12 +35,6 @@ int openPort(const std::string& path) {
 void closePort(SenderContext& ctx) { CloseComPort(ctx); }
 
 }  // namespace
-
-void discardPendingInput(SenderContext& ctx) {
-  if (ctx.iPortIO >= 0) ::tcflush(ctx.iPortIO, TCIFLUSH);
-  PortState& ps = portState();
-  ps.aheadLen = ps.aheadPos = 0;
-}
 
 void runDialLoop(SenderContext& ctx) {
   SenderSettings& s = ctx.settings;
@@ -81,14 +74,14 @@ void runDialLoop(SenderContext& ctx) {
     while (ctx.iRetryTries > 0 && !sent) {
       // A reply left unread by the last call would answer this try's
       // first command and shift every reply after it by one.
-      discardPendingInput(ctx);
+      dropStaleInput(ctx);
       std::string wait = ctx.ModemCaps[CMDPrefix] + ctx.ModemCaps[WaitForCD] + std::to_string(s.answerWait) +
                          ctx.ModemCaps[CMDSuffix];
       std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
       std::memcpy(ctx.PortIOBuffer, wait.data(), std::min<std::size_t>(wait.size(), kPortIOBufferSize - 1));
       bool okay = writePortText(ctx) == 1;
       if (okay) {
-        getPortInput(ctx, 20, 6, '\n', 2);
+        readReply(ctx, 20, 6);
         okay = ParsePortInput(ctx, "OK") == 1;
       }
       if (okay) {
@@ -113,13 +106,15 @@ void runDialLoop(SenderContext& ctx) {
   }
 
   writeDebugLogf(ctx, 1, "%sLAST ENTRY iFinalError = %d iRetryTries = %d", kMain, ctx.iFinalError, ctx.iRetryTries);
-  formatStatusText(ctx, "SENT %03d of %03d Page(s)", ctx.iPagesSent, ctx.iMaxPgs);
-  makeStatusEntry(ctx, kEntryDuration);
-  if (!sent) {
+  // The closing entry tells the outcome that the exit status and the job
+  // status tell: a failed run has no "SENT" line, whatever pages went out.
+  if (sent) {
+    formatStatusText(ctx, "SENT %03d of %03d Page(s)", ctx.iPagesSent, ctx.iMaxPgs);
+  } else {
     // A run that sent nothing is never reported as sent, also when no
     // step recorded a reason (a refused wait for the carrier).
     if (ctx.iFinalError == 0) ctx.iFinalError = 9999;
     formatStatusText(ctx, "FAILED STATUS %d", ctx.iFinalError);
-    makeStatusEntry(ctx, kEntryDuration);
   }
+  makeStatusEntry(ctx, kEntryDuration);
 }

@@ -131,3 +131,5 @@ int jobStatusFor(int finalError) {
     default: return 1;
   }
 }
+
+int finalErrorForHangup(int code) { return code >= 0 && code <= 103 ? code : kUnknownHangupCode; }

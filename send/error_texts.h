@@ -23,3 +23,10 @@ const char* errorTextFor(int code);
 /// Job status for the spooler: 0 -> 7 sent, 150 -> 9, 151 -> 2, 152 -> 3,
 /// 153 -> 10, 158 -> 11, any other -> 1 (queued again).
 int jobStatusFor(int finalError);
+
+/// The final error for a class 2 hang-up code: the code itself when it is
+/// one of 0 to 103, else kUnknownHangupCode. A modem's report is outside
+/// input: 256 would end the process with exit status 0, a failure read as
+/// a success.
+inline constexpr int kUnknownHangupCode = 195;
+int finalErrorForHangup(int code);

@@ -101,16 +101,13 @@ int InitModem(SenderContext& ctx, const char* init, const char* expect) {
   }
 
   writeDebugLogf(ctx, 7, "%s Read the fax device response errno %d", kPrefix, 0);
-  int sel = await_data(ctx, fd, 2);
-  writeDebugLogf(ctx, 5, "\nselect() returned a value of '%d'", sel);
-  // One place stays zero so the reply is a text for the log and the strip.
-  ssize_t r;
-  do {
-    r = ::read(fd, ctx.PortIOBuffer, kPortIOBufferSize - 1);
-  } while (r < 0 && errno == EINTR);
-  int replyLen = r > 0 ? static_cast<int>(r) : 0;
-  writeDebugLogf(ctx, 7, "%s Read response %s length %d, errno %d", kPrefix, ctx.PortIOBuffer, static_cast<int>(r),
-                 r < 0 ? errno : 0);
+  // The answer is read whole, up to its result code: a single read took
+  // what had come so far, and a modem still busy with a reset left the rest
+  // of its answer to the next command. The first byte within 2 s, as before.
+  int answered = readReply(ctx, 2, kPortIOBufferSize - 1);
+  writeDebugLogf(ctx, 5, "\nselect() returned a value of '%d'", answered == -1 ? 0 : 1);
+  int replyLen = static_cast<int>(strnlen(ctx.PortIOBuffer, kPortIOBufferSize));
+  writeDebugLogf(ctx, 7, "%s Read response %s length %d, errno %d", kPrefix, ctx.PortIOBuffer, replyLen, 0);
   if (replyLen > static_cast<int>(std::strlen(init))) {
     writeDebugLogf(ctx, 7, "%s STRIP echoed spInitString from input", kPrefix);
     stripEcho(ctx.PortIOBuffer, kPortIOBufferSize, replyLen, init);

@@ -19,6 +19,7 @@
 #include "common/privilege.h"
 #include "common/regular_file.h"
 #include "debug_log.h"
+#include "error_texts.h"
 #include "modem_caps.h"
 #include "port.h"
 #include "sender_context.h"
@@ -36,6 +37,14 @@ int writeText(SenderContext& ctx, const std::string& text) {
   std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
   std::memcpy(ctx.PortIOBuffer, text.data(), std::min<std::size_t>(text.size(), kPortIOBufferSize - 1));
   return writePortText(ctx);
+}
+
+// A command that expects a fresh answer: what nobody read goes first, so
+// that an answer left over from before cannot stand in for this one. Above
+// all before the dial, whose answer decides the call.
+int writeCommandText(SenderContext& ctx, const std::string& text) {
+  dropStaleInput(ctx);
+  return writeText(ctx, text);
 }
 
 std::string command(const SenderContext& ctx, const std::string& body) {
@@ -164,12 +173,28 @@ struct Transmission {
                    eos.size() > 1 ? static_cast<unsigned char>(eos[1]) : 0);
     // The flow control is switched in command mode only: written before the
     // end of the page, the command would reach the remote station as page data.
-    if (writeText(ctx, eos)) getPortInput(ctx, replyWait, 6, '\n', 2);
-    if (ctx.settings.handshake != 1 && writeText(ctx, command(ctx, ctx.ModemCaps[FlowHardware])))
-      getPortInput(ctx, replyWait, 6, '\n', 2);
-    ++ctx.iPagesSent;
-    setStatusText(ctx, completedText(header.page_num(), coverSent, ctx.iMaxPgs).c_str());
-    makeStatusEntry(ctx, kEntryTimeOfDay);
+    // The answer to the end of the data is read whole: a modem on RTS/CTS
+    // puts an XON in front of it, which a count of characters took for part
+    // of the answer, leaving its line feed to answer the next command.
+    // No limit of 6 on its line: the answer may be a hang-up report, whose
+    // code must be read whole.
+    if (writeText(ctx, eos)) {
+      readReply(ctx, replyWait, kPortIOBufferSize - 1);
+      int code = 0;
+      if (ParsePortInput(ctx, "+FHNG") && scanHangupCode(ctx.PortIOBuffer, code)) {
+        // The call ended with the page: it is not complete.
+        ctx.iFinalError = finalErrorForHangup(code);
+        stop = true;
+      }
+    }
+    if (ctx.settings.handshake != 1 && writeCommandText(ctx, command(ctx, ctx.ModemCaps[FlowHardware])))
+      readReply(ctx, replyWait, 6);
+    // Only a page whose data went out whole was completed.
+    if (!stop) {
+      ++ctx.iPagesSent;
+      setStatusText(ctx, completedText(header.page_num(), coverSent, ctx.iMaxPgs).c_str());
+      makeStatusEntry(ctx, kEntryTimeOfDay);
+    }
 
     std::string punctuation = ctx.ModemCaps[CMDPrefix] + ctx.ModemCaps[C2TxPagePunctuation];
     writeDebugLogf(ctx, 4, "\niMaxPgs=%d,  page_count=%d\n", ctx.iMaxPgs, pageCount);
@@ -191,7 +216,7 @@ struct Transmission {
       if (!stop) ctx.iFinalError = 0;
     }
     bool last = pageLength == 0;
-    if (writeText(ctx, punctuation + (last ? "2" : "0") + ctx.ModemCaps[CMDSuffix])) {
+    if (writeCommandText(ctx, punctuation + (last ? "2" : "0") + ctx.ModemCaps[CMDSuffix])) {
       if (last && !stop) documentEnded = true;
     } else {
       stop = true;
@@ -243,13 +268,13 @@ int Transmission::run() {
     resolution += formatString(",%d,%d,%d,%d,%d,%d,%d", cur[1], cur[2], cur[3], 2, cur[5], 1, cur[7]);
   writeDebugLogf(ctx, 10, "%sis_binary=%d,  Compresss=%d,  Binfile=%d", kTransmitFax, ctx.is_binary ? 1 : 0, cur[4],
                  cur[6]);
-  if (writeText(ctx, command(ctx, resolution)) && (getPortInput(ctx, 20, 6, '\n', 2), !ParsePortInput(ctx, "OK"))) {
+  if (writeCommandText(ctx, command(ctx, resolution)) && (readReply(ctx, 20, 6), !ParsePortInput(ctx, "OK"))) {
     failEntry(ctx, "FAILED - NORMAL/FINE");
     ctx.iFinalError = 9999;
     return 0;
   }
   const std::string& flow = s.handshake == 1 ? ctx.ModemCaps[FlowSoftware] : ctx.ModemCaps[FlowHardware];
-  if (writeText(ctx, command(ctx, flow)) && (getPortInput(ctx, 20, 6, '\n', 2), !ParsePortInput(ctx, "OK"))) {
+  if (writeCommandText(ctx, command(ctx, flow)) && (readReply(ctx, 20, 6), !ParsePortInput(ctx, "OK"))) {
     failEntry(ctx, "FAILED - MODEM Flow Control Setting");
     ctx.iFinalError = 9999;
     return 0;
@@ -261,7 +286,7 @@ int Transmission::run() {
       ctx.iNumberIndex >= 0 && ctx.iNumberIndex < static_cast<int>(s.numbers.size()) ? s.numbers[ctx.iNumberIndex] : "";
   writeDebugLogf(ctx, 6, "%sDIALING %s", kTransmitFax, number.c_str());
   bool dialled = isDialableNumber(number) &&
-                 writeText(ctx, ctx.ModemCaps[DialPrefix] + ctx.ModemCaps[DialTone] + number + ctx.ModemCaps[CMDSuffix]);
+                 writeCommandText(ctx, ctx.ModemCaps[DialPrefix] + ctx.ModemCaps[DialTone] + number + ctx.ModemCaps[CMDSuffix]);
   ctx.bContinueDialing = dialled;
   if (!dialled) {
     formatStatusText(ctx, "FAILED - DIALING %s", number.c_str());
@@ -286,7 +311,7 @@ int Transmission::run() {
     makeStatusEntry(ctx, kEntryTimeOfDay);
     writeDebugLogf(ctx, 4, "%s PAGE LENGTH %lu: REMAINDER %lu", kTransmitFax, static_cast<unsigned long>(pageLength),
                    static_cast<unsigned long>(pageLength));
-    if (!writeText(ctx, command(ctx, ctx.ModemCaps[C2TxData]))) stop = true;
+    if (!writeCommandText(ctx, command(ctx, ctx.ModemCaps[C2TxData]))) stop = true;
     if (stop || rcvChkFaxRsp(ctx, replyWait) != 1) break;
     writeDebugLogf(ctx, 4, "%s PAGE %d ulPageRemainder %d", kTransmitFax, pageCount, static_cast<int>(pageLength));
     sendPageData();
@@ -303,9 +328,12 @@ int Transmission::run() {
   writeDebugLogf(ctx, 1, "%s HANG_EOM_57 = %d ", kTransmitFax, ctx.iFinalError);
   rcvChkFaxRsp(ctx, replyWait);
   // The modem's report of the end of a call sent whole: a post-page code
-  // means the document arrived, so the run ends as sent.
+  // means the document arrived, so the run ends as sent. Any other failure
+  // it reports (a hang-up in the post-page phase, ERROR) is the outcome of
+  // the call: not sent, so that the status entries, the exit status and the
+  // job status all tell the same.
   if (ctx.iFinalError >= 52 && ctx.iFinalError <= 57) ctx.iFinalError = 0;
-  return 1;
+  return ctx.iFinalError == 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "debug_log.h"
+#include "reply_lines.h"
 #include "device_lock.h"
 #include "sender_context.h"
 #include "signals.h"
@@ -226,6 +227,72 @@ int getPortInput(SenderContext& ctx, unsigned uTimeOutSecs, int iMaxChars, int i
   }
   writeDebugLogf(ctx, 10, "%s Returning -1, no characters received\n", kGetPortInput);
   return -1;
+}
+
+namespace {
+
+const char* const kReadReply = "\nreadReply: ";
+
+int readReplyOf(SenderContext& ctx, ReplyReading::Scope scope, unsigned uTimeOutSecs, int lineLimit) {
+  traceEntry(ctx, kReadReply);
+  ctx.iAlarmFlag = 0;
+  writeDebugLogf(ctx, 10, "%sBEGIN uTimeOutSecs %d lineLimit %d %s", kReadReply, static_cast<int>(uTimeOutSecs),
+                 lineLimit, scope == ReplyReading::Scope::OneLine ? "one line" : "whole reply");
+  ReplyReading reading(scope, static_cast<std::size_t>(lineLimit < 0 ? 0 : lineLimit), kPortIOBufferSize - 1);
+  auto deadline = Clock::now() + std::chrono::seconds(uTimeOutSecs);
+  for (;;) {
+    unsigned char c = 0;
+    if (nextByte(ctx, deadline, c) != ByteResult::Byte) break;
+    writeDebugLogf(ctx, 10, "%s Received char [%c] %02x", kReadReply, c, c);
+    if (reading.feed(c)) break;
+    auto wait = reading.nextWait() == ReplyReading::Wait::Gap ? std::chrono::seconds(kByteGapSecs)
+                                                               : std::chrono::seconds(uTimeOutSecs);
+    deadline = Clock::now() + wait;
+  }
+  const std::string& kept = reading.lines().kept();
+  std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
+  std::memcpy(ctx.PortIOBuffer, kept.data(), kept.size());
+  if (reading.lines().cutLines() > 0)
+    writeDebugLogf(ctx, 5, "%s%d line(s) longer than %d characters cut", kReadReply,
+                   static_cast<int>(reading.lines().cutLines()), lineLimit);
+  switch (reading.state()) {
+    case ReplyReading::State::Complete:
+      writeDebugLogf(ctx, 10, "%s Returning 0, RECEIVED %s", kReadReply, ctx.PortIOBuffer);
+      return 0;
+    case ReplyReading::State::Partial:
+      writeDebugLogf(ctx, 10, "%sReturning %d, length of data received", kReadReply, static_cast<int>(kept.size()));
+      return kept.empty() ? 1 : static_cast<int>(kept.size());
+    case ReplyReading::State::Nothing:
+      break;
+  }
+  writeDebugLogf(ctx, 10, "%s Returning -1, no characters received\n", kReadReply);
+  return -1;
+}
+
+}  // namespace
+
+int readReply(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit) {
+  return readReplyOf(ctx, ReplyReading::Scope::WholeReply, uTimeOutSecs, lineLimit);
+}
+
+int readReplyLine(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit) {
+  return readReplyOf(ctx, ReplyReading::Scope::OneLine, uTimeOutSecs, lineLimit);
+}
+
+int dropStaleInput(SenderContext& ctx) {
+  PortState& ps = portState();
+  int dropped = ps.readerFd == ctx.iPortIO ? ps.aheadLen - ps.aheadPos : 0;
+  ps.aheadLen = ps.aheadPos = 0;
+  if (ctx.iPortIO >= 0) {
+    char scratch[512];
+    ssize_t n;
+    // Bounded: a line that never stops talking must not hold the sender here.
+    for (int i = 0; i < 128 && (n = ::read(ctx.iPortIO, scratch, sizeof scratch)) > 0; ++i)
+      dropped += static_cast<int>(n);
+    ::tcflush(ctx.iPortIO, TCIFLUSH);
+  }
+  if (dropped > 0) writeDebugLogf(ctx, 5, "\ndropStaleInput: %d byte(s) nobody read dropped", dropped);
+  return dropped;
 }
 
 int ParsePortInput(SenderContext& ctx, const char* text) {

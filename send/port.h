@@ -63,6 +63,25 @@ int writePortText(SenderContext& ctx);
 int getPortInput(SenderContext& ctx, unsigned uTimeOutSecs, int iMaxChars, int iTerminateChar,
                  int iTerminateCount);
 
+/// Reads one whole reply into PortIOBuffer: lines up to its final result
+/// code (OK, ERROR, CONNECT, BUSY, ...; a "+FHNG" report with the OK or
+/// ERROR behind it), whatever its length. The first byte of each line within
+/// uTimeOutSecs, every further byte of a line (and the line behind a hang-up
+/// report) within 2 s. `lineLimit` bounds the characters kept of one line;
+/// the rest of a longer line is read and dropped, so nothing stays behind.
+/// Flow-control bytes (DC1, DC2, DC3) are dropped. 0 when complete, the
+/// count of bytes kept when it stopped short, -1 when no text came.
+int readReply(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit);
+
+/// As readReply, for one line with text (the class 2 reports of a call
+/// come one line at a time): 0 when its line feed came.
+int readReplyLine(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit);
+
+/// Drops whatever the modem sent that nobody read (an OK behind a hang-up,
+/// the answer to the hang-up command, a late XON), so that the next
+/// command's reply is the first thing read. The count of bytes dropped.
+int dropStaleInput(SenderContext& ctx);
+
 /// 1 when `text` stands anywhere in the 4096 characters of PortIOBuffer,
 /// also behind a zero byte.
 int ParsePortInput(SenderContext& ctx, const char* text);

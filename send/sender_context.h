@@ -56,8 +56,10 @@ enum ModemCapSlot {
 };
 
 /// Settings of one run, filled by the option passes, the configuration file
-/// and the devices line. Values are kept in int (not 16-bit) so that an
-/// out-of-range value is seen by the checks instead of wrapping into range.
+/// and the devices line. The devices line's numbers (HS, CLASS, B1, B2)
+/// arrive already cut to 16 bits, as the line's readers keep them: a CLASS
+/// of 65538 is class 2. Option values are kept whole in int, so that an
+/// out-of-range one is seen by the checks instead of wrapping into range.
 struct SenderSettings {
   std::string jobName;                 // first word of -x
   std::vector<std::string> dataFiles;  // -x names, at most 20

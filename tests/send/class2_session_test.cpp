@@ -60,6 +60,19 @@ TEST(RcvChkFaxRsp, JudgesTheReplies) {
        "STATUS: PAGE WIDTH: 2048 LENGTH B4 364mm  \nSTATUS: COMPRESSION: 2-D modified Read  \n"
        "STATUS: ERROR CORRECTION: ECM, 64 bytes/frame  \nSTATUS: BINARY FILE TRANSFER: ENABLED  \n"
        "STATUS: SCAN TIME/LINE: 20 ms  \n"},
+      // The reply goes on behind the capabilities: its result decides.
+      {"capabilities, then a hang-up", framed({"+FDIS: 1,3,0,2,0,0,0,0", "+FHNG: 50", "OK"}), 0, 50,
+       "STATUS: VERTICAL RESOLUTION: 196 L.P.I  \nSTATUS: SPEED: 9600  \nSTATUS: PAGE WIDTH: 1728 LENGTH unlimited  \n"
+       "STATUS: COMPRESSION: 1-D modified Huffman  \nSTATUS: ERROR CORRECTION: DISABLED  \n"
+       "STATUS: BINARY FILE TRANSFER: DISABLED  \nSTATUS: SCAN TIME/LINE: 0 ms  \n"},
+      {"capabilities, then nothing", framed({"+FDIS: 1,3,0,2,0,0,0,0"}), 1, 0,
+       "STATUS: VERTICAL RESOLUTION: 196 L.P.I  \nSTATUS: SPEED: 9600  \nSTATUS: PAGE WIDTH: 1728 LENGTH unlimited  \n"
+       "STATUS: COMPRESSION: 1-D modified Huffman  \nSTATUS: ERROR CORRECTION: DISABLED  \n"
+       "STATUS: BINARY FILE TRANSFER: DISABLED  \nSTATUS: SCAN TIME/LINE: 0 ms  \n"},
+      {"XON in front of CONNECT", "\x11" + framed({"CONNECT"}), 1, 0, ""},
+      {"XON alone is no reply", "\x11", 0, 0, ""},
+      {"hang-up code out of range", framed({"+FHNG: 256", "OK"}), 0, 195, ""},
+      {"negative hang-up code", framed({"+FHNG: -1", "OK"}), 0, 195, ""},
       {"a reply cut short", "\r\nCONN", 0, 154, ""},
       {"silence", "", 0, 0, ""},
       // Unknown three times over; the text reaches the log only as text.
@@ -84,6 +97,8 @@ TEST(RcvChkFaxRsp, JudgesTheReplies) {
     pty.send(c.replies);
     EXPECT_EQ(rcvChkFaxRsp(ctx, 1), c.result);
     EXPECT_EQ(ctx.iFinalError, c.code);
+    // Every reply read was read whole: the OK behind a hang-up too.
+    EXPECT_EQ(dropStaleInput(ctx), 0);
     std::ifstream in(dir.file("status"));
     EXPECT_EQ(withoutTimes(std::string(std::istreambuf_iterator<char>(in), {})), c.entries);
     if (c.logged != nullptr) {
@@ -139,6 +154,22 @@ TEST(SetMdmFaxSend, Dialogue) {
        1, 0, setUpCommands("0", "1,3", "ACME"), {1, 3, 0, 2, 0, 0, 0, 0}},
       {"binary document", [](CallFixture& f) { f.ctx.is_binary = true; }, 1, 0,
        setUpCommands("0", "1,3,0,2,2,0,1,0", "+1 555 0100"), {1, 3, 0, 2, 2, 0, 1, 0}},
+      // The identifier the modem keeps, 20 characters long, comes back whole
+      // to the query, and no answer falls one behind.
+      {"modem holding a 20-character identifier",
+       [](CallFixture& f) { f.dialogue->setLocalId("+00 000 000 00000000"); }, 1, 0,
+       setUpCommands("0", "1,3", "+1 555 0100"), {1, 3, 0, 2, 0, 0, 0, 0}},
+      {"identifier of 20 characters set and asked again",
+       [](CallFixture& f) {
+         f.ctx.settings.sLocalID = "+49 30 1234 56789012";
+         f.dialogue->setLocalId("+49 30 1234 56789012");
+       },
+       1, 0, setUpCommands("0", "1,3", "+49 30 1234 56789012"), {1, 3, 0, 2, 0, 0, 0, 0}},
+      {"capabilities named in the answer",
+       [](CallFixture& f) {
+         f.dialogue->script("AT+FDCC?", {Class2Dialogue::raw("\r\n+FDCC: 1,5,0,2,0,0,0,0\r\n\r\nOK\r\n")});
+       },
+       1, 0, setUpCommands("0", "1,3", "+1 555 0100"), {1, 3, 0, 2, 0, 0, 0, 0}},
       {"class refused", [](CallFixture& f) { f.dialogue->script("AT+FCLASS=2", {Class2Dialogue::results({"ERROR"})}); },
        0, 167, "AT+FCLASS=2\n", {0, 0, 0, 0, 0, 0, 0, 0}},
       {"bit order refused", [](CallFixture& f) { f.dialogue->script("AT+FBOR=", {Class2Dialogue::results({"ERROR"})}); },
@@ -159,6 +190,7 @@ TEST(SetMdmFaxSend, Dialogue) {
     f.lastCommand(last);
     EXPECT_EQ(f.commands(), c.commands);
     EXPECT_EQ(f.ctx.CURRENT, c.current);
+    EXPECT_EQ(dropStaleInput(f.ctx), 0);  // nothing of an answer left behind
     if (c.result == 1) {
       EXPECT_EQ(f.ctx.REMOTE[0], c.current[0]);
     }

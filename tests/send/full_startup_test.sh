@@ -42,7 +42,6 @@ for as in root nobody; do
   check "$as: exit status of a refused dial loop" 15 "$(cat "$R/rc")"
   check_match "$as: status file" "^STATUS: INITIALIZE @ $T
 PROCID: [0-9]+
-STATUS: SENT 000 of 000 Page\\(s\\) DURATION $T
 STATUS: FAILED STATUS 9999 DURATION $T$" "$(cat "$R/home/send/status/doc1")"
   check "$as: both init strings, then the dial loop, reached the modem" "ATZ ATE0V1Q0 ATS7=10 ath" \
     "$(awk '{print $2}' "$R/transcript" | tr '\n' ' ' | sed 's/ $//')"

@@ -58,6 +58,8 @@ TEST(InitModem, AgainstTheSimulatedModem) {
       {"silent", [](ModemSim& m) { m.silentOn("ATZ"); }, "ATZ", "OK", 0, 175, 2.0},
       {"silent, nothing expected", [](ModemSim& m) { m.silentOn("ATZ"); }, "ATZ", nullptr, 1, 0, 1.0},
       {"answer too late", [](ModemSim& m) { m.on("ATZ", {"OK"}, 5000); }, "ATZ", "OK", 0, 175, 2.0},
+      // The echo comes at once, the answer after the reset: both are read.
+      {"answer late behind the echo", [](ModemSim& m) { m.on("ATZ", {"OK"}, 1500); }, "ATZ", "OK", 1, 0, 1.0},
       {"stale reply drained", [](ModemSim& m) { m.send("\r\nERROR\r\n"); m.on("ATZ", {"OK"}); }, "ATZ", "OK", 1, 0, 1.0},
       {"result word in the command", [](ModemSim& m) { m.on("ATS0=0 M1 BUSY", {"OK"}); }, "ATS0=0 M1 BUSY", "OK", 1, 0, 1.0},
   };

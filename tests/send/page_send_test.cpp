@@ -106,6 +106,9 @@ const char* const kReport =
 TEST(TransmitFax, CallOutcomes) {
   const std::string report = kReport;
   const std::string page1 = "STATUS: SENDING P:001 of 003 Page(s)\nSTATUS: COMPLETED P:001 of 003 Page(s)\n";
+  std::string allPages;
+  for (const char* n : {"001", "002", "003"})
+    allPages += std::string("STATUS: SENDING P:") + n + " of 003 Page(s)\nSTATUS: COMPLETED P:" + n + " of 003 Page(s)\n";
   struct Case {
     const char* name;
     std::function<void(Class2Dialogue&)> script;
@@ -147,9 +150,20 @@ TEST(TransmitFax, CallOutcomes) {
       {"post-page hang-up code after the last page",
        [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"+FPTS:1", "+FHNG: 54", "OK"})}); }, 1,
        0, ""},
+      // Any other outcome the modem reports after the last page is the
+      // outcome of the call: not sent.
       {"other hang-up code after the last page",
-       [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"+FPTS:1", "+FHNG: 50", "OK"})}); }, 1,
-       50, ""},
+       [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"+FPTS:1", "+FHNG: 50", "OK"})}); }, 0,
+       50, report + allPages},
+      {"hang-up code out of range after the last page",
+       [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"+FPTS:1", "+FHNG: 256", "OK"})}); }, 0,
+       195, report + allPages},
+      {"error after the last page",
+       [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"+FPTS:1", "ERROR"})}); }, 0, 194,
+       report + allPages},
+      // The call ends as the page's data ends: that page is not completed.
+      {"hang-up as page 2 ends", [](Class2Dialogue& d) { d.endOfPageAnswer(2, {"+FHNG: 43", "OK"}); }, 0, 43,
+       report + page1 + "STATUS: SENDING P:002 of 003 Page(s)\n"},
       {"resolution refused", [](Class2Dialogue& d) { d.script("AT+FDCC=1$", {Class2Dialogue::results({"ERROR"})}); },
        0, 9999, "STATUS: FAILED - NORMAL/FINE\n"},
       {"flow control refused", [](Class2Dialogue& d) { d.script("AT&K4", {Class2Dialogue::results({"ERROR"})}); }, 0,
@@ -193,7 +207,10 @@ TEST(TransmitFax, PageDataThatCannotBeWritten) {
     f.connect();
     EXPECT_EQ(TransmitFax(f.ctx), 0) << c.name;
     EXPECT_EQ(f.ctx.iFinalError, 9999) << c.name;
-    EXPECT_EQ(f.ctx.iPagesSent, 1) << c.name;
+    // The page did not go out whole: it is neither counted nor reported
+    // completed.
+    EXPECT_EQ(f.ctx.iPagesSent, 0) << c.name;
+    EXPECT_EQ(entriesOf(f.status()).find("COMPLETED"), std::string::npos) << c.name;
     EXPECT_LT(f.dialogue->partialPage().size(), 400000u) << c.name;
     EXPECT_TRUE(f.dialogue->pages().empty()) << c.name;
   }

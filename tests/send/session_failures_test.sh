@@ -23,7 +23,6 @@ STATUS: CALLING 2 @
 STATUS: FAILED - BUSY @
 STATUS: CALLING 3 @
 STATUS: FAILED - BUSY @
-STATUS: SENT 000 of 000 Page(s) DURATION
 STATUS: FAILED STATUS 151 DURATION" "$(entries)"
 check "busy: tries without hang-up, second number never dialled" "ATS7=10 ATDT5550100 ATS7=10 ATDT5550100 ATS7=10 ATDT5550100 ath" \
   "$(grep -E '^(ATS7|ATDT|ath)' "$R/transcript" | tr '\n' ' ' | sed 's/ $//')"
@@ -48,8 +47,7 @@ for row in "VOICE|150|9|FAILED - VOICE ANSWER" "silent|15|1|"; do
 '
   [[ -n $entry ]] && expected+="STATUS: $entry @"$'
 '
-  expected+=$'STATUS: SENT 000 of 000 Page(s) DURATION
-STATUS: FAILED STATUS '
+  expected+='STATUS: FAILED STATUS '
   expected+=$([[ $code == 15 ]] && echo 9999 || echo "$code")' DURATION'
   check "$answer: status entries" "$expected" "$(entries | sed 1d)"
 done

@@ -79,7 +79,7 @@ same_bitmap "retry: cover page decodes to its bitmap" "$R/rx/page-1.bin" "$R/pag
 same_bitmap "retry: text page decodes to its bitmap" "$R/rx/page-2.bin" "$R/pages/text.pbm"
 
 # Two numbers: the first takes the document, the second hangs up after its
-# first page; the closing entries show the second call.
+# first page; the run failed, and its closing entry says so alone.
 session_home
 make_pages
 "$VL_FAXFIXTURE" "$R/home/send/data/job1" "$R/pages/text.g3" "$R/pages/text.g3" "$R/pages/dle.bin"
@@ -88,7 +88,7 @@ run_job -t 5550100:5550200 -r 1 -w 1 -W 10
 stop_modem
 check "two numbers: exit status" 52 "$RC"
 check "two numbers: both dialled" "ATDT5550100 ATDT5550200" "$(grep '^ATDT' "$R/transcript" | tr '\n' ' ' | sed 's/ $//')"
-check "two numbers: closing entries" "STATUS: SENT 001 of 003 Page(s) DURATION
+check "two numbers: closing entries" "STATUS: COMPLETED P:001 of 003 Page(s) @
 STATUS: FAILED STATUS 52 DURATION" "$(entries | tail -2)"
 check "two numbers: pages of both calls" "4" "$(ls "$R/rx" | grep -c '^page-')"
 

@@ -2,15 +2,24 @@
 // end-to-end runs of the sender.
 //   class2sim [--transcript FILE] [--pages DIR] [--answer CMD::SPEC]...
 //             [--xoff-after PAGE:BYTES] [--close-after PAGE:BYTES]
+//             [--local-id TEXT] [--slow-dial MS[:RESULT]] [--xon-after-connect]
+//             [--final-hangup CODE|none]
 // It answers the initialisation strings and a whole successful call; each
 // --answer replaces the answers to CMD (a command or its start), and several
 // --answer for one CMD are used in order, the last one staying. SPEC is
 // "silent", "raw:BYTES" (with \r \n \xHH escapes), or results separated by
 // "|", with a leading "data:" when the data phase follows them.
+// --local-id sets the identifier the modem holds at the start; --slow-dial
+// answers each dial after MS milliseconds, and a byte from the host before
+// then aborts the dial with RESULT ("NO CARRIER", the default, or "OK");
+// --xon-after-connect sends XON behind each CONNECT of the data phase;
+// --final-hangup ends the last page's answer with "+FHNG: CODE" (none: no
+// hang-up report at all).
 // Prints the port's path on its first line and runs until SIGTERM; then the
 // transcript gets one line per command and one "VIOLATION ..." line per
 // fault, and DIR gets page-1.bin, page-2.bin, ... (the page data received,
 // escape bytes un-doubled) and partial.bin when a page was cut off.
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -75,6 +84,20 @@ int main(int argc, char** argv) {
           std::string cmd = v.substr(0, sep);
           if (answers.count(cmd) == 0) order.push_back(cmd);
           answers[cmd].push_back(parseAnswer(v.substr(sep + 2)));
+          return true;
+        }},
+       {"--local-id", true, [&](const std::string& v) { dialogue.setLocalId(v); return true; }},
+       {"--slow-dial", true, [&](const std::string& v) {
+          auto colon = v.find(':');
+          std::string result = colon == std::string::npos ? "NO CARRIER" : v.substr(colon + 1);
+          int ms = std::atoi(v.substr(0, colon).c_str());
+          if (ms <= 0 || result.empty()) return false;
+          dialogue.slowDial(ms, result);
+          return true;
+        }},
+       {"--xon-after-connect", false, [&](const std::string&) { dialogue.xonAfterConnect(); return true; }},
+       {"--final-hangup", true, [&](const std::string& v) {
+          dialogue.finalHangup(v == "none" ? "" : v);
           return true;
         }},
        {"--xoff-after", true, limit(&Class2Dialogue::xoffAfter)},

@@ -133,6 +133,7 @@ void ModemSim::run() {
   while (!stop_) {
     struct pollfd p {master_, POLLIN, 0};
     int r = ::poll(&p, 1, 20);
+    if (tickHook_) tickHook_();
     if (r <= 0) continue;
     char buf[512];
     ssize_t n = ::read(master_, buf, sizeof buf);
@@ -187,7 +188,7 @@ void ModemSim::handleLine(const std::string& line) {
     if (cmd.compare(0, 4, "ATE1") == 0) echo_ = true;
   }
   if (echo) writeAll(master_, line + "\r");
-  if (!known && lineHook_ && lineHook_(cmd)) return;
+  if (!known && lineHook_ && lineHook_(line)) return;
   if (!known) {
     std::lock_guard<std::mutex> lock(mu_);
     violations_.push_back(line);

@@ -1,15 +1,52 @@
 #include "sim_data_phase.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace {
 constexpr char kDle = 0x10;
 constexpr char kEtx = 0x03;
+constexpr std::size_t kLocalIdMax = 20;  // T.30 identifiers are 20 characters
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 }  // namespace
 
 Class2Dialogue::Class2Dialogue(ModemSim& sim) : sim_(sim) {
   sim_.setLineHook([this](const std::string& command) { return onLine(command); });
   sim_.setByteHook([this](const char* data, std::size_t n) { return onBytes(data, n); });
+  sim_.setTickHook([this] { onTick(); });
+}
+
+void Class2Dialogue::setLocalId(const std::string& id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  localId_ = id.substr(0, kLocalIdMax);
+}
+
+std::string Class2Dialogue::localId() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return localId_;
+}
+
+void Class2Dialogue::slowDial(int ms, const std::string& abortResult) {
+  std::lock_guard<std::mutex> lock(mu_);
+  dialDelayMs_ = ms;
+  dialAbortResult_ = abortResult;
+}
+
+void Class2Dialogue::endOfPageAnswer(int page, std::vector<std::string> results) {
+  std::lock_guard<std::mutex> lock(mu_);
+  endOfPagePage_ = page;
+  endOfPageResults_ = std::move(results);
+}
+
+void Class2Dialogue::finalHangup(const std::string& code) {
+  std::vector<std::string> texts = {"+FPTS:1"};
+  if (!code.empty()) texts.push_back("+FHNG: " + code);
+  texts.push_back("OK");
+  script("AT+FET=2", {results(texts)});
 }
 
 void Class2Dialogue::useStandardAnswers() {
@@ -19,8 +56,6 @@ void Class2Dialogue::useStandardAnswers() {
   // Exactly 4 line feeds in at most 26 bytes, as the sender reads it.
   script("AT+FDCC?", {raw("\r\n1,5,0,2,0,0,0,0\r\n\r\nOK\r\n")});
   script("AT+FDCC=", {results({"OK"})});
-  script("AT+FLID?", {raw("\r\n\"SIM\"\r\n\r\nOK\r\n")});
-  script("AT+FLID=", {results({"OK"})});
   script("AT&K", {results({"OK"})});
   script("ATDT", {results({"+FCON", "+FCSI: \"REMOTE 42\"", "+FDIS: 1,3,0,2,0,0,0,3", "OK"})});
   Answer connect = results({"+FDCS: 1,3,0,2,0,0,0,3", "CONNECT"});
@@ -74,10 +109,18 @@ std::vector<std::string> Class2Dialogue::violations() const {
   return violations_;
 }
 
-bool Class2Dialogue::onLine(const std::string& command) {
+bool Class2Dialogue::onLine(const std::string& line) {
+  const std::string command = upper(line);
   Answer answer;
   {
     std::lock_guard<std::mutex> lock(mu_);
+    if (command.compare(0, 8, "AT+FLID=") == 0) {
+      // The text between the quotes, as typed; the modem keeps 20 characters.
+      std::string id = line.substr(8);
+      if (!id.empty() && id.front() == '"') id.erase(0, 1);
+      if (!id.empty() && id.back() == '"') id.pop_back();
+      localId_ = id.substr(0, kLocalIdMax);
+    }
     std::pair<std::string, std::vector<Answer>>* best = nullptr;
     for (auto& entry : script_) {
       const std::string& key = entry.first;
@@ -89,9 +132,23 @@ bool Class2Dialogue::onLine(const std::string& command) {
       if (best == nullptr || key == command || (best->first != command && key.size() > best->first.size()))
         best = &entry;
     }
-    if (best == nullptr || best->second.empty()) return false;
-    answer = best->second.front();
-    if (best->second.size() > 1) best->second.erase(best->second.begin());
+    if (best == nullptr && command == "AT+FLID?") {
+      answer = raw("\r\n\"" + localId_ + "\"\r\n\r\nOK\r\n");
+    } else if (best == nullptr && command.compare(0, 8, "AT+FLID=") == 0) {
+      answer = results({"OK"});
+    } else if (best == nullptr || best->second.empty()) {
+      return false;
+    } else {
+      answer = best->second.front();
+      if (best->second.size() > 1) best->second.erase(best->second.begin());
+    }
+    if (dialDelayMs_ > 0 && command.compare(0, 3, "ATD") == 0) {
+      // A real modem takes seconds to dial and to hear the other side.
+      dialing_ = true;
+      dialDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(dialDelayMs_);
+      dialAnswer_ = answer;
+      return true;
+    }
     if (answer.startsData) {
       inData_ = true;
       pendingDle_ = false;
@@ -99,15 +156,46 @@ bool Class2Dialogue::onLine(const std::string& command) {
       xoffSent_ = false;
     }
   }
-  if (answer.silent) return true;
+  send(answer);
+  return true;
+}
+
+void Class2Dialogue::send(const Answer& answer) {
+  if (answer.silent) return;
   if (!answer.raw.empty()) sim_.send(answer.raw);
   for (const auto& text : answer.results) sim_.send("\r\n" + text + "\r\n");
-  return true;
+  if (answer.startsData && xonAfterConnect_) sim_.send("\x11");
+}
+
+void Class2Dialogue::onTick() {
+  Answer answer;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!dialing_ || std::chrono::steady_clock::now() < dialDue_) return;
+    dialing_ = false;
+    answer = dialAnswer_;
+  }
+  send(answer);
 }
 
 std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
   bool endOfPage = false, sendXoff = false, close = false;
+  std::vector<std::string> endAnswer = {"OK"};
   std::size_t used = 0;
+  std::string abortResult;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (dialing_) {
+      // Any byte from the host ends a dial in progress, as on real modems.
+      dialing_ = false;
+      violations_.push_back("dial aborted by host input");
+      abortResult = dialAbortResult_;
+    }
+  }
+  if (!abortResult.empty()) {
+    sim_.send("\r\n" + abortResult + "\r\n");
+    return 1;
+  }
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (!inData_) return 0;
@@ -134,6 +222,7 @@ std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
     }
     if (endOfPage) {
       ++pageCount_;
+      if (static_cast<int>(pageCount_) == endOfPagePage_) endAnswer = endOfPageResults_;
       if (!countOnly_) pages_.push_back(page_);
       page_.clear();
       inData_ = false;
@@ -144,7 +233,8 @@ std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
     }
     if (!endOfPage && pageNo == closePage_ && page_.size() >= closeBytes_) close = true;
   }
-  if (endOfPage) sim_.send("\r\nOK\r\n");
+  if (endOfPage)
+    for (const auto& text : endAnswer) sim_.send("\r\n" + text + "\r\n");
   if (sendXoff) sim_.send("\x13");
   if (close) sim_.closeLine();
   return used;

@@ -7,7 +7,12 @@
 // command (matched whole, else by the longest prefix) and used in order; the
 // last one stays. Like a real modem it answers "OK" behind "+FHNG: n" and to
 // "ATH", and the sender must cope with those replies it does not read.
+// Like real modems too, it keeps the local identifier that "AT+FLID=" sets
+// (at most 20 characters) and answers "AT+FLID?" with it; and it can be
+// slow to answer the dial, abort a dial on any byte from the host meanwhile,
+// send XON behind CONNECT, and end the call with a hang-up code of choice.
 
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -41,6 +46,21 @@ class Class2Dialogue {
   void xoffAfter(int page, std::size_t bytes);
   void closeAfter(int page, std::size_t bytes);
 
+  /// The identifier the modem holds before the first "AT+FLID=".
+  void setLocalId(const std::string& id);
+  std::string localId() const;
+  /// Answers each dial only after `ms`; a byte from the host meanwhile
+  /// aborts the dial, answered `abortResult` ("NO CARRIER" or "OK").
+  void slowDial(int ms, const std::string& abortResult);
+  /// XON (DC1) behind every CONNECT that starts the data phase.
+  void xonAfterConnect() { xonAfterConnect_ = true; }
+  /// The answer to the last page's "AT+FET=2": "+FPTS:1", "+FHNG: <code>"
+  /// and "OK"; an empty code leaves the hang-up report out.
+  void finalHangup(const std::string& code);
+
+  /// The answer to the end of page `page`'s data in place of "OK".
+  void endOfPageAnswer(int page, std::vector<std::string> results);
+
   /// Keeps only the count and sizes of the pages, not their bytes (for long
   /// documents in benchmarks).
   void countOnly() { countOnly_ = true; }
@@ -58,8 +78,10 @@ class Class2Dialogue {
   static std::string unescape(const std::string& text);
 
  private:
-  bool onLine(const std::string& command);
+  bool onLine(const std::string& line);
   std::size_t onBytes(const char* data, std::size_t n);
+  void onTick();
+  void send(const Answer& answer);
 
   ModemSim& sim_;
   mutable std::mutex mu_;
@@ -74,4 +96,13 @@ class Class2Dialogue {
   bool xoffSent_ = false;
   bool countOnly_ = false;
   std::size_t pageCount_ = 0, bytes_ = 0;
+  std::string localId_ = "SIM";
+  bool xonAfterConnect_ = false;
+  int dialDelayMs_ = 0;
+  std::string dialAbortResult_;
+  bool dialing_ = false;
+  std::chrono::steady_clock::time_point dialDue_;
+  Answer dialAnswer_;
+  int endOfPagePage_ = 0;
+  std::vector<std::string> endOfPageResults_;
 };

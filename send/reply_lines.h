@@ -1,0 +1,89 @@
+#pragma once
+
+// Modem replies taken as lines. A reply is one or more lines, each ended by
+// a line feed; it ends with its final result code (OK, ERROR, CONNECT, BUSY,
+// ...). Read that way, a reply of any length is taken whole and its tail is
+// never mistaken for the answer to the next command. Flow-control bytes are
+// never reply text: a modem on RTS/CTS sends XON after CONNECT, and with
+// IXON off it reaches the input like any other byte.
+
+#include <cstddef>
+#include <string>
+
+/// DC1 (XON), DC2 (the start signal of some modems) and DC3 (XOFF).
+bool isFlowControlByte(unsigned char c);
+
+enum class LineKind {
+  Info,    // a report or an echo: more lines follow
+  Final,   // a final result code: the reply ends here
+  HangUp,  // "+FHNG": the call ended; at most an OK or ERROR follows
+};
+
+/// The kind of one reply line (its text without CR and LF).
+LineKind kindOfLine(const std::string& text);
+
+/// Assembles reply lines from the port's bytes, one byte at a time. The
+/// bytes are kept as they came (CR and LF included), less the flow-control
+/// bytes and the characters of a line beyond `lineLimit`, up to `capacity`
+/// bytes in all. Lines without text (the CR LF in front of a result) count
+/// for nothing.
+class ReplyLines {
+ public:
+  enum class Event { None, Line };
+
+  ReplyLines(std::size_t lineLimit, std::size_t capacity) : lineLimit_(lineLimit), capacity_(capacity) {}
+
+  /// Takes one byte; Line when it ended a line with text (see lastKind).
+  Event feed(unsigned char c);
+
+  /// The bytes kept so far.
+  const std::string& kept() const { return kept_; }
+  /// Is a line with text begun and not yet ended?
+  bool inLine() const { return !current_.empty(); }
+  /// Text and kind of the line ended last.
+  const std::string& lastLine() const { return last_; }
+  LineKind lastKind() const { return lastKind_; }
+  /// Lines with text ended so far; of them, lines cut at the limit.
+  std::size_t lines() const { return lines_; }
+  std::size_t cutLines() const { return cut_; }
+
+ private:
+  void keep(unsigned char c);
+
+  std::size_t lineLimit_, capacity_;
+  std::string kept_;
+  std::string current_;  // text of the line in progress, whole (for its kind)
+  std::size_t currentKept_ = 0;
+  std::string last_;
+  LineKind lastKind_ = LineKind::Info;
+  std::size_t lines_ = 0, cut_ = 0;
+};
+
+/// One reply (or one line of one) read from the port: decides when it is
+/// complete and how long to wait for its next byte. The port code only
+/// feeds it bytes and applies the waits.
+class ReplyReading {
+ public:
+  enum class Scope { WholeReply, OneLine };
+  enum class Wait { FirstByte, Gap };  // the caller's time-out, or the 2 s gap
+  enum class State { Nothing, Partial, Complete };
+
+  ReplyReading(Scope scope, std::size_t lineLimit, std::size_t capacity) : scope_(scope), lines_(lineLimit, capacity) {}
+
+  /// Takes one byte; true once the reply is complete (read no further).
+  bool feed(unsigned char c);
+  /// The wait for the next byte: inside a line and behind a hang-up report
+  /// the gap, else the first-byte time-out again.
+  Wait nextWait() const;
+  /// Complete when its end came (a final result code; for one line, the
+  /// line feed; a hang-up report with nothing behind it); Partial when text
+  /// came without it; Nothing when no text came at all.
+  State state() const;
+  const ReplyLines& lines() const { return lines_; }
+
+ private:
+  Scope scope_;
+  ReplyLines lines_;
+  bool done_ = false;
+  bool hungUp_ = false;
+};
