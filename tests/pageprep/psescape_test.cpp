@@ -161,4 +161,13 @@ TEST_F(PsescapeProgram, WriteFailureIsAnError) {
   EXPECT_NE(r.err.find("psescape: Can't write"), std::string::npos) << r.err;
 }
 
+TEST_F(PsescapeProgram, UnreadableInputGivesNoOutput) {
+  for (const std::string& input : {dir.path(), std::string("/proc/self/mem")}) {
+    ToolRun r = runSplit(dir, program("psescape") + " < " + shq(input));
+    EXPECT_EQ(r.status, 1) << input;
+    EXPECT_EQ(r.out, "") << input;
+    EXPECT_EQ(r.err.rfind("\npsescape: Can't read the input (", 0), 0u) << r.err;
+  }
+}
+
 }  // namespace
