@@ -59,7 +59,7 @@ std::string pagesValue(int pageCount, bool noBody);
 /// Merges `field`, found at `pos`, into `line`. `value` is asked only when
 /// the line can take it: it needs a "(", a later ")", the part of the line
 /// kept in front of the value must leave a string open, and the font line
-/// needs at least one character between the parentheses; otherwise the line
-/// stays as it is and false is returned. The font line sets the character width and show
-/// operator in `state` before it is merged itself.
+/// needs at least one character between the parentheses; otherwise the
+/// line stays as it is and false is returned. The font line sets the
+/// character width and show operator in `state` before it is merged itself.
 bool mergeField(std::string& line, const FieldHit& hit, const std::function<std::string()>& value, CoverState& state);
