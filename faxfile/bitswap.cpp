@@ -108,8 +108,11 @@ bool Rewrite::convertPages() {
     bool quote = convert && opt_.quote;
     hdr.set_flags(static_cast<std::uint8_t>(hdr.flags() | FH_REVERSED));
     hdr.set_resolution(opt_.fine ? 1 : 0);
-    if (writeHeaders) writer_->write(hdr.raw.data(), kFaxHdrSize);
 
+    // The header goes out with the page's first data: a file that ends
+    // right after a header holds no page there, and writing one would give
+    // the sender a page of data_len 0, which it takes for the end.
+    bool anyData = false;
     unsigned long long written = 0;
     for (;;) {
       ssize_t n = reader.readData(in, sizeof in);
@@ -119,6 +122,8 @@ bool Rewrite::convertPages() {
         return false;
       }
       if (n == 0) break;  // end of the page's data, or of a short file
+      if (!anyData && writeHeaders) writer_->write(hdr.raw.data(), kFaxHdrSize);
+      anyData = true;
       if (opt_.noAction) continue;
       const std::uint8_t* chunk = in;
       if (convert) {
@@ -132,6 +137,7 @@ bool Rewrite::convertPages() {
       std::fprintf(stderr, "\nbitswap: Page #%d has value of %llu bytes\n", pageNum, written);
       return false;
     }
+    if (!anyData) break;  // the file ended here
     if (writeHeaders) {
       if (!writer_->flush()) return writeFailed();
       hdr.set_data_len(static_cast<std::uint32_t>(written));
@@ -145,6 +151,12 @@ bool Rewrite::convertPages() {
     ++pagesWritten_;
   }
   if (writer_ && !writer_->flush()) return writeFailed();
+  if (pagesWritten_ == 0) {
+    // Shorter than one header, or a header and nothing more: there is no
+    // page to keep, and an empty file must never replace the input.
+    std::fprintf(stderr, "\nbitswap: No pages in file %s.\n", opt_.path.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -199,7 +211,7 @@ int Rewrite::run() {
     abandon();
     return 0;
   }
-  if (!opt_.stripHeaders && pagesWritten_ > 0 && !patchPageCount()) return fail();
+  if (!opt_.stripHeaders && !patchPageCount()) return fail();
   ::close(in_);
   in_ = -1;
 

@@ -52,6 +52,21 @@ void rollBack(const Target& t, const std::string& path) {
   cleanupClear();
 }
 
+// Whether the pages of the file, walked by their data_len, end exactly at
+// its end. Pages appended behind a page cut short, or behind part of a
+// header, would be read as that page's data or as a header, and be lost.
+bool pagesEndAtFileEnd(int fd, off_t size) {
+  off_t at = 0;
+  while (at < size) {
+    tFaxHdr hdr;
+    if (size - at < static_cast<off_t>(kFaxHdrSize) ||
+        ::pread(fd, hdr.raw.data(), kFaxHdrSize, at) != static_cast<ssize_t>(kFaxHdrSize))
+      return false;
+    at += static_cast<off_t>(kFaxHdrSize) + static_cast<off_t>(hdr.data_len());
+  }
+  return at == size;
+}
+
 }  // namespace
 
 std::string faxappendTargetPath(const std::string& arg) {
@@ -128,6 +143,13 @@ int faxappendMain(int argc, const char* const* argv) {
     return 1;
   } else {
     kept = srcFirst;
+  }
+  if (t.hasFirst && !pagesEndAtFileEnd(t.fd, t.oldSize)) {
+    std::fprintf(stderr, "\nfaxappend: %s ends inside a page\n", targetPath.c_str());
+    ::close(t.fd);
+    ::close(src);
+    cleanupClear();
+    return 1;
   }
   if (existing + count > 32767) {
     std::fprintf(stderr, "\nfaxappend: %s would hold more than 32767 pages\n", targetPath.c_str());

@@ -11,6 +11,7 @@
 
 #include "common/fax_header.h"
 #include "common/fax_page_reader.h"
+#include "common/full_io.h"
 #include "faxfile/mh_decoder.h"
 #include "faxfile/out_buffer.h"
 #include "faxfile/pcl_raster.h"
@@ -100,7 +101,17 @@ int printFaxFile(int argc, const char* const* argv) {
   int numPages = 0;
   bool standard = false;
   tFaxHdr first;
-  if (readFaxHdr(fd, first)) {
+  errno = 0;
+  std::size_t got = readFully(fd, first.raw.data(), kFaxHdrSize);
+  if (got < kFaxHdrSize && errno != 0) {
+    // A read error is no short file: saying so before the start sequence
+    // keeps a printer from getting an empty job reported as done.
+    int e = errno;
+    std::fprintf(stderr, "\npclprint: can't read %s: %s\n", opt.file.c_str(), std::strerror(e));
+    ::close(fd);
+    return 1;
+  }
+  if (got == kFaxHdrSize) {
     first.set_flags(static_cast<std::uint8_t>(first.flags() | FH_PRINTED));
     if (!writeFaxHdrAt(fd, 0, first)) {
       int e = errno;

@@ -49,6 +49,27 @@ std::string psStringSafe(std::string_view text) {
   return out;
 }
 
+bool leavesStringOpen(std::string_view head) {
+  int depth = 0;
+  bool comment = false;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    char c = head[i];
+    if (comment) {
+      comment = c != '\n' && c != '\r' && c != '\f';
+    } else if (depth == 0) {
+      if (c == '%') comment = true;
+      if (c == '(') depth = 1;
+    } else if (c == '\\') {
+      if (++i == head.size()) return false;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    }
+  }
+  return depth > 0;
+}
+
 std::string fieldValueOrUndefined(const char* value) {
   return (value == nullptr || *value == '\0') ? std::string("Undefined") : std::string(value);
 }
@@ -63,6 +84,9 @@ bool mergeField(std::string& line, const FieldHit& hit, const std::function<std:
   std::size_t open = line.find('(');
   std::size_t close = line.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return false;
+  // Outside a string the value would be program text: the line stays.
+  std::size_t kept = state.wpMode ? open + 1 : static_cast<std::size_t>(hit.pos);
+  if (!leavesStringOpen(std::string_view(line).substr(0, kept))) return false;
   std::size_t interior = close - open - 1;
   if (hit.field == kFieldFont) {
     if (interior == 0) return false;

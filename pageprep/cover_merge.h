@@ -44,6 +44,12 @@ std::optional<FieldHit> findField(const std::string& line);
 /// "\n" and "\r". Text already escaped by psescape is unchanged.
 std::string psStringSafe(std::string_view text);
 
+/// Whether `head`, scanned as PostScript from the start of a template line,
+/// ends inside a string, so that text put behind it stays string text: not
+/// inside a comment, and not behind a lone "\" that would take the next
+/// character as its own.
+bool leavesStringOpen(std::string_view head);
+
 /// Value of fields 0 to 7 as it is filled in: empty or unset is "Undefined".
 std::string fieldValueOrUndefined(const char* value);
 
@@ -51,8 +57,9 @@ std::string fieldValueOrUndefined(const char* value);
 std::string pagesValue(int pageCount, bool noBody);
 
 /// Merges `field`, found at `pos`, into `line`. `value` is asked only when
-/// the line can take it: it needs a "(", a later ")" and, for the font line,
-/// at least one character between them; otherwise the line stays as it is
-/// and false is returned. The font line sets the character width and show
-/// operator in `state` before it is merged itself.
+/// the line can take it: it needs a "(", a later ")", the part of the line
+/// kept in front of the value must leave a string open, and the font line
+/// needs at least one character between the parentheses; otherwise the
+/// line stays as it is and false is returned. The font line sets the
+/// character width and show operator in `state` before it is merged itself.
 bool mergeField(std::string& line, const FieldHit& hit, const std::function<std::string()>& value, CoverState& state);

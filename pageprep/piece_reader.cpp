@@ -25,6 +25,11 @@ bool PieceReader::fill() {
   }
 }
 
+bool PieceReader::readAhead() {
+  if (pos_ == end_) fill();
+  return error_ == 0;
+}
+
 bool PieceReader::next(std::size_t maxChars, std::string& piece) {
   piece.clear();
   while (piece.size() < maxChars) {

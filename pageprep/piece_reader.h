@@ -17,6 +17,11 @@ class PieceReader {
   /// `piece`. False at the end of the input (nothing left) or on a read error.
   bool next(std::size_t maxChars, std::string& piece);
 
+  /// Reads the first block ahead (when nothing is buffered yet), so that an
+  /// input that opens but cannot be read (a directory, an I/O error) is
+  /// known before anything is written. False on a read error.
+  bool readAhead();
+
   /// A read failed; errno of the failure in error().
   bool failed() const { return error_ != 0; }
   int error() const { return error_; }

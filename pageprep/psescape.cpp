@@ -6,23 +6,44 @@
 #include "out_sink.h"
 #include "piece_reader.h"
 
-std::string escapeParens(std::string_view line) {
+std::string escapeParens(std::string_view line, bool& escapedBefore) {
   std::string out;
   out.reserve(line.size() + 16);
+  bool escaping = escapedBefore;  // the last "\" written escapes the next character
   for (char c : line) {
-    if (c == '(' || c == ')') out.push_back('\\');
+    if (c == '(' || c == ')') {
+      if (escaping) out.push_back('\\');
+      out.push_back('\\');
+      escaping = false;
+    } else {
+      escaping = c == '\\' && !escaping;
+    }
     out.push_back(c);
   }
+  escapedBefore = escaping;
   return out;
 }
 
-std::string wrapOutput(std::string_view escaped) { return wrapAtBlanks(escaped, {80, " \t", true}); }
+std::string escapeParens(std::string_view line) {
+  bool escapedBefore = false;
+  return escapeParens(line, escapedBefore);
+}
+
+std::string wrapOutput(std::string_view escaped, bool escapedBefore) {
+  return wrapAtBlanks(escaped, {80, " \t", true, true}, escapedBefore);
+}
 
 int escapeFilter(int in, int out) {
   PieceReader reader(in);
   OutSink sink(out);
   std::string piece;
-  while (reader.next(kEscapePieceChars, piece)) sink.put(wrapOutput(escapeParens(piece)));
+  // A line longer than a piece comes in several; an escape may span two.
+  bool escapedBefore = false;
+  while (reader.next(kEscapePieceChars, piece)) {
+    bool atStart = escapedBefore;
+    std::string escaped = escapeParens(piece, escapedBefore);
+    sink.put(wrapOutput(escaped, atStart));
+  }
   bool writeOk = sink.flush();
   if (reader.failed() || !writeOk) {
     OutSink err(2);

@@ -97,6 +97,13 @@ int textToPs(int argc, const char* const* argv, const char* vostrelPath) {
     name = tempName;
   }
   PieceReader in(fd);
+  if (!in.readAhead()) {
+    // Before the prolog: a front end that passes stdout on unchecked must
+    // not get a blank page for an input that could not be read.
+    failure(("Can't read " + name).c_str(), in.error());
+    ::close(fd);
+    return 1;
+  }
   OutSink out(1);
   printProlog(ctx, out);
   bool readOk = printBody(ctx, in, out);

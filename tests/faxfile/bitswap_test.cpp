@@ -199,6 +199,11 @@ TEST_F(Bitswap, RefusalsLeaveTheInputAlone) {
        "\nbitswap: '" + doc + "' Not a Vostrel file!\n Bytecount = 1 Pagelen=2, Pages=2 \n"},
       {"bad signature, no action", "-n", badSig,
        "\nbitswap: '" + doc + "' Not a Vostrel file!\n Bytecount = 1 Pagelen=2, Pages=2 \n"},
+      {"a text file", "", "my note\n", "\nbitswap: No pages in file " + doc + ".\n"},
+      {"a text file, headers stripped", "-h", "my note\n", "\nbitswap: No pages in file " + doc + ".\n"},
+      {"a text file, no action", "-n", "my note\n", "\nbitswap: No pages in file " + doc + ".\n"},
+      {"a header and no data, headers stripped", "-h", buildFaxFile({good}).substr(0, 64),
+       "\nbitswap: No pages in file " + doc + ".\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,9 +311,16 @@ TEST_F(Bitswap, SignalLeavesOldOrNewFile) {
 }
 
 // Cut anywhere, the file is either rewritten into a well-formed document or
-// refused whole; it never becomes something in between.
+// refused whole; it never becomes something in between. Without one whole
+// header, or with a header and no data after it (length 64), there is no
+// page: the file is refused and left byte for byte. A page cut inside its
+// data is kept as far as it goes; a header with nothing after it, or a part
+// of one, is no page and is dropped, and num_pages counts what is left, so
+// the result passes a second run and reads to its end.
 TEST_F(Bitswap, TruncatedFiles) {
-  const std::string whole = buildFaxFile({page("\x08\x01\x02\x03\x04\x05\x06"), page("\x10\x20\x30")});
+  const std::string first = "\x08\x01\x02\x03\x04\x05\x06", second = "\x10\x20\x30";
+  const std::string whole = buildFaxFile({page(first), page(second)});
+  const std::size_t secondData = 64 + first.size() + 64;  // where the second page's data begins
   for (std::size_t len = 0; len <= whole.size(); ++len) {
     SCOPED_TRACE(len);
     std::string cut = whole.substr(0, len);
@@ -316,19 +328,28 @@ TEST_F(Bitswap, TruncatedFiles) {
     ToolResult r = swap(doc);
     std::string after = readWholeFile(doc);
     expectNoTemp();
-    if (r.status != 0) {
+    if (len <= 64) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "\nbitswap: No pages in file " + doc + ".\n");
       EXPECT_EQ(after, cut);
       continue;
     }
-    auto in = splitFaxFile(cut);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> kept = {first.substr(0, len - 64)};
+    if (len > secondData) kept.push_back(second.substr(0, len - secondData));
     auto out = splitFaxFile(after);
-    ASSERT_EQ(out.size(), in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-      EXPECT_EQ(out[i].data, reversed(in[i].data, true));
+    ASSERT_EQ(out.size(), kept.size());
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(out[i].data, reversed(kept[i], true));
       EXPECT_EQ(out[i].hdr.data_len(), out[i].data.size());
+      EXPECT_EQ(out[i].hdr.page_num(), static_cast<int>(i) + 1);
+      size += 64 + out[i].data.size();
     }
-    std::size_t headers = len / 64 >= 2 && len >= 64 + 7 + 64 ? 2 : len >= 64 ? 1 : 0;
-    EXPECT_EQ(in.size(), headers);
+    EXPECT_EQ(out[0].hdr.num_pages(), static_cast<int>(kept.size()));
+    EXPECT_EQ(after.size(), size);  // nothing behind the last page
+    ToolResult again = swap(doc);
+    EXPECT_EQ(again.status, 0) << again.err;
   }
 }
 

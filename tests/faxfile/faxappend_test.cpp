@@ -182,6 +182,11 @@ TEST_F(FaxAppend, RefusalsLeaveTheTargetAlone) {
       {"missing source", "", good, kFaxAppend + ": can't open file " + src + ": No such file or directory\n"},
       {"source shorter than a header", "abc", good, "\nfaxappend: " + src + " is not a fax data file\n"},
       {"target of junk", good, "0123456789", "\nfaxappend: " + tgt + " is not a fax data file\n"},
+      // pages behind these would be read as the last page's data or as a header
+      {"target cut inside a page's data", good, buildFaxFile({page("abcdef")}).substr(0, 64 + 3),
+       "\nfaxappend: " + tgt + " ends inside a page\n"},
+      {"target with part of a header behind its last page", good, buildFaxFile({page("ab")}) + "Drav",
+       "\nfaxappend: " + tgt + " ends inside a page\n"},
       {"too many pages", buildFaxFile({page("x")}, 32767), good, "\nfaxappend: " + tgt + " would hold more than"},
       {"new target, source without a whole page", buildFaxFile({page("x")}).substr(0, 64), "-",
        "\nfaxappend: " + src + " holds no whole page\n"},

@@ -153,6 +153,8 @@ TEST_F(PclPrint, CommandLineErrors) {
       {doc + " -n", "\npclprint: invalid argument '" + doc + "'\n"},
       {"-p3-2 " + doc, "\npclprint: End page MUST be greater than start page\n"},
       {dir_.file("missing"), kPclPrint + ": can't open file " + dir_.file("missing") + ": No such file or directory\n"},
+      // opens for writing, but its first read fails
+      {"/proc/self/mem", "\npclprint: can't read /proc/self/mem: Input/output error\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -12,6 +12,8 @@ using namespace pageprep_test;
 
 const std::string kTemplate = std::string(VL_TEST_SUPPORT_DIR) + "/pageprep/Cover.ps";
 const std::string kWpTemplate = std::string(VL_TEST_SUPPORT_DIR) + "/pageprep/CoverWp.ps";
+// RECIPIENT and SENDER stand outside strings there, TO_FAX inside one.
+const std::string kOutsideTemplate = std::string(VL_TEST_SUPPORT_DIR) + "/pageprep/CoverOutside.ps";
 
 class Coverfill : public ::testing::Test {
  protected:
@@ -55,6 +57,8 @@ TEST_F(Coverfill, FailuresGoToStandardOutput) {
       {"PFHOME unset", "", "fax", "\ncoverfill: Can't open '$PFHOME/covers/Cover.ps' for input!"},
       {"PFHOME without a cover", "PFHOME=" + shq(dir.path()), "fax",
        "\ncoverfill: Can't open '" + dir.path() + "/covers/Cover.ps' for input!"},
+      {"template is a directory", "", "fax " + shq(dir.path()),
+       "\ncoverfill: Can't read '" + dir.path() + "' (Is a directory)\n"},
   };
   for (const auto& c : cases) {
     ToolRun r = coverfill(c.env, c.args);
@@ -112,6 +116,9 @@ TEST_F(Coverfill, PagesCountsACoverWithoutBody) {
   EXPECT_NE(r.err.find("\n% Fields: RECIPIENT is only a word in this comment line.\n"), std::string::npos);
 }
 
+// Every value is shown as text, never run. Where a field name stands
+// outside a string the line is left as it is: there the value would be
+// program text.
 TEST_F(Coverfill, HostileValuesRunNoPostScript) {
   const std::string longValue(200, 'L');
   struct Case {
@@ -125,20 +132,36 @@ TEST_F(Coverfill, HostileValuesRunNoPostScript) {
       {"100% (sure", "100% (sure"},
       {"two\n) (INJECTED) print (\nlines", "two"},
       {"x\n%%EOF\nshowpage", "%%EOF"},
+      {"erasepage 72 400 moveto /INJECTED 9 string cvs show /\\(.",
+       "erasepage 72 400 moveto /INJECTED 9 string cvs show /(."},
       {longValue, longValue.substr(0, 80)},
   };
-  for (const auto& c : cases) {
-    ToolRun r = coverfill("To=" + shq(c.value), "fax " + shq(kTemplate));
-    ASSERT_EQ(r.status, 0) << c.value;
-    std::string ps = page(r);
-    std::string log;
-    EXPECT_TRUE(rendersCleanly(dir, ps, &log)) << c.value << "\n" << log;
-    EXPECT_EQ(log.find("INJECTED"), std::string::npos) << c.value;
-    auto pages = extractText(ps);
-    ASSERT_EQ(pages.size(), 1u) << c.value;
-    EXPECT_NE(pages[0].text().find(c.shown), std::string::npos) << c.value << "\n" << pages[0].text();
-    // the value never starts a line of the document
-    EXPECT_EQ(r.err.find("\n%%EOF"), std::string::npos) << c.value;
+  for (const std::string& cover : {kTemplate, kOutsideTemplate}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(cover + ": " + c.value);
+      ToolRun r = coverfill("To=" + shq(c.value) + " ToFax=" + shq(c.value) + " From=" + shq(c.value),
+                            "fax " + shq(cover));
+      ASSERT_EQ(r.status, 0);
+      std::string ps = page(r);
+      std::string log;
+      EXPECT_TRUE(rendersCleanly(dir, ps, &log)) << log;
+      EXPECT_EQ(log.find("INJECTED"), std::string::npos);
+      auto pages = extractText(ps);
+      ASSERT_EQ(pages.size(), 1u);
+      std::string text = pages[0].text();
+      EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+      // "INJECTED" is drawn only as a part of a value shown, where "(" or
+      // "/" stands in front of it; a value run as a program draws it alone
+      for (std::size_t at = text.find("INJECTED"); at != std::string::npos; at = text.find("INJECTED", at + 1))
+        EXPECT_TRUE(at > 0 && (text[at - 1] == '(' || text[at - 1] == '/')) << text;
+      // the value never starts a line of the document
+      EXPECT_EQ(r.err.find("\n%%EOF"), std::string::npos);
+      if (cover == kOutsideTemplate) {
+        EXPECT_NE(r.err.find("\nRECIPIENT: (kept) show\n300 2800 moveto\n(fixed) show SENDER (text) show\n"), std::string::npos)
+            << r.err;
+        EXPECT_NE(text.find("kept\nfixedtext\n"), std::string::npos) << text;
+      }
+    }
   }
 }
 

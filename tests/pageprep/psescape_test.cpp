@@ -19,8 +19,25 @@ std::string repeat(const std::string& s, int n) {
 std::string filtered(const std::string& in) { return wrapOutput(escapeParens(in)); }
 
 TEST(Psescape, EscapeParens) {
-  EXPECT_EQ(escapeParens("a(b)c\n"), "a\\(b\\)c\n");
-  EXPECT_EQ(escapeParens("back\\slash \\( stays"), "back\\slash \\\\( stays");
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a(b)c\n", "a\\(b\\)c\n"},
+      {"back\\slash \\( stays", "back\\slash \\\\\\( stays"},
+      // the inserted "\" must escape the parenthesis, not be escaped itself
+      {"odd \\) ends no string", "odd \\\\\\) ends no string"},
+      {"\\\\( even run", "\\\\\\( even run"},
+      {"\\\\\\( odd run", "\\\\\\\\\\( odd run"},
+      {"\\n(", "\\n\\("},
+      {"\\\n(", "\\\n\\("},  // a line feed takes the "\" with it
+  };
+  for (const auto& c : cases) EXPECT_EQ(escapeParens(c.in), c.out) << c.in;
+  // a piece of a longer line goes on from the one before
+  bool escapedBefore = false;
+  EXPECT_EQ(escapeParens("ends in \\", escapedBefore), "ends in \\");
+  EXPECT_TRUE(escapedBefore);
+  EXPECT_EQ(escapeParens(") next", escapedBefore), "\\\\) next");
+  EXPECT_FALSE(escapedBefore);
   EXPECT_EQ(escapeParens(std::string("nul\0(", 5)), std::string("nul\0\\(", 6));
 }
 
@@ -47,8 +64,19 @@ TEST(Psescape, WrapTable) {
        std::string(60, 'j') + "  " + std::string(10, 'k') + "\n" + std::string(20, 'l') + "\n"},
       {"no line feed at the end", a80 + a80, std::string(72, 'a') + "\n" + std::string(72, 'a') + "\n" + std::string(16, 'a')},
       {"backslash is not doubled", "a\\b\n", "a\\b\n"},
+      {"a cut at 72 would part an escape from its parenthesis: 71", std::string(71, 'm') + "(" + std::string(20, 'n') + "\n",
+       std::string(71, 'm') + "\n\\(" + std::string(20, 'n') + "\n"},
+      {"a cut at 72 between two escapes stays", std::string(70, 'm') + "((" + std::string(20, 'n') + "\n",
+       std::string(70, 'm') + "\\(\n\\(" + std::string(20, 'n') + "\n"},
+      {"a cut at 72 after an escaped backslash stays", std::string(70, 'm') + "\\\\" + std::string(20, 'n') + "\n",
+       std::string(70, 'm') + "\\\\\n" + std::string(20, 'n') + "\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(filtered(c.in), c.out) << c.what;
+  // the rest of a line whose piece before ended in an escaping "\"
+  EXPECT_EQ(wrapOutput(" " + std::string(90, 'o'), true), " " + std::string(71, 'o') + "\n" + std::string(19, 'o'));
+  const std::string bs72(72, '\\');
+  EXPECT_EQ(wrapOutput(bs72 + std::string(20, 'o'), false), bs72 + "\n" + std::string(20, 'o'));
+  EXPECT_EQ(wrapOutput(bs72 + std::string(20, 'o'), true), bs72.substr(1) + "\n\\" + std::string(20, 'o'));
 }
 
 class PsescapeProgram : public ::testing::Test {
@@ -77,35 +105,53 @@ TEST_F(PsescapeProgram, LongLinesComeInPieces) {
 TEST_F(PsescapeProgram, EveryOutputLineIsABalancedString) {
   // Ghostscript prints each output line as a string; the text must come back
   // as the input with only the wrap edits, so no line ends a string early.
-  std::string input =
-      "plain (round) brackets ) and ( alone\n"
-      "trailing backslash \\\n"
-      "a very long line with (many) parentheses (((((((((( and ))))))))) and more words to push it "
-      "past the eighty character limit\n"
-      "% not a comment inside a string\n";
-  ToolRun r = filter(input);
-  ASSERT_EQ(r.status, 0);
-  std::string ps;
-  std::size_t start = 0;
-  while (start < r.out.size()) {
-    std::size_t lf = r.out.find('\n', start);
-    std::string line = r.out.substr(start, lf - start);
-    // a backslash at the end of a line would join the next line; psescape
-    // leaves it, so close the string with a space that keeps it single
-    if (!line.empty() && line.back() == '\\') line += "\\";
-    ps += "(" + line + ") print (\n) print\n";
-    start = lf + 1;
+  struct Case {
+    std::string what, input, printed;
+  } cases[] = {
+      {"parentheses, a trailing backslash and a long line",
+       "plain (round) brackets ) and ( alone\n"
+       "trailing backslash \\\n"
+       "a very long line with (many) parentheses (((((((((( and ))))))))) and more words to push it "
+       "past the eighty character limit\n"
+       "% not a comment inside a string\n",
+       "plain (round) brackets ) and ( alone\n"
+       "trailing backslash \\\n"
+       "a very long line with (many) parentheses (((((((((( and\n"
+       "))))))))) and more words to push it past the eighty character limit\n"
+       "% not a comment inside a string\n"},
+      // a pair of backslashes in the text is an escape of its own, as ever
+      {"a backslash of the text before a parenthesis", "odd \\) /INJECTED == % and \\\\( \\\\\\(\n",
+       "odd \\) /INJECTED == % and \\( \\\\(\n"},
+      {"the cut after 72 falls between a backslash and its parenthesis",
+       std::string(71, 'p') + "(/INJECTED==)" + std::string(10, 'q') + "\n",
+       std::string(71, 'p') + "\n(/INJECTED==)" + std::string(10, 'q') + "\n"},
+      {"a backslash ends a piece of 1022 characters, a parenthesis begins the next",
+       std::string(1021, 'r') + "\\) /INJECTED == %\n", [] {
+         std::string s;
+         for (int i = 0; i < 14; ++i) s += std::string(72, 'r') + "\n";
+         return s + std::string(13, 'r') + "\\) /INJECTED == %\n";
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolRun r = filter(c.input);
+    ASSERT_EQ(r.status, 0);
+    std::string ps;
+    std::size_t start = 0;
+    while (start < r.out.size()) {
+      std::size_t lf = r.out.find('\n', start);
+      std::string line = r.out.substr(start, lf - start);
+      // a backslash at the end of a line would join the next line; psescape
+      // leaves it, so close the string with a space that keeps it single
+      if (!line.empty() && line.back() == '\\') line += "\\";
+      ps += "(" + line + ") print (\n) print\n";
+      start = lf + 1;
+    }
+    std::string psFile = dir.write("lines.ps", ps);
+    std::string printed;
+    ASSERT_EQ(runCommand(std::string(kGs) + "-dNODISPLAY " + shq(psFile) + " 2>&1", &printed), 0) << printed;
+    EXPECT_EQ(printed, c.printed);
   }
-  std::string psFile = dir.write("lines.ps", ps);
-  std::string printed;
-  ASSERT_EQ(runCommand(std::string(kGs) + "-dNODISPLAY " + shq(psFile) + " 2>&1", &printed), 0) << printed;
-  std::string expected =
-      "plain (round) brackets ) and ( alone\n"
-      "trailing backslash \\\n"
-      "a very long line with (many) parentheses (((((((((( and\n"
-      "))))))))) and more words to push it past the eighty character limit\n"
-      "% not a comment inside a string\n";
-  EXPECT_EQ(printed, expected);
 }
 
 TEST_F(PsescapeProgram, WriteFailureIsAnError) {
@@ -113,6 +159,15 @@ TEST_F(PsescapeProgram, WriteFailureIsAnError) {
   ToolRun r = runSplit(dir, program("psescape") + " < " + shq(in) + " > /dev/full");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("psescape: Can't write"), std::string::npos) << r.err;
+}
+
+TEST_F(PsescapeProgram, UnreadableInputGivesNoOutput) {
+  for (const std::string& input : {dir.path(), std::string("/proc/self/mem")}) {
+    ToolRun r = runSplit(dir, program("psescape") + " < " + shq(input));
+    EXPECT_EQ(r.status, 1) << input;
+    EXPECT_EQ(r.out, "") << input;
+    EXPECT_EQ(r.err.rfind("\npsescape: Can't read the input (", 0), 0u) << r.err;
+  }
 }
 
 }  // namespace

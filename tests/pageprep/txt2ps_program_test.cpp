@@ -1,5 +1,7 @@
 // The converter run as a program, its PostScript judged by Ghostscript.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -146,6 +148,12 @@ TEST_F(Txt2psProgram, LandscapeLinesUseTheWholePageWidth) {
 }
 
 TEST_F(Txt2psProgram, Failures) {
+  // A file nobody may read; root reads it all the same, so as root the
+  // program runs as nobody.
+  std::string secret = dir.write("secret.txt", "text\n");
+  ::chmod(secret.c_str(), 0);
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string asNobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   struct Case {
     std::string what, cmd, err;
   } cases[] = {
@@ -155,17 +163,21 @@ TEST_F(Txt2psProgram, Failures) {
        "txt2ps: Can't open " + dir.file("none") + " for input."},
       {"no arguments", program("txt2ps"), "\nUSAGE: txt2ps [opts] ascii_pathname\n"},
       {"options only", program("txt2ps") + " -ol -s10", "\nUSAGE: txt2ps [opts] ascii_pathname\n"},
-      {"input that cannot be read", program("txt2ps") + " " + shq(dir.path()),
+      {"a directory", program("txt2ps") + " " + shq(dir.path()),
        "\ntxt2ps: Can't read " + dir.path() + " (Is a directory)\n"},
+      {"a directory with wrap", program("txt2ps") + " -w " + shq(dir.path()),
+       "\ntxt2ps: Can't wrap " + dir.path() + " (Is a directory)\n"},
+      {"a file that opens but cannot be read", program("txt2ps") + " /proc/self/mem",
+       "\ntxt2ps: Can't read /proc/self/mem (Input/output error)\n"},
+      {"a file without read permission", asNobody + program("txt2ps") + " " + shq(secret),
+       "txt2ps: Can't open " + secret + " for input."},
       {"full output", "( " + program("txt2ps") + " " + shq(dir.write("x", "x\n")) + " >/dev/full )",
        "\ntxt2ps: Can't write the document (No space left on device)\n"},
   };
   for (const auto& c : cases) {
     ToolRun r = runSplit(dir, c.cmd);
     EXPECT_EQ(r.status, 1) << c.what;
-    if (c.what != "input that cannot be read") {
-      EXPECT_EQ(r.out, "") << c.what;
-    }
+    EXPECT_EQ(r.out, "") << c.what;  // not even a prolog
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.what;
   }
 }
@@ -197,10 +209,15 @@ TEST_F(Txt2psProgram, PagesSurviveTheFaxConversion) {
 }
 
 // /etc/Vostrel decides where the configuration is; the sandbox gives the
-// program its own /etc/Vostrel and /tmp.
+// program its own /etc/Vostrel and /tmp. A build directory under /tmp is
+// hidden in there, so the program runs from a copy in the sandbox's root.
 class Txt2psSandbox : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(runCommand("mkdir -p " + shq(dir.file("root/home"))), 0); }
+  void SetUp() override {
+    ASSERT_EQ(runCommand("mkdir -p " + shq(dir.file("root/home")) + " && cp " + shq(program("txt2ps")) + " " +
+                         shq(dir.file("root/txt2ps"))),
+              0);
+  }
   ToolRun convertIn(const std::string& sandboxOpts, const std::string& opts) {
     dir.write("root/in.txt", [] {
       std::string s;
@@ -208,7 +225,7 @@ class Txt2psSandbox : public ::testing::Test {
       return s;
     }());
     return runSplit(dir, "bash " + shq(std::string(VL_TEST_SUPPORT_DIR) + "/sandbox") + " --root " +
-                             shq(dir.file("root")) + " " + sandboxOpts + " -- " + program("txt2ps") + " " + opts +
+                             shq(dir.file("root")) + " " + sandboxOpts + " -- /srv/vl/txt2ps " + opts +
                              " /srv/vl/in.txt");
   }
   int pagesOf(const ToolRun& r) { return pageCount(dir.write("out.ps", r.out)); }
