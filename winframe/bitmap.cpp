@@ -121,12 +121,16 @@ zCursor::zCursor(unsigned resourceId) {
 }
 
 zCursor* zCursor::stock(int id) {
-  static std::map<int, std::unique_ptr<zCursor>> cursors;
-  auto& c = cursors[id];
+  (void)id;  // stock cursor 2 is the arrow; others fall back to it as well
+  return fontCursor(XC_left_ptr);
+}
+
+zCursor* zCursor::fontCursor(unsigned shape) {
+  static std::map<unsigned, std::unique_ptr<zCursor>> cursors;
+  auto& c = cursors[shape];
   if (!c) {
     c.reset(new zCursor);
-    // Stock cursor 2 is the arrow; others fall back to it as well.
-    c->cursor_ = XCreateFontCursor(zApp::instance().display(), XC_left_ptr);
+    c->cursor_ = XCreateFontCursor(zApp::instance().display(), shape);
   }
   return c.get();
 }

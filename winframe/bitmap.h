@@ -53,6 +53,9 @@ class zCursor {
  public:
   explicit zCursor(unsigned resourceId);
   static zCursor* stock(int id);
+  /// The X font cursor of `shape` (X11/cursorfont.h), made once per shape
+  /// and kept until the display closes: windows share it, none owns it.
+  static zCursor* fontCursor(unsigned shape);
   ~zCursor();
   zCursor(const zCursor&) = delete;
   zCursor& operator=(const zCursor&) = delete;

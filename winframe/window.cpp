@@ -160,12 +160,7 @@ void zWindow::setBackgroundColour(const zColor& c) {
   if (client_ && client_ != widget_) XtVaSetValues(client_, XmNbackground, pixel, nullptr);
 }
 
-void zWindow::setCursorShape(unsigned shape) {
-  Window w = clientXWindow();
-  if (!w) return;
-  Display* d = XtDisplay(widget_);
-  XDefineCursor(d, w, XCreateFontCursor(d, shape));
-}
+void zWindow::setCursorShape(unsigned shape) { setCursor(zCursor::fontCursor(shape)); }
 
 namespace {
 // The top-level window (a child of the root) that holds `w`, or 0 for None,

@@ -57,7 +57,7 @@ TEST_F(ViewerX11, ServerStartsOpensJumpsAndCloses) {
   EXPECT_EQ(client_.process().waitExit(10), 0) << trace();
   EXPECT_FALSE(client_.waitMessage(1000).received);
   EXPECT_EQ(CountLines(trace(), "lumid: command close"), 1);
-  EXPECT_EQ(trace().find("X Error"), std::string::npos) << trace();
+  EXPECT_EQ(trace().find("zApp: X error"), std::string::npos) << trace();
 }
 
 TEST_F(ViewerX11, WindowManagerCloseSendsTheEndMessage) {

@@ -1,0 +1,80 @@
+// What lumid holds in the X server, counted from this process through the
+// X-Resource extension while a help-server client jumps between topics and
+// the pointer enters and leaves a link again and again, and files are
+// opened anew (a new button bar, page view and fonts each time): after a
+// warm-up, nothing may grow with the number of rounds.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/help_viewer/viewer_fixture.h"
+#include "tests/support/x11/x_resources.h"
+
+namespace {
+
+constexpr int kRounds = 300;
+
+class ResourcesX11 : public ViewerX11 {
+ protected:
+  // Each round: a jump away and back, as a client sends them, in batches;
+  // every tenth round opens the other file and the guide again.
+  void jump(int rounds) {
+    const int before = CountLines(trace(), "lumid: command JUMPTONUMBER -1");
+    const std::string other = dir_.write("other.vlh", OtherHelpFile());
+    for (int done = 0; done < rounds;) {
+      std::vector<std::string> batch;
+      for (int i = 0; i < 20 && done < rounds; ++i, ++done) {
+        batch.push_back("JUMPTONUMBER 7");
+        if (done % 10 == 0) {
+          batch.push_back("OPENFILE " + other + " 1");
+          batch.push_back("OPENFILE " + guide_ + " 1");
+        }
+        batch.push_back("JUMPTONUMBER -1");
+      }
+      client_.send(batch);
+      ASSERT_TRUE(traced("lumid: command JUMPTONUMBER -1", before + done)) << trace();
+    }
+  }
+  // Each round: the pointer onto the link and off it again.
+  void hover(Window v, int linkY, int rounds) {
+    const int before = CountLines(trace(), "lumid: cursor link");
+    const std::string win = " --window " + std::to_string(v) + " ";
+    std::string cmd = "xdotool";
+    for (int i = 0; i < rounds; ++i)
+      cmd += " mousemove" + win + "12 " + std::to_string(linkY) + " mousemove" + win + "200 " +
+             std::to_string(linkY + 300);
+    ASSERT_EQ(runCommand(cmd), 0);
+    // Motion may be merged; most entries still reach the view.
+    ASSERT_TRUE(traced("lumid: cursor link", before + rounds / 2)) << trace();
+  }
+};
+
+TEST_F(ResourcesX11, JumpsAndLinkHoversHoldNoMoreXResources) {
+  ASSERT_TRUE(client_.start(LumidPath(), err_).received) << trace();
+  Window v = client_.viewerWindow();
+  client_.send({"OPENFILE " + guide_ + " 1"});
+  ASSERT_TRUE(shows(v, kContentsColour)) << trace();
+  ColourBox image = X11Client::findColour(x_.capture(v), kContentsColour);
+  ASSERT_TRUE(image.found);
+  const int linkY = image.bottom + 8;  // the link line, below the image line
+
+  jump(5);
+  hover(v, linkY, 5);
+  const std::map<std::string, long> warm = ClientResourceCounts(x_.display(), v);
+  ASSERT_FALSE(warm.empty()) << "no X-Resource extension";
+  ASSERT_GT(warm.at("WINDOW"), 0);
+
+  jump(kRounds);
+  hover(v, linkY, kRounds);
+  const std::map<std::string, long> after = ClientResourceCounts(x_.display(), v);
+  for (const auto& [type, count] : after) {
+    const long was = warm.count(type) ? warm.at(type) : 0;
+    EXPECT_EQ(count, was) << type << " after " << kRounds << " rounds of jumps and link hovers";
+  }
+  client_.send({"CLOSE"});
+  EXPECT_EQ(client_.process().waitExit(10), 0) << trace();
+}
+
+}  // namespace
