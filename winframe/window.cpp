@@ -7,6 +7,7 @@
 #include <X11/cursorfont.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "winframe/app.h"
 #include "winframe/bitmap.h"
@@ -260,6 +261,38 @@ void zWindow::exposeCb(Widget, XtPointer self, XtPointer call) {
   w->display().setPaintRect(zRect{});
 }
 
+namespace {
+// An exposure of window `arg` that waits in the queue: window exposures and
+// the graphics exposures (or their absence) of copies within it.
+Bool pendingExposureOf(Display*, XEvent* e, XPointer arg) {
+  const Window w = static_cast<Window>(reinterpret_cast<uintptr_t>(arg));
+  switch (e->type) {
+    case Expose: return e->xexpose.window == w;
+    case GraphicsExpose: return e->xgraphicsexpose.drawable == w;
+    case NoExpose: return e->xnoexpose.drawable == w;
+    default: return False;
+  }
+}
+}  // namespace
+
+zRect zWindow::takePendingExposures() {
+  zRect pending = exposed_;
+  exposed_ = zRect{};
+  Window w = clientXWindow();
+  if (!w) return pending;
+  Display* d = XtDisplay(widget_);
+  XSync(d, False);
+  XEvent e;
+  while (XCheckIfEvent(d, &e, pendingExposureOf, reinterpret_cast<XPointer>(static_cast<uintptr_t>(w)))) {
+    if (e.type == Expose)
+      pending = unionRect(pending, rectFromSize(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
+    else if (e.type == GraphicsExpose)
+      pending = unionRect(pending, rectFromSize(e.xgraphicsexpose.x, e.xgraphicsexpose.y, e.xgraphicsexpose.width,
+                                                e.xgraphicsexpose.height));
+  }
+  return pending;
+}
+
 void zWindow::resizeCb(Widget, XtPointer self, XtPointer) {
   auto* w = static_cast<zWindow*>(self);
   w->onSize(w->clientWidth(), w->clientHeight());
@@ -340,13 +373,15 @@ void zPane::scrollContents(int dy, const zRect& within) {
     copyGc_ = XCreateGC(d, w, 0, nullptr);
     XSetGraphicsExposures(d, copyGc_, True);  // obscured parts come back as GraphicsExpose
   }
+  // What earlier steps left to paint is not on the screen yet: the copy
+  // would carry blank or outdated pixels along. It is painted again where
+  // the copy puts it.
+  const zRect stale = takePendingExposures();
   int h = within.height();
-  if (dy >= h || -dy >= h) {
-    XClearArea(d, w, within.left, within.top, static_cast<unsigned>(within.width()), static_cast<unsigned>(h), True);
-    return;
-  }
   unsigned width = static_cast<unsigned>(within.width());
-  if (dy < 0) {  // contents move up; the strip at the bottom is new
+  if (dy >= h || -dy >= h) {
+    XClearArea(d, w, within.left, within.top, width, static_cast<unsigned>(h), True);
+  } else if (dy < 0) {  // contents move up; the strip at the bottom is new
     XCopyArea(d, w, w, copyGc_, within.left, within.top - dy, width, static_cast<unsigned>(h + dy), within.left,
               within.top);
     XClearArea(d, w, within.left, within.bottom + dy, width, static_cast<unsigned>(-dy), True);
@@ -355,6 +390,8 @@ void zPane::scrollContents(int dy, const zRect& within) {
               within.top + dy);
     XClearArea(d, w, within.left, within.top, width, static_cast<unsigned>(dy), True);
   }
+  for (const zRect& r : staleAfterScroll(stale, within, dy))
+    XClearArea(d, w, r.left, r.top, static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()), True);
 }
 
 void zPane::graphicsExposeHandler(Widget, XtPointer self, XEvent* e, Boolean*) {

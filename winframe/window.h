@@ -94,6 +94,12 @@ class zWindow {
   void attachDrawingAreaCallbacks(Widget area);
   void detachDrawingAreaCallbacks(Widget area);
 
+  /// Takes the exposures of the client area that have not been painted yet
+  /// out of the event queue (after a round trip, so that all the server
+  /// has sent is there), together with a run of exposures begun but not
+  /// ended; their bounding rectangle, or an empty one.
+  zRect takePendingExposures();
+
   /// Stacks the child windows in creation order, later ones on top, as
   /// X would if the windows had been created in that order.
   void restackChildren();
