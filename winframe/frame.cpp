@@ -27,7 +27,8 @@ zAppFrame::zAppFrame(zWindow* parent, zLayout* layout, uint32_t style, const cha
   XtVaSetValues(shell_, XmNmwmDecorations, static_cast<int>(hints.decorations), XmNmwmFunctions,
                 static_cast<int>(hints.functions), XmNdeleteResponse, XmDO_NOTHING, XmNallowShellResize,
                 False, nullptr);
-  if (title) XtVaSetValues(shell_, XmNtitle, title, nullptr);
+  // Without a title the window has none (not the program's name).
+  XtVaSetValues(shell_, XmNtitle, title ? title : "", nullptr);
   Atom wmDelete = XmInternAtom(d, const_cast<char*>("WM_DELETE_WINDOW"), False);
   XmAddWMProtocolCallback(shell_, wmDelete, deleteWindowCb, this);
   XtAddEventHandler(shell_, FocusChangeMask, False, focusCb, this);

@@ -36,6 +36,8 @@ class ResourcesX11 : public ViewerX11 {
       client_.send(batch);
       ASSERT_TRUE(traced("lumid: command JUMPTONUMBER -1", before + done)) << trace();
     }
+    // A page view made anew takes the pointer only once laid out and painted.
+    ASSERT_TRUE(shows(client_.viewerWindow(), kContentsColour)) << trace();
   }
   // Each round: the pointer onto the link and off it again.
   void hover(Window v, int linkY, int rounds) {

@@ -25,6 +25,8 @@ TEST_F(ViewerX11, ServerStartsOpensJumpsAndCloses) {
   EXPECT_EQ(start.data[4], 0);
   Window v = client_.viewerWindow();
   ASSERT_NE(v, 0u);
+  // No title before a file or CAPTION gives one.
+  EXPECT_EQ(client_.title(v), "");
 
   client_.send({"OPENFILE " + guide_ + " 1", "JUMPTOSTRING intro#"});
   EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "Guide Contents"; })) << client_.title(v);
