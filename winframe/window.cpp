@@ -122,6 +122,10 @@ void zWindow::layoutChildren() {
     sided[i]->applyGeometry(rects[i]);
   }
   DialogFontMetrics dm = dialogFontMetrics();
+  if (unitFont_) {
+    const zTextMetrics m = unitFont_->metrics();
+    dm = DialogFontMetrics{m.avgCharWidth, m.height};
+  }
   for (zWindow* c : children_)
     if (auto* f = dynamic_cast<zFixedLayout*>(c->layout())) {
       c->rect_ = f->place(dm.avgCharWidth, dm.height);
