@@ -1,8 +1,9 @@
 // What lumid holds in the X server, counted from this process through the
 // X-Resource extension while a help-server client jumps between topics and
 // the pointer enters and leaves a link again and again, and files are
-// opened anew (a new button bar, page view and fonts each time): after a
-// warm-up, nothing may grow with the number of rounds.
+// opened anew (a new button bar, page view and fonts each time) and the
+// Search dialog comes and goes: after a warm-up, nothing may grow with the
+// number of rounds.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -39,6 +40,16 @@ class ResourcesX11 : public ViewerX11 {
     // A page view made anew takes the pointer only once laid out and painted.
     ASSERT_TRUE(shows(client_.viewerWindow(), kContentsColour)) << trace();
   }
+  // Each round: the Search dialog opened (Alt+S) and closed (Escape).
+  void search(Window v, int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+      key(v, "alt+s");
+      Window dialog = 0;
+      ASSERT_TRUE(HelpServerClient::waitFor([&] { return (dialog = client_.findWindow("Search")) != 0; })) << trace();
+      key(dialog, "Escape");
+      ASSERT_TRUE(client_.waitForNothing("Search")) << trace();
+    }
+  }
   // Each round: the pointer onto the link and off it again.
   void hover(Window v, int linkY, int rounds) {
     const int before = CountLines(trace(), "lumid: cursor link");
@@ -53,7 +64,7 @@ class ResourcesX11 : public ViewerX11 {
   }
 };
 
-TEST_F(ResourcesX11, JumpsAndLinkHoversHoldNoMoreXResources) {
+TEST_F(ResourcesX11, JumpsHoversFilesAndDialogsHoldNoMoreXResources) {
   ASSERT_TRUE(client_.start(LumidPath(), err_).received) << trace();
   Window v = client_.viewerWindow();
   client_.send({"OPENFILE " + guide_ + " 1"});
@@ -64,16 +75,18 @@ TEST_F(ResourcesX11, JumpsAndLinkHoversHoldNoMoreXResources) {
 
   jump(5);
   hover(v, linkY, 5);
+  search(v, 2);
   const std::map<std::string, long> warm = ClientResourceCounts(x_.display(), v);
   ASSERT_FALSE(warm.empty()) << "no X-Resource extension";
   ASSERT_GT(warm.at("WINDOW"), 0);
 
   jump(kRounds);
   hover(v, linkY, kRounds);
+  search(v, 10);
   const std::map<std::string, long> after = ClientResourceCounts(x_.display(), v);
   for (const auto& [type, count] : after) {
     const long was = warm.count(type) ? warm.at(type) : 0;
-    EXPECT_EQ(count, was) << type << " after " << kRounds << " rounds of jumps and link hovers";
+    EXPECT_EQ(count, was) << type << " after " << kRounds << " rounds";
   }
   client_.send({"CLOSE"});
   EXPECT_EQ(client_.process().waitExit(10), 0) << trace();
