@@ -6,8 +6,11 @@
 // number of rounds.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/help_viewer/viewer_fixture.h"
@@ -50,17 +53,27 @@ class ResourcesX11 : public ViewerX11 {
       ASSERT_TRUE(client_.waitForNothing("Search")) << trace();
     }
   }
-  // Each round: the pointer onto the link and off it again.
+  // Each round: the pointer onto the link and off it again, each move
+  // once the view has answered the one before (moves in a row may merge).
   void hover(Window v, int linkY, int rounds) {
-    const int before = CountLines(trace(), "lumid: cursor link");
-    const std::string win = " --window " + std::to_string(v) + " ";
-    std::string cmd = "xdotool";
+    Display* d = x_.display();
     for (int i = 0; i < rounds; ++i)
-      cmd += " mousemove" + win + "12 " + std::to_string(linkY) + " mousemove" + win + "200 " +
-             std::to_string(linkY + 300);
-    ASSERT_EQ(runCommand(cmd), 0);
-    // Motion may be merged; most entries still reach the view.
-    ASSERT_TRUE(traced("lumid: cursor link", before + rounds / 2)) << trace();
+      for (bool onLink : {true, false}) {
+        const std::string line = onLink ? "lumid: cursor link" : "lumid: cursor arrow";
+        const int before = CountLines(trace(), line);
+        XWarpPointer(d, None, v, 0, 0, 0, 0, onLink ? 12 : 200, onLink ? linkY : linkY + 300);
+        XSync(d, False);
+        ASSERT_TRUE(soon([&] { return CountLines(trace(), line) > before; })) << "round " << i << "\n" << trace();
+      }
+  }
+  // Waits up to 30 s, looking every millisecond.
+  static bool soon(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
 };
 
