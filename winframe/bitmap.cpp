@@ -3,8 +3,10 @@
 #include <X11/cursorfont.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "winframe/app.h"
@@ -50,6 +52,41 @@ zBitmap::zBitmap(int width, int height) {
                           static_cast<unsigned>(DefaultDepth(d, scr)));
   width_ = width;
   height_ = height;
+}
+
+std::unique_ptr<zBitmap> zBitmap::load(unsigned resourceId) {
+  auto* data = static_cast<const uint8_t*>(findResource(resourceId, kResBitmap));
+  DecodedIcon img;
+  std::string why;
+  size_t size = data ? bitmapResourceSize(data) : 0;
+  if (!size || !decodeBitmapResource(data, size, &img, &why)) {
+    std::fprintf(stderr, "zBitmap::zBitmap Unable to find bitmap with resId(%d)\n", static_cast<int>(resourceId));
+    return std::make_unique<zBitmap>(0, 0);
+  }
+  auto bitmap = std::make_unique<zBitmap>(img.width, img.height);
+  zApp& app = zApp::instance();
+  Display* d = app.display();
+  int scr = DefaultScreen(d);
+  // The pixels go over in one image, converted to the screen's pixel values.
+  XImage* image = XCreateImage(d, DefaultVisual(d, scr), static_cast<unsigned>(DefaultDepth(d, scr)), ZPixmap, 0,
+                               nullptr, static_cast<unsigned>(img.width), static_cast<unsigned>(img.height), 32, 0);
+  if (!image) return bitmap;
+  image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * img.height));
+  if (image->data) {
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        uint32_t c = img.at(x, y);
+        XPutPixel(image, x, y,
+                  app.pixelFor(zColor(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                      static_cast<uint8_t>(c))));
+      }
+    GC gc = XCreateGC(d, bitmap->pixmap(), 0, nullptr);
+    XPutImage(d, bitmap->pixmap(), gc, image, 0, 0, 0, 0, static_cast<unsigned>(img.width),
+              static_cast<unsigned>(img.height));
+    XFreeGC(d, gc);
+  }
+  XDestroyImage(image);  // frees the pixel data too
+  return bitmap;
 }
 
 zBitmap::~zBitmap() {
@@ -121,12 +158,16 @@ zCursor::zCursor(unsigned resourceId) {
 }
 
 zCursor* zCursor::stock(int id) {
-  static std::map<int, std::unique_ptr<zCursor>> cursors;
-  auto& c = cursors[id];
+  (void)id;  // stock cursor 2 is the arrow; others fall back to it as well
+  return fontCursor(XC_left_ptr);
+}
+
+zCursor* zCursor::fontCursor(unsigned shape) {
+  static std::map<unsigned, std::unique_ptr<zCursor>> cursors;
+  auto& c = cursors[shape];
   if (!c) {
     c.reset(new zCursor);
-    // Stock cursor 2 is the arrow; others fall back to it as well.
-    c->cursor_ = XCreateFontCursor(zApp::instance().display(), XC_left_ptr);
+    c->cursor_ = XCreateFontCursor(zApp::instance().display(), shape);
   }
   return c.get();
 }

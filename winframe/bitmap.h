@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
+
 #include "winframe/geometry.h"
 
 /// A pixmap of the screen's depth, owned; freed in the destructor.
@@ -9,6 +11,10 @@ class zBitmap {
  public:
   /// An empty w x h bitmap; a width or height of 0 gives none (valid() false).
   zBitmap(int width, int height);
+  /// Bitmap resource `resourceId`; reports "zBitmap::zBitmap Unable to find
+  /// bitmap with resId(%d)" and is empty (valid() false) when the program
+  /// has no such bitmap or it cannot be decoded.
+  static std::unique_ptr<zBitmap> load(unsigned resourceId);
   ~zBitmap();
   zBitmap(const zBitmap&) = delete;
   zBitmap& operator=(const zBitmap&) = delete;
@@ -53,6 +59,9 @@ class zCursor {
  public:
   explicit zCursor(unsigned resourceId);
   static zCursor* stock(int id);
+  /// The X font cursor of `shape` (X11/cursorfont.h), made once per shape
+  /// and kept until the display closes: windows share it, none owns it.
+  static zCursor* fontCursor(unsigned shape);
   ~zCursor();
   zCursor(const zCursor&) = delete;
   zCursor& operator=(const zCursor&) = delete;

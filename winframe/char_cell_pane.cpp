@@ -38,7 +38,7 @@ int zCharCellPane::onPaint() {
   if (!clientXWindow()) return 1;
   zDisplay& d = display();
   if (!fontPushed_) {
-    d.pushFont(zFont::stock(11));
+    d.pushFont(zFont::stock(kStockFont));
     fontPushed_ = true;
   }
   d.lock();

@@ -14,6 +14,7 @@
 /// however many writes came in between.
 class zCharCellPane : public zPane {
  public:
+  static constexpr int kStockFont = 11;
   zCharCellPane(zWindow* parent, zLayout* layout, uint32_t style, int rows, int cols);
   ~zCharCellPane() override;
 

@@ -9,6 +9,8 @@
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
+#include <X11/keysym.h>
+
 #include <cstdio>
 
 #include "winframe/app.h"
@@ -23,6 +25,24 @@ void zControl::enable(bool on) { XtSetSensitive(widget_, on ? True : False); }
 bool zControl::enabled() const { return XtIsSensitive(widget_); }
 
 void zControl::setFont(zFont* font) { setWidgetFont(widget_, font); }
+
+void zControl::place(Widget frame, const zRect& r, bool withSize) {
+  frame_ = frame;
+  place_ = r;
+  withSize_ = withSize;
+  keepPlace();
+}
+
+void zControl::keepPlace() {
+  if (!frame_) return;
+  Arg args[4];
+  int n = 0;
+  XtSetArg(args[n], XmNx, static_cast<Position>(place_.left)); ++n;
+  XtSetArg(args[n], XmNy, static_cast<Position>(place_.top)); ++n;
+  XtSetArg(args[n], XmNwidth, static_cast<Dimension>(clampWindowExtent(place_.width()))); ++n;
+  XtSetArg(args[n], XmNheight, static_cast<Dimension>(clampWindowExtent(place_.height()))); ++n;
+  XtSetValues(frame_, args, withSize_ ? n : 2);
+}
 
 void zEditControl::setText(const char* text) { XmTextFieldSetString(widget(), const_cast<char*>(text ? text : "")); }
 
@@ -47,7 +67,12 @@ void zEditControl::changedCb(Widget, XtPointer self, XtPointer) {
   if (e->changed_) e->changed_();
 }
 
-void zListBox::removeAll() { XmListDeleteAllItems(widget()); }
+// A list asks for the height of its items; the dialog's list keeps the
+// template's size.
+void zListBox::removeAll() {
+  XmListDeleteAllItems(widget());
+  keepPlace();
+}
 
 void zListBox::add(const std::vector<std::string>& items) {
   std::vector<XmString> strings;
@@ -55,6 +80,7 @@ void zListBox::add(const std::vector<std::string>& items) {
   for (const std::string& s : items) strings.push_back(XmStringCreateLocalized(const_cast<char*>(s.c_str())));
   XmListAddItemsUnselected(widget(), strings.data(), static_cast<int>(strings.size()), 0);
   for (XmString s : strings) XmStringFree(s);
+  keepPlace();
 }
 
 int zListBox::count() const {
@@ -124,6 +150,7 @@ void zDialogFrame::build(const DialogTemplate& t) {
   XtVaSetValues(shell_, XmNtitle, title_.c_str(), nullptr);
   Widget board = XtVaCreateWidget("board", xmBulletinBoardWidgetClass, shell_, XmNmarginWidth, 0, XmNmarginHeight,
                                   0, XmNresizePolicy, XmRESIZE_NONE, XmNnoResize, True, XmNautoUnmanage, False,
+                                  XmNdefaultPosition, False,  // the template's place, not centred
                                   XmNwidth, static_cast<Dimension>(clampWindowExtent(box.width())), XmNheight,
                                   static_cast<Dimension>(clampWindowExtent(box.height())), nullptr);
   setWidgets(board, board);
@@ -139,14 +166,15 @@ void zDialogFrame::build(const DialogTemplate& t) {
                 static_cast<int>(hints.functions), nullptr);
 
   Widget initialFocus = nullptr;
+  struct Placement {
+    zControl* control;
+    Widget frame;
+    zRect rect;
+    bool withSize;
+  };
+  std::vector<Placement> places;
   for (const ControlTemplate* c = t.controls; c && !(c->classNumber == 0 && c->className == nullptr); ++c) {
     zRect r = dialogRectToPixels(c->x, c->y, c->width, c->height, m.avgCharWidth, m.height);
-    Arg args[4];
-    int n = 0;
-    XtSetArg(args[n], XmNx, static_cast<Position>(r.left)); ++n;
-    XtSetArg(args[n], XmNy, static_cast<Position>(r.top)); ++n;
-    XtSetArg(args[n], XmNwidth, static_cast<Dimension>(clampWindowExtent(r.width()))); ++n;
-    XtSetArg(args[n], XmNheight, static_cast<Dimension>(clampWindowExtent(r.height()))); ++n;
     std::unique_ptr<zControl> control;
     Widget positioned = nullptr;
     bool iconSized = false;  // an icon keeps its own size
@@ -154,30 +182,40 @@ void zDialogFrame::build(const DialogTemplate& t) {
       case kCtlButton: {
         MnemonicLabel ml = splitMnemonic(c->text);
         XmString s = XmStringCreateLocalized(const_cast<char*>(ml.text.c_str()));
+        // Thin decorations and no room kept for Motif's default-button
+        // shadow: a label in the template's font fits the template's size.
         Widget w = XtVaCreateManagedWidget("button", xmPushButtonWidgetClass, board, XmNlabelString, s,
-                                           XmNrecomputeSize, False, nullptr);
+                                           XmNrecomputeSize, False, XmNhighlightThickness, 1, XmNshadowThickness, 1,
+                                           XmNmarginWidth, 0, XmNmarginHeight, 0, XmNdefaultButtonShadowThickness, 0,
+                                           nullptr);
         XmStringFree(s);
         if (ml.mnemonic) XtVaSetValues(w, XmNmnemonic, static_cast<KeySym>(ml.mnemonic), nullptr);
         XtAddCallback(w, XmNactivateCallback, activateCb, this);
         XtVaSetValues(w, XmNuserData, static_cast<XtPointer>(reinterpret_cast<void*>(static_cast<intptr_t>(c->id))),
                       nullptr);
+        // The default button stands out by a thicker border instead.
         if (c->style & 1) XtVaSetValues(board, XmNdefaultButton, w, nullptr);
+        if (c->style & 1) XtVaSetValues(w, XmNshadowThickness, 2, nullptr);
         if (c->id == 2) XtVaSetValues(board, XmNcancelButton, w, nullptr);
         positioned = w;
         control = std::make_unique<zControl>(w, c->id);
         break;
       }
       case kCtlEdit: {
-        Widget w = XtVaCreateManagedWidget("edit", xmTextFieldWidgetClass, board, XmNmarginHeight, 1, nullptr);
+        Widget w = XtVaCreateManagedWidget("edit", xmTextFieldWidgetClass, board, XmNmarginHeight, 0,
+                                           XmNmarginWidth, 2, XmNhighlightThickness, 0, XmNshadowThickness, 1,
+                                           XmNresizeWidth, False, nullptr);
         positioned = w;
         control = std::make_unique<zEditControl>(w, c->id);
         break;
       }
       case kCtlListBox: {
-        Arg la[2];
+        // The list keeps its size whatever items it holds.
+        Arg la[3];
         XtSetArg(la[0], XmNselectionPolicy, XmBROWSE_SELECT);
         XtSetArg(la[1], XmNscrollBarDisplayPolicy, XmSTATIC);
-        Widget w = XmCreateScrolledList(board, const_cast<char*>("list"), la, 2);
+        XtSetArg(la[2], XmNlistSizePolicy, XmCONSTANT);
+        Widget w = XmCreateScrolledList(board, const_cast<char*>("list"), la, 3);
         XtManageChild(w);
         positioned = XtParent(w);
         control = std::make_unique<zListBox>(w, c->id);
@@ -206,15 +244,44 @@ void zDialogFrame::build(const DialogTemplate& t) {
         break;
       }
     }
-    XtSetValues(positioned, args, iconSized ? 2 : n);
+    // The font first: a control given a font afterwards computes its
+    // size again (a text field its width from its columns).
+    if (!iconSized) control->setFont(font_.get());
+    places.push_back(Placement{control.get(), positioned, r, !iconSized});
     // The keyboard starts in the first control that is a tab stop.
     if ((c->style & kStyleTabStop) && !initialFocus) {
       initialFocus = control->widget();
       XtVaSetValues(board, XmNinitialFocus, initialFocus, nullptr);
     }
-    if (!iconSized) control->setFont(font_.get());
     controls_.push_back(std::move(control));
   }
+  // A board with a default button gives every button room for the default
+  // shadow, which would leave a label of the template's size a sliver.
+  for (const auto& c : controls_)
+    if (XmIsPushButton(c->widget())) XtVaSetValues(c->widget(), XmNdefaultButtonShadowThickness, 0, nullptr);
+  // Last, when nothing changes their sizes any more: the template's places.
+  for (const Placement& p : places) p.control->place(p.frame, p.rect, p.withSize);
+
+  // Return and Escape send 1 and 2 as they do in any dialog, also where no
+  // default or cancel button of the board takes them (the About box).
+  bool hasDefault = false, hasCancel = false;
+  for (const ControlTemplate* c = t.controls; c && !(c->classNumber == 0 && c->className == nullptr); ++c)
+    if (c->classNumber == kCtlButton) {
+      hasDefault = hasDefault || (c->style & 1);
+      hasCancel = hasCancel || c->id == 2;
+    }
+  keysToHandle_ = (hasDefault ? 0 : kHandleReturn) | (hasCancel ? 0 : kHandleEscape);
+  if (keysToHandle_) {
+    XtAddEventHandler(board, KeyPressMask, False, keyHandler, this);
+    for (const auto& c : controls_) XtAddEventHandler(c->widget(), KeyPressMask, False, keyHandler, this);
+  }
+}
+
+void zDialogFrame::keyHandler(Widget, XtPointer self, XEvent* e, Boolean*) {
+  auto* dialog = static_cast<zDialogFrame*>(self);
+  const KeySym k = XLookupKeysym(&e->xkey, 0);
+  if ((k == XK_Return || k == XK_KP_Enter) && (dialog->keysToHandle_ & kHandleReturn)) dialog->onCommand(1);
+  else if (k == XK_Escape && (dialog->keysToHandle_ & kHandleEscape)) dialog->onCommand(2);
 }
 
 zDialogFrame::~zDialogFrame() {

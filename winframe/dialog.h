@@ -23,10 +23,18 @@ class zControl {
   void enable(bool on = true);
   bool enabled() const;
   void setFont(zFont* font);
+  /// Puts the control (through `frame`, the widget that holds it) at the
+  /// rectangle of its template, with its size unless `withSize` is false.
+  void place(Widget frame, const zRect& r, bool withSize);
+  /// Puts it back there after Motif resized it (for the control's contents).
+  void keepPlace();
 
  private:
   Widget widget_;
   int id_;
+  Widget frame_ = nullptr;
+  zRect place_;
+  bool withSize_ = true;
 };
 
 /// An edit field (XmTextField).
@@ -100,8 +108,11 @@ class zDialogFrame : public zWindow {
   void build(const DialogTemplate& t);
   static void activateCb(Widget, XtPointer self, XtPointer);
   static void deleteWindowCb(Widget, XtPointer self, XtPointer);
+  static void keyHandler(Widget, XtPointer self, XEvent* e, Boolean*);
+  enum { kHandleReturn = 1, kHandleEscape = 2 };
 
   Widget shell_ = nullptr;
+  int keysToHandle_ = 0;
   bool loaded_ = false;
   bool ended_ = false;
   int result_ = 0;

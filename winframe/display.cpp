@@ -165,6 +165,16 @@ void zDisplay::drawBitmap(const zBitmap& bitmap, const zPoint& at) {
             toDevice16(at.x, origin_.x), toDevice16(at.y, origin_.y));
 }
 
+void zDisplay::copyFrom(zDisplay& source, const zPoint& size, const zPoint& at) {
+  Drawable to = drawable();
+  Drawable from = source.drawable();
+  if (!to || !from || size.x <= 0 || size.y <= 0) return;
+  Display* d = xdisplay();
+  XSetFunction(d, gc(), GXcopy);
+  XCopyArea(d, from, to, gc(), 0, 0, static_cast<unsigned>(size.x), static_cast<unsigned>(size.y),
+            toDevice16(at.x, origin_.x), toDevice16(at.y, origin_.y));
+}
+
 zRect zDisplay::clipBox() const {
   zRect r = paint_;
   if (r.width() <= 0 || r.height() <= 0) {

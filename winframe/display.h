@@ -94,6 +94,9 @@ class zDisplay {
   void circle(const zPoint& centre, int radius);
   /// Copies the whole bitmap with its top-left corner at `at` (GXcopy).
   void drawBitmap(const zBitmap& bitmap, const zPoint& at);
+  /// Copies the `size` pixels at the top-left corner of `source` (a memory
+  /// display, say) to `at` here (GXcopy).
+  void copyFrom(zDisplay& source, const zPoint& size, const zPoint& at);
 
   /// Memory displays: the bitmap drawn into from now on (null for none).
   void selectBitmap(zBitmap* bitmap) { bitmap_ = bitmap; }

@@ -27,7 +27,8 @@ zAppFrame::zAppFrame(zWindow* parent, zLayout* layout, uint32_t style, const cha
   XtVaSetValues(shell_, XmNmwmDecorations, static_cast<int>(hints.decorations), XmNmwmFunctions,
                 static_cast<int>(hints.functions), XmNdeleteResponse, XmDO_NOTHING, XmNallowShellResize,
                 False, nullptr);
-  if (title) XtVaSetValues(shell_, XmNtitle, title, nullptr);
+  // Without a title the window has none (not the program's name).
+  XtVaSetValues(shell_, XmNtitle, title ? title : "", nullptr);
   Atom wmDelete = XmInternAtom(d, const_cast<char*>("WM_DELETE_WINDOW"), False);
   XmAddWMProtocolCallback(shell_, wmDelete, deleteWindowCb, this);
   XtAddEventHandler(shell_, FocusChangeMask, False, focusCb, this);
@@ -87,7 +88,10 @@ void zAppFrame::applyGeometry(const zRect& r) {
   }
 }
 
-void zAppFrame::moveResizeFrame(int x, int y, int w, int h) { moveResize(x, y, w, h); }
+void zAppFrame::moveResizeFrame(int x, int y, int w, int h) {
+  maximized_ = false;  // placed anew: nothing to restore
+  moveResize(x, y, w, h);
+}
 
 void zAppFrame::show(int mode) {
   Display* d = XtDisplay(shell_);
@@ -112,10 +116,26 @@ void zAppFrame::show(int mode) {
       break;
     case kShowMaximized: {
       XtMapWidget(shell_);
+      // Restore goes back to where the window was before the first of these.
+      if (!maximized_) {
+        Position x = 0, y = 0;
+        Dimension width = 0, height = 0;
+        XtVaGetValues(shell_, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
+        restoreRect_ = rectFromSize(x, y, width, height);
+        maximized_ = true;
+      }
       zApp& app = zApp::instance();
       moveResize(0, 0, app.screenWidth(), app.screenHeight());
       break;
     }
+    case kShowRestore:
+      XtMapWidget(shell_);
+      if (maximized_) {
+        maximized_ = false;
+        moveResize(restoreRect_.left, restoreRect_.top, restoreRect_.width(), restoreRect_.height());
+      }
+      XRaiseWindow(d, w);
+      break;
     default:
       XtMapWidget(shell_);
       XRaiseWindow(d, w);

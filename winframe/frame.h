@@ -25,7 +25,8 @@ class zAppFrame : public zWindow {
   zString title() const { return title_; }
 
   /// 0 hide, 1 normal (map and raise), 2/6/7 iconic, 3 full screen,
-  /// 9 restore; the first show realizes the window.
+  /// 9 restore (map, raise, and after 3 back to the size and place from
+  /// before it); the first show realizes the window.
   void show(int mode = kShowNormal) override;
   /// Sets the window's icon (not owned; it must outlive the frame's use).
   void setIcon(class zIcon* icon);
@@ -59,4 +60,6 @@ class zAppFrame : public zWindow {
   Widget shell_ = nullptr;
   bool ownShell_ = false;
   zString title_;
+  bool maximized_ = false;  // full screen by show(3), not placed since
+  zRect restoreRect_;       // where show(9) puts it back
 };

@@ -21,6 +21,28 @@ zRect unionRect(const zRect& a, const zRect& b) {
                std::max(a.bottom, b.bottom)};
 }
 
+zRect intersectRect(const zRect& a, const zRect& b) {
+  zRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+  return r.width() > 0 && r.height() > 0 ? r : zRect{};
+}
+
+std::vector<zRect> staleAfterScroll(const zRect& stale, const zRect& within, int dy) {
+  std::vector<zRect> out;
+  if (stale.width() <= 0 || stale.height() <= 0) return out;
+  const int h = within.height();
+  if (dy != 0 && dy < h && -dy < h) {
+    // The rows copied: all of `within` but the strip that scrolls out.
+    zRect source = within;
+    if (dy < 0) source.top -= dy;
+    else source.bottom -= dy;
+    zRect carried = intersectRect(stale, source);
+    if (carried.height() > 0) out.push_back(zRect{carried.left, carried.top + dy, carried.right, carried.bottom + dy});
+  }
+  if (!(intersectRect(stale, within) == stale)) out.push_back(stale);
+  return out;
+}
+
 int dialogUnitsToPixelsX(int units, int avgCharWidth) {
   return (units * avgCharWidth + 2) / 4;
 }

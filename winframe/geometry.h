@@ -29,6 +29,16 @@ inline zRect rectFromSize(int x, int y, int w, int h) { return zRect{x, y, x + w
 /// The smallest rectangle holding both; an empty one (no area) adds nothing.
 zRect unionRect(const zRect& a, const zRect& b);
 
+/// The overlap of two rectangles; empty (all 0) when they do not overlap.
+zRect intersectRect(const zRect& a, const zRect& b);
+
+/// What must be painted again after the contents of `within` moved by dy
+/// pixels (copied, the uncovered strip cleared) while `stale` (not yet
+/// painted, or painted before an earlier step) was still pending: the
+/// stale part that the copy carried along, at its new place, and the
+/// stale part outside `within`, which stays where it was.
+std::vector<zRect> staleAfterScroll(const zRect& stale, const zRect& within, int dy);
+
 /// X refuses windows of width or height 0, so every size passed to X is
 /// clamped to at least 1.
 inline int clampWindowExtent(int v) { return v < 1 ? 1 : v; }

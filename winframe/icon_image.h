@@ -8,7 +8,9 @@
 // Icon and cursor resources are Windows icon and cursor file images: a
 // directory (type 1 icon, 2 cursor) whose first image is a device-
 // independent bitmap of 1, 4 or 8 bits per pixel with a palette, followed
-// by its transparency mask. Decoded here into plain pixels, without X.
+// by its transparency mask. Bitmap resources are such a bitmap alone (of
+// 1, 4, 8 or 24 bits per pixel, uncompressed, without a mask). Decoded
+// here into plain pixels, without X.
 
 constexpr int kIconFileType = 1;
 constexpr int kCursorFileType = 2;
@@ -33,3 +35,13 @@ size_t iconResourceSize(const uint8_t* data, int type);
 /// bytes. False, with a reason, for anything malformed or unsupported;
 /// never reads outside the `size` bytes.
 bool decodeIconImage(const uint8_t* data, size_t size, int type, DecodedIcon* out, std::string* why);
+
+/// The number of bytes a bitmap resource at `data` claims (header, palette
+/// and pixels), or 0 when its header is not one this layer reads or claims
+/// more than a sane bitmap needs (4096 pixels a side).
+size_t bitmapResourceSize(const uint8_t* data);
+
+/// Decodes a bitmap resource of `size` bytes; every pixel is shown. False,
+/// with a reason, for anything malformed or unsupported; never reads
+/// outside the `size` bytes.
+bool decodeBitmapResource(const uint8_t* data, size_t size, DecodedIcon* out, std::string* why);

@@ -7,6 +7,7 @@
 #include <X11/cursorfont.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "winframe/app.h"
 #include "winframe/bitmap.h"
@@ -121,6 +122,10 @@ void zWindow::layoutChildren() {
     sided[i]->applyGeometry(rects[i]);
   }
   DialogFontMetrics dm = dialogFontMetrics();
+  if (unitFont_) {
+    const zTextMetrics m = unitFont_->metrics();
+    dm = DialogFontMetrics{m.avgCharWidth, m.height};
+  }
   for (zWindow* c : children_)
     if (auto* f = dynamic_cast<zFixedLayout*>(c->layout())) {
       c->rect_ = f->place(dm.avgCharWidth, dm.height);
@@ -160,12 +165,7 @@ void zWindow::setBackgroundColour(const zColor& c) {
   if (client_ && client_ != widget_) XtVaSetValues(client_, XmNbackground, pixel, nullptr);
 }
 
-void zWindow::setCursorShape(unsigned shape) {
-  Window w = clientXWindow();
-  if (!w) return;
-  Display* d = XtDisplay(widget_);
-  XDefineCursor(d, w, XCreateFontCursor(d, shape));
-}
+void zWindow::setCursorShape(unsigned shape) { setCursor(zCursor::fontCursor(shape)); }
 
 namespace {
 // The top-level window (a child of the root) that holds `w`, or 0 for None,
@@ -265,6 +265,38 @@ void zWindow::exposeCb(Widget, XtPointer self, XtPointer call) {
   w->display().setPaintRect(zRect{});
 }
 
+namespace {
+// An exposure of window `arg` that waits in the queue: window exposures and
+// the graphics exposures (or their absence) of copies within it.
+Bool pendingExposureOf(Display*, XEvent* e, XPointer arg) {
+  const Window w = static_cast<Window>(reinterpret_cast<uintptr_t>(arg));
+  switch (e->type) {
+    case Expose: return e->xexpose.window == w;
+    case GraphicsExpose: return e->xgraphicsexpose.drawable == w;
+    case NoExpose: return e->xnoexpose.drawable == w;
+    default: return False;
+  }
+}
+}  // namespace
+
+zRect zWindow::takePendingExposures() {
+  zRect pending = exposed_;
+  exposed_ = zRect{};
+  Window w = clientXWindow();
+  if (!w) return pending;
+  Display* d = XtDisplay(widget_);
+  XSync(d, False);
+  XEvent e;
+  while (XCheckIfEvent(d, &e, pendingExposureOf, reinterpret_cast<XPointer>(static_cast<uintptr_t>(w)))) {
+    if (e.type == Expose)
+      pending = unionRect(pending, rectFromSize(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
+    else if (e.type == GraphicsExpose)
+      pending = unionRect(pending, rectFromSize(e.xgraphicsexpose.x, e.xgraphicsexpose.y, e.xgraphicsexpose.width,
+                                                e.xgraphicsexpose.height));
+  }
+  return pending;
+}
+
 void zWindow::resizeCb(Widget, XtPointer self, XtPointer) {
   auto* w = static_cast<zWindow*>(self);
   w->onSize(w->clientWidth(), w->clientHeight());
@@ -345,13 +377,15 @@ void zPane::scrollContents(int dy, const zRect& within) {
     copyGc_ = XCreateGC(d, w, 0, nullptr);
     XSetGraphicsExposures(d, copyGc_, True);  // obscured parts come back as GraphicsExpose
   }
+  // What earlier steps left to paint is not on the screen yet: the copy
+  // would carry blank or outdated pixels along. It is painted again where
+  // the copy puts it.
+  const zRect stale = takePendingExposures();
   int h = within.height();
-  if (dy >= h || -dy >= h) {
-    XClearArea(d, w, within.left, within.top, static_cast<unsigned>(within.width()), static_cast<unsigned>(h), True);
-    return;
-  }
   unsigned width = static_cast<unsigned>(within.width());
-  if (dy < 0) {  // contents move up; the strip at the bottom is new
+  if (dy >= h || -dy >= h) {
+    XClearArea(d, w, within.left, within.top, width, static_cast<unsigned>(h), True);
+  } else if (dy < 0) {  // contents move up; the strip at the bottom is new
     XCopyArea(d, w, w, copyGc_, within.left, within.top - dy, width, static_cast<unsigned>(h + dy), within.left,
               within.top);
     XClearArea(d, w, within.left, within.bottom + dy, width, static_cast<unsigned>(-dy), True);
@@ -360,6 +394,8 @@ void zPane::scrollContents(int dy, const zRect& within) {
               within.top + dy);
     XClearArea(d, w, within.left, within.top, width, static_cast<unsigned>(dy), True);
   }
+  for (const zRect& r : staleAfterScroll(stale, within, dy))
+    XClearArea(d, w, r.left, r.top, static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()), True);
 }
 
 void zPane::graphicsExposeHandler(Widget, XtPointer self, XEvent* e, Boolean*) {

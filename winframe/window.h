@@ -55,6 +55,10 @@ class zWindow {
   void addMargin(zSideLayout* margin);
   /// Places every child by its layout in the current client area.
   void layoutChildren();
+  /// The font whose average width and height give the dialog units of the
+  /// children's fixed layouts (not owned); null, the default, for the
+  /// dialog font.
+  void setUnitFont(class zFont* font) { unitFont_ = font; }
 
   void invalidate(bool erase = true);
   void setBackgroundColour(const zColor& c);
@@ -93,6 +97,12 @@ class zWindow {
   /// Dispatches expose and resize of an XmDrawingArea to the operations.
   void attachDrawingAreaCallbacks(Widget area);
   void detachDrawingAreaCallbacks(Widget area);
+
+  /// Takes the exposures of the client area that have not been painted yet
+  /// out of the event queue (after a round trip, so that all the server
+  /// has sent is there), together with a run of exposures begun but not
+  /// ended; their bounding rectangle, or an empty one.
+  zRect takePendingExposures();
 
   /// Stacks the child windows in creation order, later ones on top, as
   /// X would if the windows had been created in that order.
@@ -133,6 +143,7 @@ class zWindow {
   };
   std::vector<LayoutSlot> slots_;
   std::unique_ptr<zDisplay> display_;
+  class zFont* unitFont_ = nullptr;
   XtIntervalId focusTimer_ = 0;
   Window focusTopAtRequest_ = 0;  // top-level holding the focus when deferFocus was asked
   zRect exposed_;  // union of the exposures since the last paint

@@ -33,8 +33,9 @@
 //   font.h         zFont (face, size, weight, flags to an X font), zPrPoint,
 //                  zTextMetrics, stock fonts, dialog font metrics;
 //                  font_names.h chooses the X font names.
-//   bitmap.h       zBitmap, zIcon, zCursor; icon_image.h decodes the icon
-//                  and cursor resources.
+//   bitmap.h       zBitmap (also from bitmap resources), zIcon, zCursor
+//                  (font cursors made once per shape); icon_image.h decodes
+//                  the icon, cursor and bitmap resources.
 //   colour.h       zColor.
 //
 // Text and containers

@@ -1,7 +1,9 @@
 // lumid end to end on an X server: from the start of the process to the
 // first painted page for help files of 200 and 2,000 topics, and one jump
-// between topics through the help-server protocol. The viewer's debug trace
-// (the debugOn resource) tells when a page has been painted.
+// between topics through the help-server protocol, with what the viewer then
+// holds in the X server (counted through the X-Resource extension: it must
+// not grow with the number of jumps). The viewer's debug trace (the debugOn
+// resource) tells when a page has been painted.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "tests/support/help_viewer/guide_file.h"
 #include "tests/support/help_viewer/help_server_client.h"
 #include "tests/support/test_dir.h"
+#include "tests/support/x11/x_resources.h"
 
 namespace {
 
@@ -94,6 +97,12 @@ void BM_JumpThroughProtocol(benchmark::State& state) {
     if (!WaitPainted(err, painted + 1)) state.SkipWithError("no paint");
     painted = Painted(err);
   }
+  long total = 0;
+  for (const auto& [type, count] : ClientResourceCounts(client.display(), client.viewerWindow())) {
+    total += count;
+    if (type == "CURSOR" || type == "PIXMAP" || type == "GC") state.counters["x_" + type] = static_cast<double>(count);
+  }
+  state.counters["x_resources"] = static_cast<double>(total);
   client.send({"CLOSE"});
   client.process().waitExit(10);
 }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "winframe/app.h"
+#include "winframe/display.h"
 #include "winframe/geometry.h"
 #include "winframe/message_box.h"
 #include "winframe/zstring.h"
@@ -26,4 +27,22 @@ void attentionBox(const char* fmt, ...) {
   zString text = zString::vformat(fmt, ap);
   va_end(ap);
   zMessageBox(zApp::instance().mainFrame(), text, ">>* ATTENTION *<<", kMessageBoxInformation);
+}
+
+BitmapPane::BitmapPane(zWindow* parent, zLayout* layout, unsigned resourceId)
+    : zPane(parent, layout, 0), bitmap_(zBitmap::load(resourceId)) {
+  show();
+}
+
+BitmapPane::~BitmapPane() { bitmap_.reset(); }
+
+int BitmapPane::onPaint() {
+  if (!bitmap_->valid()) return 1;
+  zDisplay memory;
+  memory.selectBitmap(bitmap_.get());
+  zDisplay& d = display();
+  d.lock();
+  d.copyFrom(memory, bitmap_->size(), zPoint{0, 0});
+  d.unlock();
+  return 1;
 }

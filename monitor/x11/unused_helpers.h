@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
+#include "winframe/bitmap.h"
 #include "winframe/frame.h"
+#include "winframe/window.h"
 
 // Helpers the monitor carries although nothing in it calls them.
 
@@ -11,3 +15,17 @@ void centreWindow(zAppFrame* frame, int flag);
 /// A modal information box ">>* ATTENTION *<<" over the main frame with
 /// the printf-formatted text.
 void attentionBox(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/// A pane (style bits 0) showing bitmap resource `resourceId` at the
+/// top-left corner of its client area; shown at once. A missing bitmap is
+/// reported by the loader and the pane stays blank.
+class BitmapPane : public zPane {
+ public:
+  BitmapPane(zWindow* parent, zLayout* layout, unsigned resourceId);
+  ~BitmapPane() override;
+  /// Copies the whole bitmap through a memory display.
+  int onPaint() override;
+
+ private:
+  std::unique_ptr<zBitmap> bitmap_;
+};

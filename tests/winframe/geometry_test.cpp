@@ -110,3 +110,26 @@ TEST(UnionRect, EmptyRectanglesAddNothing) {
   };
   for (const Case& c : cases) EXPECT_EQ(unionRect(c.a, c.b), c.expected);
 }
+
+TEST(StaleAfterScroll, CarriedWithTheContentsAndKeptOutside) {
+  const zRect within{0, 0, 100, 200};
+  struct Case {
+    zRect stale;
+    int dy;
+    std::vector<zRect> expected;
+  } cases[] = {
+      {{}, -10, {}},                                           // nothing pending
+      {{0, 190, 100, 200}, -10, {{0, 180, 100, 190}}},         // last strip, not yet painted, moves up
+      {{0, 0, 100, 5}, -10, {}},                               // scrolled out entirely
+      {{0, 0, 100, 15}, -10, {{0, 0, 100, 5}}},                // partly scrolled out
+      {{10, 0, 20, 10}, 10, {{10, 10, 20, 20}}},               // moves down
+      {{0, 195, 100, 200}, 10, {}},                            // pushed out at the bottom
+      {{0, 0, 100, 200}, 250, {}},                             // no copy: all repainted anyway
+      {{0, 190, 120, 210}, -10, {{0, 180, 100, 190}, {0, 190, 120, 210}}},  // reaches outside
+  };
+  for (const Case& c : cases) {
+    std::vector<zRect> got = staleAfterScroll(c.stale, within, c.dy);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.stale.top << " by " << c.dy;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.expected[i]) << c.stale.top << " by " << c.dy;
+  }
+}

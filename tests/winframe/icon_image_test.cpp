@@ -9,7 +9,9 @@
 #include "tests/support/x11/icon_fixture.h"
 
 using iconfixture::fileImage;
+using iconfixture::bitmapResource;
 using iconfixture::paletteRgb;
+using iconfixture::quarterRgb;
 
 
 TEST(IconImage, DecodesIconAndCursorFileImages) {
@@ -71,5 +73,48 @@ TEST(IconImage, MalformedImagesAreRefusedAtEveryLength) {
     std::vector<uint8_t> bad = icon;
     bad[c.at] = c.value;
     EXPECT_FALSE(decodeIconImage(bad.data(), bad.size(), kIconFileType, &d, &why)) << c.name;
+  }
+}
+
+TEST(BitmapResource, DecodesPaletteAndTrueColourBitmaps) {
+  for (int bpp : {8, 24}) {
+    std::vector<uint8_t> b = bitmapResource(10, 6, bpp);  // rows padded: 12 or 32 bytes
+    ASSERT_EQ(bitmapResourceSize(b.data()), b.size()) << bpp;
+    DecodedIcon d;
+    std::string why;
+    ASSERT_TRUE(decodeBitmapResource(b.data(), b.size(), &d, &why)) << bpp << ": " << why;
+    ASSERT_EQ(d.width, 10);
+    ASSERT_EQ(d.height, 6);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 10; ++x) {
+        EXPECT_EQ(d.at(x, y), quarterRgb(x, y, 10, 6)) << bpp << " at " << x << "," << y;
+        EXPECT_TRUE(d.shown(x, y));
+      }
+  }
+}
+
+TEST(BitmapResource, MalformedBitmapsAreRefused) {
+  const std::vector<uint8_t> good = bitmapResource(10, 6, 8);
+  DecodedIcon d;
+  std::string why;
+  for (size_t n = 0; n < good.size(); ++n) {
+    std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(n));  // exact size, so ASan sees overruns
+    EXPECT_FALSE(decodeBitmapResource(cut.data(), cut.size(), &d, &why)) << n;
+  }
+  struct Case {
+    const char* name;
+    size_t at;
+    uint8_t value;
+  } cases[] = {
+      {"another header size", 0, 124}, {"no width", 4, 0},         {"too wide", 5, 0x20},
+      {"unsupported bit count", 14, 16}, {"compressed", 16, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    bad[c.at] = c.value;
+    EXPECT_FALSE(decodeBitmapResource(bad.data(), bad.size(), &d, &why)) << c.name;
+    if (c.at != 16) {
+      EXPECT_EQ(bitmapResourceSize(bad.data()), 0u) << c.name;
+    }
   }
 }

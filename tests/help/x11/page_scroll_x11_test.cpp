@@ -170,6 +170,12 @@ class PageScrollX11 : public ViewerX11 {
     return d;
   }
 
+  static std::string Repeated(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  }
+
   std::string file_;
   std::unique_ptr<ChildProcess> viewer_;
   Window window_ = 0;
@@ -246,6 +252,32 @@ TEST_F(PageScrollX11, ArrowsStepOneRecordAndTroughClicksAPage) {
     EXPECT_TRUE(HelpServerClient::waitFor([&] { return lastTop().top == expectedTop; })) << cmd << "\n" << trace();
     EXPECT_TRUE(paintedAfterScroll().pixels == repainted().pixels) << cmd;
     from = to == 0 ? panes_.scrollBar.width + 3 : panes_.scrollBar.height - panes_.scrollBar.width - 3;
+  }
+  client_.closeLikeWindowManager(window_);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
+// Scroll steps sent without any pause, as a quick wheel spin or a held key
+// does, end in exactly the picture that a whole repaint gives.
+TEST_F(PageScrollX11, BurstsOfStepsEndAsAWholeRepaint) {
+  start();
+  ASSERT_TRUE(pageFocused(window_)) << trace();
+  const std::string page = std::to_string(panes_.page.window);
+  struct Burst {
+    std::string command;  // xdotool, without a delay between the events
+    int expectedTop;
+  } bursts[] = {
+      {"key --delay 0" + Repeated(" Down", 40), 40},
+      {"mousemove --window " + page + " 50 50 click --repeat 30 --delay 0 5", 70},
+      {"click --repeat 25 --delay 0 4", 45},
+      {"key --delay 0" + Repeated(" Up", 20), 25},
+  };
+  for (const Burst& b : bursts) {
+    ASSERT_EQ(runCommand("xdotool " + b.command), 0) << b.command;
+    ASSERT_TRUE(HelpServerClient::waitFor([&] { return lastTop().top == b.expectedTop; }))
+        << b.command << "\n" << trace();
+    WindowPixels shown = paintedAfterScroll();
+    EXPECT_TRUE(shown.pixels == repainted().pixels) << b.command;
   }
   client_.closeLikeWindowManager(window_);
   EXPECT_EQ(viewer_->waitExit(10), 0) << trace();

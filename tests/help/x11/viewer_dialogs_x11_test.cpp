@@ -1,14 +1,16 @@
-// lumid's modal dialogs under Xvfb, opened standalone from the menu bar
-// by its mnemonics (xdotool): the About box (Help, About) and the file
-// selection (File, Open).
+// lumid's dialogs under Xvfb, opened standalone from the menu bar by its
+// mnemonics (xdotool) or an accelerator: the About box (Help, About), the
+// file selection (File, Open) and the Search dialog (Alt+S).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "help/resources.h"
 #include "tests/support/help_viewer/viewer_fixture.h"
+#include "tests/support/help_viewer/viewer_panes.h"
 #include "winframe/icon_image.h"
 #include "winframe/resources.h"
 
@@ -57,8 +59,29 @@ RgbImage Rows(const RgbImage& img, int top, int bottom) {
   return out;
 }
 
+// A dialog's pixels per dialog unit, from its size in pixels and in units.
+struct DialogScale {
+  double x = 0, y = 0;
+  int px(int units) const { return static_cast<int>(units * x + 0.5); }
+  int py(int units) const { return static_cast<int>(units * y + 0.5); }
+};
+
 class DialogsX11 : public StandaloneX11 {
  protected:
+  /// Where `text` stands in `shot`, black on grey in one of the helvetica
+  /// fonts, looking only at the rows above the baseline (a mnemonic is
+  /// underlined below it).
+  bool findLabel(const RgbImage& shot, const std::string& text, int* x, int* y) {
+    for (const std::string& f : HelveticaFonts(x_.display())) {
+      XFontStruct* fs = XLoadQueryFont(x_.display(), f.c_str());
+      if (!fs) continue;
+      const int ascent = fs->ascent;
+      XFreeFont(x_.display(), fs);
+      if (X11Client::findImage(shot, Rows(x_.renderTextIn(f.c_str(), text, 0x000000, kGrey), 0, ascent), x, y))
+        return true;
+    }
+    return false;
+  }
   /// Where `text` stands in `shot`, black on grey in one of the helvetica
   /// fonts (the dialogs' face "Helv"); the font is kept for later looks.
   bool findText(const RgbImage& shot, const std::string& text, int* x, int* y) {
@@ -132,6 +155,11 @@ TEST_F(DialogsX11, AboutBoxFromTheHelpMenu) {
   EXPECT_GT(lines[0].x, iconX + 32);
   const int firstWidth = x_.renderTextIn(font_.c_str(), lines[0].text, 0, kGrey).width;
   EXPECT_NEAR(lines[0].x + firstWidth / 2, g.width / 2, 2);
+  // At (20, 20) of its 160 x 80 dialog units from the frame's corner.
+  const WinGeometry frame = x_.geometry(w);
+  const DialogScale scale{g.width / 160.0, g.height / 80.0};
+  EXPECT_NEAR(g.x - frame.x, scale.px(20), 1);
+  EXPECT_NEAR(g.y - frame.y, scale.py(20), 1);
 
   // Modal: the menu's keys rest while it is up; OK closes it.
   const int topics = CountLines(trace(), "lumid: topic 5");
@@ -141,6 +169,79 @@ TEST_F(DialogsX11, AboutBoxFromTheHelpMenu) {
   key(w, "alt+n");
   EXPECT_TRUE(shows(w, kSendingColour)) << trace();
   EXPECT_EQ(CountLines(trace(), "lumid: topic 5"), topics + 1);
+
+  // Escape and Return close it too, although it has neither a cancel nor
+  // a default button.
+  for (const char* k : {"Escape", "Return"}) {
+    ASSERT_TRUE(clickMenu(w, "Help", "About")) << k;
+    Window box = x_.waitForTransient(w, 10000);
+    ASSERT_NE(box, 0u) << k;
+    key(box, k);
+    EXPECT_TRUE(HelpServerClient::waitFor([&] { return !client_.viewable(box); })) << k << "\n" << trace();
+  }
+  client_.closeLikeWindowManager(w);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
+// The Search dialog at the place and with the control sizes of its
+// template (188 x 170 dialog units at (32, 37) from the frame), its button
+// labels legible, before and after typing narrows the list.
+TEST_F(DialogsX11, SearchDialogKeepsItsTemplate) {
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+  key(w, "alt+s");
+  Window search = 0;
+  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; })) << trace();
+  ASSERT_TRUE(traced("lumid: search 3")) << trace();
+  const WinGeometry g = x_.geometry(search);
+  const DialogScale scale{g.width / 188.0, g.height / 170.0};
+  const WinGeometry frame = x_.geometry(w);
+  EXPECT_NEAR(g.x - frame.x, scale.px(32), 1);
+  EXPECT_NEAR(g.y - frame.y, scale.py(37), 1);
+
+  // Each control by its template: x, y, width, height in dialog units.
+  struct Control {
+    const char* what;
+    int x, y, width, height;
+    const char* label;
+  } controls[] = {
+      {"edit line", 6, 45, 178, 12, nullptr},  {"list", 6, 62, 178, 82, nullptr},
+      {"Go", 12, 149, 50, 14, "Go"},           {"Show All", 69, 149, 50, 14, "Show All"},
+      {"Cancel", 126, 149, 50, 14, "Cancel"},
+  };
+  for (const char* typed : {"", "fax"}) {
+    if (*typed) {
+      type(search, typed);
+      ASSERT_TRUE(traced("lumid: search 2")) << trace();
+    }
+    std::vector<PaneGeometry> board = viewer_panes_detail::ViewableChildren(x_.display(), search);
+    ASSERT_EQ(board.size(), 1u);
+    std::vector<PaneGeometry> kids;
+    ASSERT_TRUE(HelpServerClient::waitFor([&] {
+      kids = viewer_panes_detail::ViewableChildren(x_.display(), board[0].window);
+      return kids.size() == 8;  // five controls and three lines of text
+    })) << kids.size();
+    const RgbImage shot = x_.capture(search);
+    for (const Control& c : controls) {
+      auto at = std::find_if(kids.begin(), kids.end(), [&](const PaneGeometry& k) {
+        return std::abs(k.x - scale.px(c.x)) <= 1 && std::abs(k.y - scale.py(c.y)) <= 1;
+      });
+      ASSERT_NE(at, kids.end()) << c.what << " after typing '" << typed << "'";
+      EXPECT_NEAR(at->width, scale.px(c.width), 1) << c.what << " after typing '" << typed << "'";
+      EXPECT_NEAR(at->height, scale.py(c.height), 1) << c.what << " after typing '" << typed << "'";
+      if (c.label) {
+        // Whole inside its button (the board is at the dialog's corner).
+        RgbImage button;
+        button.width = at->width;
+        for (int y = at->y; y < at->y + at->height; ++y, ++button.height)
+          for (int x = at->x; x < at->x + at->width; ++x) button.pixels.push_back(shot.at(x, y));
+        int x = 0, y = 0;
+        EXPECT_TRUE(findLabel(button, c.label, &x, &y)) << c.label << " after typing '" << typed << "'";
+      }
+    }
+  }
+  key(search, "Escape");
+  EXPECT_TRUE(client_.waitForNothing("Search"));
   client_.closeLikeWindowManager(w);
   EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
 }

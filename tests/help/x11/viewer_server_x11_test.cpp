@@ -39,10 +39,22 @@ TEST_F(ServerX11, ShowModesAskTheWindowManager) {
     EXPECT_EQ(m.data[0], IconicState) << mode;
     EXPECT_TRUE(client_.viewable(v)) << mode;
   }
-  client_.send({"SHOW 3"});  // full screen
-  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.geometry(v) == std::vector<int>{0, 0, 1280, 1024}; }))
-      << trace();
-  client_.send({"SHOW 9", "MOVE 10 20 400 300", "SHOW 0", "SHOW 5"});  // unknown modes only raise the window
+  // Full screen, then back to the size and place from before: by SHOW 9,
+  // and by the jumps, which restore first; twice full screen remembers
+  // the place from before the first.
+  const std::vector<int> before = client_.geometry(v);
+  const std::vector<int> fullScreen{0, 0, 1280, 1024};
+  ASSERT_NE(before, fullScreen);
+  for (const std::vector<std::string>& restore : std::vector<std::vector<std::string>>{
+           {"SHOW 9"}, {"JUMPTONUMBER 7"}, {"SHOW 3", "JUMPTOSTRING intro"}}) {
+    client_.send({"SHOW 3"});
+    EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.geometry(v) == fullScreen; })) << trace();
+    client_.send(restore);
+    EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.geometry(v) == before; }))
+        << restore.back() << ": " << client_.geometry(v)[0] << "," << client_.geometry(v)[1] << " "
+        << client_.geometry(v)[2] << "x" << client_.geometry(v)[3];
+  }
+  client_.send({"JUMPTONUMBER -1", "SHOW 3", "SHOW 9", "MOVE 10 20 400 300", "SHOW 0", "SHOW 5"});  // unknown modes only raise the window
   EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.geometry(v) == std::vector<int>{10, 20, 400, 300}; }));
   EXPECT_TRUE(traced("lumid: command SHOW 5")) << trace();
   EXPECT_TRUE(client_.viewable(v));

@@ -25,6 +25,8 @@ TEST_F(ViewerX11, ServerStartsOpensJumpsAndCloses) {
   EXPECT_EQ(start.data[4], 0);
   Window v = client_.viewerWindow();
   ASSERT_NE(v, 0u);
+  // No title before a file or CAPTION gives one.
+  EXPECT_EQ(client_.title(v), "");
 
   client_.send({"OPENFILE " + guide_ + " 1", "JUMPTOSTRING intro#"});
   EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "Guide Contents"; })) << client_.title(v);
@@ -57,7 +59,7 @@ TEST_F(ViewerX11, ServerStartsOpensJumpsAndCloses) {
   EXPECT_EQ(client_.process().waitExit(10), 0) << trace();
   EXPECT_FALSE(client_.waitMessage(1000).received);
   EXPECT_EQ(CountLines(trace(), "lumid: command close"), 1);
-  EXPECT_EQ(trace().find("X Error"), std::string::npos) << trace();
+  EXPECT_EQ(trace().find("zApp: X error"), std::string::npos) << trace();
 }
 
 TEST_F(ViewerX11, WindowManagerCloseSendsTheEndMessage) {

@@ -161,6 +161,23 @@ TEST_F(TxwatchX11, ThirtyLinesScrollThePane) {
   EXPECT_FALSE(X11Client::findImage(x_.capture(w), x_.renderText(kCellFont, kWaiting), &x, &y));
 }
 
+// The QUIT button ends above the waiting line, also with a larger dialog
+// font (the framework's incFontInDialogBy resource).
+TEST_F(TxwatchX11, QuitButtonLeavesTheWaitingLineReadable) {
+  for (const char* resources : {"", "zApp*incFontInDialogBy: 8\n"}) {
+    setenv("XENVIRONMENT", dir_.write("resources", resources).c_str(), 1);
+    Window w = start();
+    unsetenv("XENVIRONMENT");
+    ASSERT_NE(w, 0u);
+    ColourBox quit = quitBox(w);
+    ASSERT_TRUE(quit.found) << resources;
+    EXPECT_TRUE(locateRows(w)) << "waiting line hidden with '" << resources << "'";
+    EXPECT_LT(quit.bottom, row5Y_) << resources;
+    x_.sendDeleteWindow(w);
+    EXPECT_EQ(tx_->waitExit(10), 0);
+  }
+}
+
 TEST_F(TxwatchX11, AResizedWindowIsRepaintedWhole) {
   Window w = start();
   ASSERT_NE(w, 0u);
