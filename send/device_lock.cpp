@@ -99,6 +99,7 @@ LockState examineDeviceLock(const std::string& path) {
   if (pid && processAlive(*pid)) {
     state.look = LockLook::Held;
     state.pid = *pid;
+    state.owner = st.st_uid;
     return state;
   }
   unlinkIfSame(path, st);
@@ -132,7 +133,8 @@ bool rewriteDeviceLock(const std::string& path, pid_t pid) {
     return false;
   }
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && writeAllAt0(fd, lockContent(pid));
+  // A second name of some other file is not a lock: writing would change that file.
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && writeAllAt0(fd, lockContent(pid));
   ::close(fd);
   return ok;
 }

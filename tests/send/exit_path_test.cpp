@@ -81,7 +81,7 @@ class CleanUp : public ::testing::Test {
     ctx.statusFd = ::open(ctx.statusPath.c_str(), O_WRONLY | O_APPEND);
     if (debugLevel != 0) {
       dir.write("send/log/job1", "");
-      ctx.fileErrorLog = ::open(ctx.logPath.c_str(), O_WRONLY | O_APPEND);
+      ctx.fileErrorLog = ::open(ctx.logPath.c_str(), O_RDWR | O_APPEND);  // as openDebugLog opens it
       ::write(ctx.fileErrorLog, "\nMain: log", 10);
     }
   }
