@@ -258,6 +258,22 @@ TEST(SharedLog, OnlyTheSendersOwnClaimAtTheEndMakesItTheSendersToRemove) {
   for (const auto& c : cases) EXPECT_EQ(sharedLogEndsWithOwnClaim(c.text, c.pid), c.ours) << c.text << c.pid;
 }
 
+TEST(SharedLog, OnlyTheTailIsRead) {
+  // Whatever its size, the log costs no more than its last 16 KiB.
+  TestDir dir;
+  const std::string claim = "STATUS: SENDING OUTGOING FAX(ES)\tPROCID:        4321 @ 10:00:00\n";
+  std::string path = dir.write("locks", std::string(100000, 'x') + "\nSTATUS: older\n" + claim);
+  EXPECT_EQ(readSharedLog(path), "STATUS: older\n" + claim);
+  ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+  ASSERT_EQ(::truncate(path.c_str(), 400L * 1024 * 1024), 0);  // sparse, one endless line
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_EQ(::write(fd, "\n", 1), 1);
+  ASSERT_EQ(::write(fd, claim.data(), claim.size()), static_cast<ssize_t>(claim.size()));
+  ::close(fd);
+  EXPECT_EQ(readSharedLog(path), claim);
+  EXPECT_TRUE(sharedLogEndsWithOwnClaim(readSharedLog(path), 4321));
+}
+
 // The exit path removes the shared status log (before FREE) only while this
 // run's claim is its last record; a log the daemon has made since is kept.
 TEST_F(CleanUp, ExitAllRemovesOnlyItsOwnClaimOfTheLine) {
