@@ -53,10 +53,11 @@ run_sender() {
     cat /srv/vl/home/_vlpipe > /srv/vl/fifo.out & reader=$!
     exec 3>/srv/vl/home/_vlpipe
     uid=$1; shift
-    setpriv --reuid=$uid --regid=$uid --clear-groups -- bash -c "
+    # The time-out is root'"'"'s: the caller could not signal the setuid sender.
+    timeout -s KILL 120 setpriv --reuid=$uid --regid=$uid --clear-groups -- bash -c "
       exec 3>&-
       . /srv/vl/before.sh
-      exec /usr/bin/time -f %M -o /tmp/maxrss timeout -s KILL 120 /srv/vl/suid/sendurant \"\$@\"" _ "$@"
+      exec /usr/bin/time -f %M -o /tmp/maxrss /srv/vl/suid/sendurant \"\$@\"" _ "$@"
     echo $? > /srv/vl/rc
     exec 3>&-; wait $reader' _ "$uid" "$@"
   [[ -e $R/tmp/grower.pid ]] && kill "$(cat "$R/tmp/grower.pid")" 2>/dev/null

@@ -5,12 +5,16 @@ source "$VL_SOURCE_DIR/tests/support/sender/home.sh"
 T='[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'
 
 # Usage text, byte for byte, on the error stream only; nothing is created.
-new_sandbox
-sb /srv/vl/sendurant -x doc1 -D 5 -h >"$R/out" 2>"$R/err"; rc=$?
-check "usage: exit status" 1 $rc
-check "usage: text" "$(od -c "$VL_SOURCE_DIR/tests/send/golden/usage.txt")" "$(od -c "$R/err")"
-check "usage: no stdout" "" "$(cat "$R/out")"
-check "usage: no files" "" "$(find "$R/home" -type f -o -type p)"
+# -h ends the option scan at once: what stands behind it draws no complaint.
+for args in "-x doc1 -D 5 -h" "-x doc1 -h -Z -t"; do
+  new_sandbox
+  # shellcheck disable=SC2086
+  sb /srv/vl/sendurant $args >"$R/out" 2>"$R/err"; rc=$?
+  check "usage [$args]: exit status" 1 $rc
+  check "usage [$args]: text" "$(od -c "$VL_SOURCE_DIR/tests/send/golden/usage.txt")" "$(od -c "$R/err")"
+  check "usage [$args]: no stdout" "" "$(cat "$R/out")"
+  check "usage [$args]: no files" "" "$(find "$R/home" -type f -o -type p)"
+done
 
 # No product home: 126; the message only above debug level 12.
 for level in 0 13; do
