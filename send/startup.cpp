@@ -153,7 +153,12 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   }
 
   if (ctx.iDebugLevel != 0) {
-    if (!openDebugLog(ctx)) {
+    // Root's log at the job's path is an earlier run's only when the job is
+    // the caller's: its data file is theirs.
+    struct stat data;
+    bool ownJob = ctx.invoker.uid == 0 ||
+                  (!firstData.empty() && ::lstat(firstData.c_str(), &data) == 0 && data.st_uid == ctx.invoker.uid);
+    if (!openDebugLog(ctx, ownJob)) {
       writeEarlyDebugf(ctx, "%sCannot open fax error log %s errno %d", kMain, ctx.logPath.c_str(), errno);
       return 127;
     }

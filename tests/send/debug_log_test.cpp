@@ -69,20 +69,24 @@ TEST(DebugLog, OnlyAnEarlierLogOrTheCallersFileIsReplaced) {
   ::chown(dir.file("callers").c_str(), 65534, 65534);
   dir.write("others", "another user's");
   ::chown(dir.file("others").c_str(), 4242, 4242);
+  dir.write("earlier", "root's log of a job");
   struct Case {
     const char* name;
+    bool ownJob;  // the job's data file is the caller's
     bool made;
   } cases[] = {
-      {"sym", false}, {"fifo", false}, {"others", false},
-      {"hard", true},     // only the name goes; the file it shares stays as it was
-      {"callers", true},  // the caller's plant is replaced by root's own file
+      {"sym", true, false}, {"fifo", true, false}, {"others", true, false},
+      {"earlier", false, false},  // root's log of a job that is not the caller's
+      {"hard", true, true},       // only the name goes; the file it shares stays as it was
+      {"callers", false, true},   // the caller's plant is replaced by root's own file
+      {"earlier", true, true},    // the log an earlier run of the caller's job left
   };
   for (const auto& c : cases) {
     SenderContext ctx;
     ctx.iDebugLevel = 1;
     ctx.invoker = InvokerIds{65534, 65534, {}};
     ctx.logPath = dir.file(c.name);
-    EXPECT_EQ(openDebugLog(ctx), c.made) << c.name;
+    EXPECT_EQ(openDebugLog(ctx, c.ownJob), c.made) << c.name;
     if (!c.made) continue;
     struct stat st;
     ASSERT_EQ(::fstat(ctx.fileErrorLog, &st), 0);
