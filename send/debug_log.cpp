@@ -72,23 +72,24 @@ void writeEarlyDebugf(const SenderContext& ctx, const char* format, ...) {
   std::fflush(stderr);
 }
 
-bool openDebugLog(SenderContext& ctx) {
+bool openDebugLog(SenderContext& ctx, bool jobIsTheInvokers) {
   if (ctx.logPath.empty()) {
     errno = ENOENT;
     return false;
   }
-  // No O_TRUNC before the checks: a planted link or FIFO must not be touched.
-  int fd = ::open(ctx.logPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  // A log an earlier run of the caller's job left (root's) or the caller put
+  // there is removed; the log is then made anew, exclusively, so that it is
+  // root's own file that nobody else can grow or swap during the run.
+  // Anything else at the path (a link, a FIFO, another user's file, the log
+  // of a job that is not the caller's) is left alone, and the log cannot be
+  // made.
+  struct stat old;
+  if (::lstat(ctx.logPath.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      (old.st_uid == ctx.invoker.uid || (old.st_uid == 0 && jobIsTheInvokers)))
+    ::unlink(ctx.logPath.c_str());
+  int fd = ::open(ctx.logPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-    ::close(fd);
-    errno = EPERM;
-    return false;
-  }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (::ftruncate(fd, 0) != 0 || ::fchmod(fd, 0644) != 0 || flags < 0 ||
-      ::fcntl(fd, F_SETFL, (flags & ~O_NONBLOCK) | O_APPEND) != 0) {
+  if (::fchmod(fd, 0644) != 0) {
     int saved = errno;
     ::close(fd);
     errno = saved;

@@ -31,10 +31,11 @@ void traceEntry(SenderContext& ctx, const char* prefix);
 /// at a debug level above 12.
 void writeEarlyDebugf(const SenderContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-/// Creates (or empties) the debug log at ctx.logPath, mode 0644, without
-/// following a symbolic link and only as a regular file with one link.
-/// False with errno set when that fails.
-bool openDebugLog(SenderContext& ctx);
+/// Creates the debug log at ctx.logPath anew and exclusively, mode 0644,
+/// after removing a regular file there of the invoker, or of root when the
+/// job is the invoker's (an earlier run's log); anything else at the path
+/// makes it fail. False with errno set when that fails.
+bool openDebugLog(SenderContext& ctx, bool jobIsTheInvokers = true);
 void closeDebugLog(SenderContext& ctx);
 
 /// printf into a std::string, unbounded.

@@ -27,9 +27,12 @@ void unlinkIfSame(const std::string& path, const struct stat& seen) {
   if (::lstat(path.c_str(), &now) == 0 && sameFile(now, seen)) ::unlink(path.c_str());
 }
 
+// Written over the old content, then cut to its length: a write that fails
+// (the caller's file size limit, a full disk) leaves the lock as it was
+// instead of empty, which anyone would take for stale.
 bool writeAllAt0(int fd, const std::string& text) {
-  if (::ftruncate(fd, 0) != 0) return false;
-  return ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+  if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return false;
+  return ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
 }
 
 }  // namespace
@@ -99,6 +102,7 @@ LockState examineDeviceLock(const std::string& path) {
   if (pid && processAlive(*pid)) {
     state.look = LockLook::Held;
     state.pid = *pid;
+    state.owner = st.st_uid;
     return state;
   }
   unlinkIfSame(path, st);
@@ -109,9 +113,9 @@ LockCreate createDeviceLock(const std::string& path, pid_t pid) {
   // The lock appears with its whole content at once (written aside, then
   // linked into place): another process must never see it empty and take
   // it for stale.
-  std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  ::unlink(tmp.c_str());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kSafeOpen, 0644);
+  // A name nobody can guess: the lock directory is writable by everybody.
+  std::string tmp = path + ".XXXXXX";
+  int fd = ::mkostemp(&tmp[0], O_CLOEXEC);
   if (fd < 0) return LockCreate::Failed;
   ::fchmod(fd, 0644);  // whatever the caller's umask
   bool ok = writeAllAt0(fd, lockContent(pid));
@@ -132,7 +136,8 @@ bool rewriteDeviceLock(const std::string& path, pid_t pid) {
     return false;
   }
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && writeAllAt0(fd, lockContent(pid));
+  // A second name of some other file is not a lock: writing would change that file.
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && writeAllAt0(fd, lockContent(pid));
   ::close(fd);
   return ok;
 }

@@ -40,6 +40,7 @@ enum class LockLook { Free, Held };
 struct LockState {
   LockLook look = LockLook::Free;
   pid_t pid = 0;
+  uid_t owner = 0;  // of the lock file, when held
 };
 /// Looks at the lock at `path`. A stale lock (short, no live process) or
 /// something that is no regular file is removed, but only when the path

@@ -20,17 +20,6 @@ namespace {
 
 const char* const kMain = "\nMain: ";
 
-// Opens the port for the calls of one number; -1 when it is no terminal.
-int openPort(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !::isatty(fd)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 void closePort(SenderContext& ctx) { CloseComPort(ctx); }
 
@@ -52,8 +41,8 @@ void runDialLoop(SenderContext& ctx) {
     installSignalHandlers(ctx);
     handlePendingSignals(ctx);
 
-    ctx.iPortIO = openPort(s.portPath);
-    if (ctx.iPortIO < 0) {
+    // The port the caller was allowed to open, never the path opened again.
+    if (reopenTestedPort(ctx) < 0) {
       setStatusText(ctx, "FAILED - PORT OPEN");
       makeStatusEntry(ctx, kEntryTimeOfDay);
       ctx.iFinalError = 140;

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
-#include "common/regular_file.h"
 #include "common/full_io.h"
 #include "debug_log.h"
 #include "error_texts.h"
@@ -28,7 +28,6 @@ void closeFiles(SenderContext& ctx) {
   closeFd(ctx.statusFd);
   closeFd(ctx.locksFd);
   closeFd(ctx.lockFd);
-  closeDebugLog(ctx);
 }
 
 void removeJobFiles(SenderContext& ctx) {
@@ -37,13 +36,23 @@ void removeJobFiles(SenderContext& ctx) {
   if (s.removeFiles == 2 || s.removeFiles == 3) removeCallersFile(ctx, ctx.statusPath);
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 void cleanFiles(SenderContext& ctx, const char* trace, const char* lastlog, bool removeByOption) {
   traceEntry(ctx, trace);
   cleanPort(ctx);
   closeFiles(ctx);
+  // The log is copied from the descriptor this run created it on, and
+  // removed only while its name still stands for that file.
+  struct stat log {};
+  bool haveLog = ctx.fileErrorLog >= 0 && ::fstat(ctx.fileErrorLog, &log) == 0;
   if (ctx.iDebugLevel != 0) copyDebugLog(ctx, lastlog);
+  closeDebugLog(ctx);
   if (removeByOption) removeJobFiles(ctx);
-  if (ctx.iDebugLevel >= 1 && ctx.iDebugLevel <= 4 && !ctx.logPath.empty()) ::unlink(ctx.logPath.c_str());
+  struct stat now {};
+  if (ctx.iDebugLevel >= 1 && ctx.iDebugLevel <= 4 && haveLog && ::lstat(ctx.logPath.c_str(), &now) == 0 &&
+      sameFile(now, log))
+    ::unlink(ctx.logPath.c_str());
 }
 
 }  // namespace
@@ -58,28 +67,27 @@ void removeCallersFile(const SenderContext& ctx, const std::string& path) {
 }
 
 bool copyDebugLog(const SenderContext& ctx, const std::string& name) {
-  if (ctx.logPath.empty() || ctx.home.empty()) return false;
-  int in = keepIfRegularFile(::open(ctx.logPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (in < 0) return false;
+  if (ctx.fileErrorLog < 0 || ctx.home.empty()) return false;
+  // Only what the log held when the copy began: the copy ends even if the
+  // file grows meanwhile.
+  struct stat st {};
+  if (::fstat(ctx.fileErrorLog, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const std::string dest = ctx.home + "/send/log/" + name;
   std::string tmp = dest + ".XXXXXX";
   int out = ::mkstemp(&tmp[0]);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
+  if (out < 0) return false;
   bool ok = ::fchmod(out, 0644) == 0;
   char buf[8192];
-  ssize_t n;
-  while (ok && (n = ::read(in, buf, sizeof buf)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
+  off_t at = 0;
+  while (ok && at < st.st_size) {
+    std::size_t want = static_cast<std::size_t>(std::min<off_t>(st.st_size - at, sizeof buf));
+    ssize_t n = ::pread(ctx.fileErrorLog, buf, want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the file shrank: what there was is copied
+    // A write past the caller's file size limit fails (EFBIG): no copy then.
     ok = writeFully(out, buf, static_cast<std::size_t>(n));
+    at += n;
   }
-  ::close(in);
   if (::close(out) != 0) ok = false;
   // rename replaces a link planted at the destination instead of following it.
   if (ok && ::rename(tmp.c_str(), dest.c_str()) != 0) ok = false;
@@ -107,7 +115,7 @@ void ExitAll(SenderContext& ctx) {
   // removed before that, and only while this run's claim is its last record.
   // Removed after FREE, it could be the daemon's new log, and every later
   // send would then find the line locked with no log (161).
-  if (!ctx.locksPath.empty() && sharedLogEndsWithOwnClaim(readSharedLog(ctx.locksPath), ctx.pid))
+  if (!ctx.locksPath.empty() && sharedLogEndsWithOwnClaim(readSharedLog(ctx.locksPath, ctx.lineHolderUid), ctx.pid))
     ::unlink(ctx.locksPath.c_str());
   if (ctx.pipeFd >= 0) {
     // Never wait on a daemon that keeps the pipe open without reading it.

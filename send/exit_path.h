@@ -24,8 +24,9 @@ void cleanFilesNormal(SenderContext& ctx);
 /// has its data file.
 void cleanFilesError(SenderContext& ctx);
 
-/// Copies the job's debug log to <home>/send/log/<name> (a new file put in
-/// place by rename, never written through a link). False when it could not.
+/// Copies the open debug log (ctx.fileErrorLog, as long as it was when the
+/// copy began) to <home>/send/log/<name>: a new file put in place by
+/// rename, never written through a link. False when it could not.
 bool copyDebugLog(const SenderContext& ctx, const std::string& name);
 
 /// Removes `path` when it is the caller's file (or the caller is root).

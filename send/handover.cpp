@@ -1,6 +1,7 @@
 #include "handover.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/regular_file.h"
 #include "debug_log.h"
 #include "sender_context.h"
 #include "signals.h"
@@ -25,31 +25,54 @@ bool startsWith(const std::string& text, const char* prefix, std::size_t n) {
   return text.size() >= n && text.compare(0, n, prefix, n) == 0;
 }
 
-// The shared status log, opened for reading only as a regular file.
-int openStatusLogForReading(const std::string& path) {
-  return keepIfRegularFile(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+// Only the newest records matter, and the log lies in a directory anyone
+// may write: it is never read whole, whatever its size.
+constexpr off_t kTailBytes = 16 * 1024;
+constexpr std::size_t kRecordMax = 1023;
+
+// The shared status log, opened for reading only as a regular file of root
+// or of the holder of the line.
+int openStatusLogForReading(const std::string& path, uid_t holder) {
+  return openSharedLogFile(path, O_RDONLY, holder);
 }
 
-std::string readFrom(int fd, off_t& offset) {
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::pread(fd, buf, sizeof buf, offset);
+// At most `max` bytes from `offset` on; `offset` moves past them.
+std::string readFrom(int fd, off_t& offset, std::size_t max) {
+  std::string out(max, '\0');
+  std::size_t got = 0;
+  while (got < max) {
+    ssize_t n = ::pread(fd, &out[got], max - got, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
     offset += n;
   }
+  out.resize(got);
   return out;
+}
+
+// The whole lines among the last kTailBytes of the log; `offset` is left at
+// the end of what was read.
+std::string readTail(int fd, off_t& offset) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::string();
+  offset = st.st_size > kTailBytes ? st.st_size - kTailBytes : 0;
+  bool cut = offset > 0;
+  std::string text = readFrom(fd, offset, static_cast<std::size_t>(kTailBytes));
+  if (cut) {
+    std::size_t nl = text.find('\n');
+    text.erase(0, nl == std::string::npos ? text.size() : nl + 1);
+  }
+  return text;
 }
 
 }  // namespace
 
-std::string readSharedLog(const std::string& path) {
-  int fd = openStatusLogForReading(path);
+std::string readSharedLog(const std::string& path, uid_t holder) {
+  int fd = openStatusLogForReading(path, holder);
   if (fd < 0) return std::string();
   off_t offset = 0;
-  std::string text = readFrom(fd, offset);
+  std::string text = readTail(fd, offset);
   ::close(fd);
   return text;
 }
@@ -97,9 +120,11 @@ bool writePipeMessage(SenderContext& ctx, const char* message) {
   if (ctx.pipeFd < 0) return false;
   std::size_t len = std::strlen(message);
   ssize_t n;
+  // A daemon that stops reading leaves the pipe full: the write then waits
+  // only until a termination signal comes.
   do {
     n = ::write(ctx.pipeFd, message, len);
-  } while (n < 0 && errno == EINTR);
+  } while (n < 0 && errno == EINTR && ctx.iPendingSignal == 0);
   return n == static_cast<ssize_t>(len);
 }
 
@@ -118,6 +143,7 @@ int checkSystemStatus(SenderContext& ctx) {
   std::string lockPath = deviceLockPath(params.lockDir, ctx.settings.deviceName);
 
   LockState lock = examineDeviceLock(lockPath);
+  ctx.lineHolderUid = lock.look == LockLook::Held ? lock.owner : 0;
   if (lock.look == LockLook::Free) {
     writeDebugLogf(ctx, 5, "%sNO DEVICE LOCK FILE, must be OK, create %s", kPrefix, lockPath.c_str());
     LockCreate made = createDeviceLock(lockPath, ctx.pid);
@@ -137,7 +163,7 @@ int checkSystemStatus(SenderContext& ctx) {
     // the line is held, as if we had found its lock.
   }
 
-  int logFd = openStatusLogForReading(ctx.locksPath);
+  int logFd = openStatusLogForReading(ctx.locksPath, ctx.lineHolderUid);
   if (logFd < 0) {
     writeDebugLogf(ctx, 8, "%s Cannot open Lock status path", kPrefix);
     ctx.iFinalError = 161;
@@ -152,7 +178,7 @@ int checkSystemStatus(SenderContext& ctx) {
   openSharedStatusLog(ctx);
 
   off_t offset = 0;
-  std::string text = readFrom(logFd, offset);
+  std::string text = readTail(logFd, offset);
   if (debugEnabled(ctx, 8)) {
     std::size_t start = 0;
     while (start < text.size()) {
@@ -196,11 +222,13 @@ int checkSystemStatus(SenderContext& ctx) {
   bool answered = false;
   bool timedOut = false;
   for (;;) {
-    std::string more = readFrom(logFd, offset);
+    // One bounded piece at a time; a line longer than a record keeps only
+    // its beginning, which is all that is compared.
+    std::string more = readFrom(logFd, offset, static_cast<std::size_t>(kTailBytes));
     partial += more;
     std::size_t nl;
     while ((nl = partial.find('\n')) != std::string::npos) {
-      record = partial.substr(0, std::min<std::size_t>(nl, 1023));
+      record = partial.substr(0, std::min(nl, kRecordMax));
       partial.erase(0, nl + 1);
       if (!logged) {
         writeDebugLogf(ctx, 8, "%sREAD FROM LOCK: %s", kPrefix, record.c_str());
@@ -208,9 +236,10 @@ int checkSystemStatus(SenderContext& ctx) {
       }
       if (isGrabAnswer(record)) answered = true;
     }
+    if (partial.size() > kRecordMax) partial.resize(kRecordMax);
     if (Clock::now() >= deadline) timedOut = true;
     if (answered || timedOut) break;
-    ::poll(nullptr, 0, params.pollMs);
+    if (more.empty()) ::poll(nullptr, 0, params.pollMs);
     handlePendingSignals(ctx);
   }
   ::close(logFd);

@@ -26,8 +26,9 @@ bool isGrabAnswer(const std::string& record);
 pid_t recordPid(const std::string& record);
 /// The last line of a text (without its line feed), at most 1023 characters.
 std::string lastRecord(const std::string& text);
-/// The whole shared status log; empty when it cannot be read.
-std::string readSharedLog(const std::string& path);
+/// The whole lines among the last 16 KiB of the shared status log (a
+/// regular file of root or of `holder`); empty when it cannot be read.
+std::string readSharedLog(const std::string& path, uid_t holder = 0);
 /// Is this run's claim of the line (a record with its process id) still the
 /// last record of the log? Only then is the log still the sender's to remove:
 /// once the daemon has taken the line back after FREE, the log is its own.

@@ -19,6 +19,11 @@ bool isLoneRegularFile(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
 
+bool isLoneRegularFileOf(int fd, uid_t owner) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == owner;
+}
+
 void closeKeepingErrno(int fd) {
   int saved = errno;
   ::close(fd);
@@ -39,6 +44,19 @@ int openJobStatusFile(const std::string& path, const InvokerIds& invoker) {
   if (fd < 0 && errno == EEXIST) {
     created = false;
     fd = ::open(path.c_str(), flags);
+    if (fd >= 0 && !isLoneRegularFileOf(fd, invoker.uid)) {
+      ::close(fd);
+      fd = -1;
+    }
+    if (fd < 0) {
+      // Whatever else is there (another owner's file, a link, a FIFO) was
+      // put there by someone else: the name is taken back and the file made
+      // anew for the job's owner, never written through. The spooler's kill
+      // would otherwise take the planter for the owner of the job.
+      if (::unlink(path.c_str()) != 0) return -1;
+      created = true;
+      fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
+    }
   }
   if (fd < 0) return -1;
   if (!isLoneRegularFile(fd)) {
@@ -85,10 +103,10 @@ int checkDataFile(const std::string& path, const InvokerIds& invoker) {
   return judgeFirstHeader(buf, got);
 }
 
-bool testPort(const std::string& path, const InvokerIds& invoker) {
+int testPort(const std::string& path, const InvokerIds& invoker) {
   if (!isValidPortPath(path)) {
     errno = EINVAL;
-    return false;
+    return -1;
   }
   {
     // Opening some devices has effects of its own (a watchdog arms, a tape
@@ -97,20 +115,25 @@ bool testPort(const std::string& path, const InvokerIds& invoker) {
     struct stat st;
     if (!rights.ok()) {
       errno = EPERM;
-      return false;
+      return -1;
     }
-    if (::stat(path.c_str(), &st) != 0) return false;
+    if (::stat(path.c_str(), &st) != 0) return -1;
     if (!S_ISCHR(st.st_mode)) {
       errno = ENOTTY;
-      return false;
+      return -1;
     }
   }
   int fd = openAsInvoker(invoker, path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  bool tty = ::isatty(fd) == 1;
-  closeKeepingErrno(fd);
-  if (!tty) errno = ENOTTY;
-  return tty;
+  if (fd < 0) return -1;
+  // The path may have changed since the look above: what counts is the
+  // file that was opened.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || ::isatty(fd) != 1) {
+    closeKeepingErrno(fd);
+    errno = ENOTTY;
+    return -1;
+  }
+  return fd;
 }
 
 int openDaemonPipe(const std::string& path, bool* firstOpenFailed, std::string* fcntlError) {
@@ -141,10 +164,13 @@ int openDaemonPipe(const std::string& path, std::string* fcntlError) {
 
 bool jobBelongsToInvoker(const std::string& statusPath, const std::string& dataPath, const InvokerIds& invoker) {
   if (invoker.uid == 0) return true;
-  for (const std::string* p : {&statusPath, &dataPath}) {
+  // The data file tells whose job it is; only without one does the status
+  // file of an earlier run. A status file of another owner beside the
+  // caller's own data file is a plant, which the run replaces.
+  for (const std::string* p : {&dataPath, &statusPath}) {
     struct stat st;
     if (p->empty() || ::lstat(p->c_str(), &st) != 0) continue;
-    if (st.st_uid != invoker.uid) return false;
+    return st.st_uid == invoker.uid;
   }
   return true;
 }

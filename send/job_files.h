@@ -11,7 +11,9 @@
 #include "common/privilege.h"
 
 /// Opens (creating, mode 0644) the job's status file for appending and
-/// reading. Refuses anything but a regular file with one link; a file it
+/// reading. An existing file is used only when it is the invoker's regular
+/// file with one link; anything else at the path is unlinked (never
+/// followed or written) and the file created anew, exclusively. A file it
 /// creates is given to the invoker, whose file it is. -1 with errno set.
 int openJobStatusFile(const std::string& path, const InvokerIds& invoker);
 
@@ -25,9 +27,10 @@ int judgeFirstHeader(const std::uint8_t* data, std::size_t n);
 int checkDataFile(const std::string& path, const InvokerIds& invoker);
 
 /// The port test: the path is valid, names a character device that is a
-/// terminal, and the invoker may open it for reading and writing. The port
-/// is closed again at once. False with errno set.
-bool testPort(const std::string& path, const InvokerIds& invoker);
+/// terminal, and the invoker may open it for reading and writing. Returns
+/// that descriptor (non-blocking, close-on-exec), which the run keeps for
+/// every later use of the port; -1 with errno set.
+int testPort(const std::string& path, const InvokerIds& invoker);
 
 /// Opens the named pipe to the receiving daemon for reading and writing,
 /// creating it (mode 0644) when it is missing, and makes the descriptor
@@ -37,6 +40,6 @@ bool testPort(const std::string& path, const InvokerIds& invoker);
 int openDaemonPipe(const std::string& path, bool* firstOpenFailed, std::string* fcntlError);
 int openDaemonPipe(const std::string& path, std::string* fcntlError);
 
-/// Files of the job that exist must belong to the invoker (root may run any
-/// job): false when the status file or the data file is someone else's.
+/// The job must be the invoker's (root may run any job): false when its data
+/// file is someone else's, or, when it has no data file, its status file.
 bool jobBelongsToInvoker(const std::string& statusPath, const std::string& dataPath, const InvokerIds& invoker);

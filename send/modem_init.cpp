@@ -41,13 +41,13 @@ int InitModem(SenderContext& ctx, const char* init, const char* expect) {
   std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
   const char* path = ctx.settings.portPath.c_str();
 
-  int fd = ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // The port the caller was allowed to open, never the path opened again.
+  int fd = reopenTestedPort(ctx);
   if (fd < 0) {
     writeDebugLogf(ctx, 7, "%s Unable to open <%s> ERRNO %d", kPrefix, path, errno);
     ctx.iFinalError = 173;
     return 0;
   }
-  ctx.iPortIO = fd;
   writeDebugLogf(ctx, 7, "%s iPortIO %s OPENED as file %d", kPrefix, path, fd);
 
   PortState& ps = portState();

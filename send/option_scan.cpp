@@ -4,6 +4,7 @@
 
 OptionScan scanOptions(const std::vector<std::string>& args, const char* optstring) {
   OptionScan scan;
+  bool helpMet = false;
   const std::string program = args.empty() ? std::string("sendurant") : args[0];
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -17,6 +18,10 @@ OptionScan scanOptions(const std::vector<std::string>& args, const char* optstri
         continue;
       }
       if (spec[1] != ':') {
+        if (c == 'h' && !helpMet) {
+          helpMet = true;
+          scan.diagnosticsBeforeHelp = scan.diagnostics.size();
+        }
         scan.tokens.push_back({c, std::string()});
         continue;
       }
@@ -30,5 +35,6 @@ OptionScan scanOptions(const std::vector<std::string>& args, const char* optstri
       break;
     }
   }
+  if (!helpMet) scan.diagnosticsBeforeHelp = scan.diagnostics.size();
   return scan;
 }

@@ -17,6 +17,8 @@ struct OptionToken {
 struct OptionScan {
   std::vector<OptionToken> tokens;       // valid options, in command-line order
   std::vector<std::string> diagnostics;  // texts as getopt prints them
+  // How many of the diagnostics came before the first -h (all when none).
+  std::size_t diagnosticsBeforeHelp = 0;
 };
 
 /// Scans `args` (args[0] is the program name) against `optstring` as GNU

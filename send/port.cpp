@@ -156,6 +156,18 @@ int OpenComPort(SenderContext& ctx, const char* path, int extraFlags) {
   return fd;
 }
 
+int reopenTestedPort(SenderContext& ctx) {
+  if (ctx.portFd < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  int fd = ::fcntl(ctx.portFd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  ctx.iPortIO = fd;
+  portState().settingsValid = false;
+  return fd;
+}
+
 int CloseComPort(SenderContext& ctx) {
   if (ctx.iPortIO < 0) return 0;
   int r = ::close(ctx.iPortIO);
@@ -469,6 +481,8 @@ void cleanPort(SenderContext& ctx) {
     }
     CloseComPort(ctx);
   }
+  if (ctx.portFd >= 0) ::close(ctx.portFd);
+  ctx.portFd = -1;
   removeDeviceLockIfOurs(ctx);
   writeDebugLogf(ctx, 5, "%sCOMPLETE", kCleanPort);
 }

@@ -50,6 +50,12 @@ int OpenComPort(SenderContext& ctx, const char* path, int extraFlags);
 /// Closes ctx.iPortIO once and marks it closed (-1). The result of close.
 int CloseComPort(SenderContext& ctx);
 
+/// A new descriptor for the port the start-up's test opened with the
+/// caller's rights (ctx.portFd), in ctx.iPortIO: the port is never opened
+/// again by path as root, so a path swapped after the test cannot lead the
+/// sender to another terminal. -1 (errno EBADF) when no port was tested.
+int reopenTestedPort(SenderContext& ctx);
+
 /// Writes the text in PortIOBuffer (up to its first zero byte) in one write
 /// and clears the buffer. 1 when all of it was written (an empty text
 /// writes nothing); else 0 with iFinalError 172.
@@ -106,8 +112,8 @@ int chkMdmStart(SenderContext& ctx);
 
 /// "+++\r" and "ath\r" with the guard pauses; the port stays open.
 void hangUpModem(SenderContext& ctx);
-/// Drops DTR (speed 0), closes the port and removes the device lock when it
-/// holds this process's id.
+/// Drops DTR (speed 0), closes the port (the tested descriptor too) and
+/// removes the device lock when it holds this process's id.
 void cleanPort(SenderContext& ctx);
 
 // The termios arithmetic, as plain functions over values.

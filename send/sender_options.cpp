@@ -89,6 +89,11 @@ bool isPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos && !hasControl(name);
 }
 
+bool isSendersOwnLogName(const std::string& name) {
+  // lastlog.ok, lastlog.err and the temporary copies made beside them.
+  return name.compare(0, 8, "lastlog.") == 0;
+}
+
 bool isDialableNumber(const std::string& number) {
   if (number.empty() || number.size() > static_cast<std::size_t>(kMaxNumberLength)) return false;
   for (char c : number)
@@ -104,6 +109,7 @@ std::optional<std::string> findRefusedArgument(const std::vector<OptionToken>& l
         std::string word = firstJobWord(a);
         if (word.empty()) break;  // an empty -x sets nothing
         if (!isPlainName(word)) return "-x: the job name must be a plain file name";
+        if (isSendersOwnLogName(word)) return "-x: the job name is taken by the sender's own files";
         for (const std::string& name : splitDataNames(word)) {
           if (!isPlainName(name)) return "-x: a data file name must be a plain file name";
           if (home.size() + std::strlen("/send/data/") + name.size() > static_cast<std::size_t>(kMaxDataPathLength))

@@ -45,6 +45,10 @@ bool isValidPortPath(const std::string& path);
 /// "." or "..", no "/", no control character.
 bool isPlainName(const std::string& name);
 
+/// A job name that would make the job's debug log one of the sender's own
+/// files in <home>/send/log (lastlog.ok, lastlog.err and their copies).
+bool isSendersOwnLogName(const std::string& name);
+
 /// A telephone number the dial command may carry: 1 to 11 characters, each
 /// a digit or one of the dial modifiers * # , W w P p T t ! @.
 bool isDialableNumber(const std::string& number);

@@ -87,13 +87,19 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
               const char* vostrelPath) {
   // Files this root process creates must not take the caller's umask.
   ::umask(022);
+  // Nor may the caller's file size limit kill it between GRAB and FREE: a
+  // write past the limit fails (EFBIG) and is handled as the failure it is.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   if (auto killed = runKillForm(args)) return *killed;
 
   // Pass 1.
   OptionScan scan = scanOptions(args);
-  for (const std::string& d : scan.diagnostics) writeToStderr(d);
-  if (applyPassOne(ctx, scan.tokens)) {
+  bool help = applyPassOne(ctx, scan.tokens);
+  // -h ends the scan at once: the parser never reaches the options behind it.
+  std::size_t shown = help ? scan.diagnosticsBeforeHelp : scan.diagnostics.size();
+  for (std::size_t i = 0; i < shown; ++i) writeToStderr(scan.diagnostics[i]);
+  if (help) {
     if (ctx.iDebugLevel != 0) closeDebugLog(ctx);
     writeToStderr(usageText());
     return 1;
@@ -147,7 +153,12 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   }
 
   if (ctx.iDebugLevel != 0) {
-    if (!openDebugLog(ctx)) {
+    // Root's log at the job's path is an earlier run's only when the job is
+    // the caller's: its data file is theirs.
+    struct stat data;
+    bool ownJob = ctx.invoker.uid == 0 ||
+                  (!firstData.empty() && ::lstat(firstData.c_str(), &data) == 0 && data.st_uid == ctx.invoker.uid);
+    if (!openDebugLog(ctx, ownJob)) {
       writeEarlyDebugf(ctx, "%sCannot open fax error log %s errno %d", kMain, ctx.logPath.c_str(), errno);
       return 127;
     }
@@ -192,12 +203,21 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
     std::fflush(stdout);
   }
 
-  // A port that can never be valid fails before the line is taken from the
-  // receiving daemon, so the daemon does not give up its line for nothing.
-  if (!isValidPortPath(s.portPath)) {
-    writeDebugLogf(ctx, 8, "%sPORT: %s Error Number: %d", kMain, s.portPath.c_str(), EINVAL);
+  // Port test, before the line is taken from the receiving daemon: a caller
+  // who may not use the port must not make the daemon give up its line. The
+  // port is opened once, with the caller's rights, and that descriptor is
+  // the port for the rest of the run.
+  writeDebugLogf(ctx, 8, "%s\tOPEN DEVICE PORT", kMain);
+  ctx.portFd = testPort(s.portPath, ctx.invoker);
+  if (ctx.portFd < 0) {
+    int err = errno;
+    writeToStderr("\nSendurant: Can't open port " + s.portPath + ": " + std::strerror(err) + "\n");
+    writeDebugLogf(ctx, 8, "%sPORT: %s Error Number: %d", kMain, s.portPath.c_str(), err);
     return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
   }
+  writeDebugLogf(ctx, 8, "%sOpened iPortIO %d", kMain, ctx.portFd);
+  // The test is over; its descriptor stays open as the run's port.
+  writeDebugLogf(ctx, 8, "%sCLOSED Port Test %d", kMain, ctx.portFd);
 
   // Grab of the modem.
   ctx.iFinalError = 0;
@@ -224,23 +244,16 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   if (verdict == 130) {
     // The file is opened with the caller's rights: the caller is told why,
     // in the job's output, since the status entry names no reason.
-    writeToStderr("\nSendurant: Couldn't open fax file " + s.sendFile + ": " + std::strerror(errno) + "\n");
+    std::string why = s.dataFiles.size() > 1 ? "-x names " + std::to_string(s.dataFiles.size()) +
+                                                   " data files; a job sends exactly one"
+                      : s.sendFile.empty() ? std::string("no data file named with -x")
+                                           : s.sendFile + ": " + std::strerror(errno);
+    writeToStderr("\nSendurant: Couldn't open fax file " + why + "\n");
     writeDebugLogf(ctx, 8, "%sCouldn't open fax file: %s", kMain, s.sendFile.c_str());
     return failThroughExitAll(ctx, steps, 130, kTextNoFaxFile, kEntryDuration);
   }
   if (verdict != 0) return failThroughExitAll(ctx, steps, verdict);
   writeDebugLogf(ctx, 8, "%sSENDFAXFILE: %s", kMain, s.sendFile.c_str());
-
-  // Port test.
-  writeDebugLogf(ctx, 8, "%s\tOPEN DEVICE PORT", kMain);
-  if (!testPort(s.portPath, ctx.invoker)) {
-    int err = errno;
-    writeToStderr("\nSendurant: Can't open port " + s.portPath + ": " + std::strerror(err) + "\n");
-    writeDebugLogf(ctx, 8, "%sPORT: %s Error Number: %d", kMain, s.portPath.c_str(), err);
-    return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
-  }
-  writeDebugLogf(ctx, 8, "%sOpened iPortIO %d", kMain, 0);
-  writeDebugLogf(ctx, 8, "%sCLOSED Port Test %d", kMain, 0);
 
   handlePendingSignals(ctx);
 

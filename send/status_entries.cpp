@@ -1,6 +1,7 @@
 #include "status_entries.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,27 +58,43 @@ void formatStatusText(SenderContext& ctx, const char* format, ...) {
   va_end(args);
 }
 
-static void writeRecord(int fd, const std::string& line) {
-  // One write per record; an interrupted write is retried whole only when
-  // nothing of it went out.
+// One write per record. An interrupted write is made again only while no
+// termination signal waits: a write that cannot complete (a full FIFO, a
+// file at the caller's size limit) must not keep the run from its end.
+static void writeRecord(const SenderContext& ctx, int fd, const std::string& line) {
   ssize_t n;
   do {
     n = ::write(fd, line.data(), line.size());
-  } while (n < 0 && errno == EINTR);
+  } while (n < 0 && errno == EINTR && ctx.iPendingSignal == 0);
 }
 
 void makeStatusEntry(SenderContext& ctx, int type, int fd) {
   if (fd < 0) return;
-  writeRecord(fd, formatStatusEntry(ctx.sStatusText, type, std::time(nullptr), ctx.startTime));
+  writeRecord(ctx, fd, formatStatusEntry(ctx.sStatusText, type, std::time(nullptr), ctx.startTime));
 }
 
 void makeStatusEntry(SenderContext& ctx, int type) { makeStatusEntry(ctx, type, ctx.statusFd); }
+
+int openSharedLogFile(const std::string& path, int flags, uid_t holder) {
+  // Non-blocking, so that a FIFO planted in the world-writable tmp directory
+  // cannot hang the open; then only a regular file of root or the holder of
+  // the line is used: anyone could put a file of records there.
+  int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != 0 && st.st_uid != holder)) {
+    ::close(fd);
+    errno = EPERM;
+    return -1;
+  }
+  return fd;
+}
 
 bool openSharedStatusLog(SenderContext& ctx) {
   if (ctx.locksFd >= 0) return true;
   if (ctx.locksPath.empty()) return false;
   // The receiving daemon owns this file: it is never created here.
-  ctx.locksFd = ::open(ctx.locksPath.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  ctx.locksFd = openSharedLogFile(ctx.locksPath, O_RDWR | O_APPEND, ctx.lineHolderUid);
   return ctx.locksFd >= 0;
 }
 
@@ -85,5 +102,5 @@ void makeLockEntry(SenderContext& ctx, int kind) {
   traceEntry(ctx, "\nmakeLockEntry: ");
   if (!openSharedStatusLog(ctx)) return;
   int type = kind != 0 ? kEntryTimeOfDay : kEntryDuration;
-  writeRecord(ctx.locksFd, formatStatusEntry(ctx.sStatusText, type, std::time(nullptr), ctx.startTime));
+  writeRecord(ctx, ctx.locksFd, formatStatusEntry(ctx.sStatusText, type, std::time(nullptr), ctx.startTime));
 }

@@ -10,6 +10,8 @@
 // write(2) on an O_APPEND descriptor, so a reader polling the file never sees
 // half a line and records of the receiving daemon do not interleave.
 
+#include <sys/types.h>
+
 #include <ctime>
 #include <string>
 
@@ -63,3 +65,9 @@ void makeLockEntry(SenderContext& ctx, int kind);
 /// Opens ctx.locksPath for appending without creating it or following a
 /// symbolic link; true when ctx.locksFd is open afterwards.
 bool openSharedStatusLog(SenderContext& ctx);
+
+/// Opens the shared status log at `path` with `flags`, never blocking and
+/// never following a link, and keeps it only when it is a regular file of
+/// root or of `holder` (the owner of the device lock the sender found). -1
+/// otherwise.
+int openSharedLogFile(const std::string& path, int flags, uid_t holder);

@@ -59,19 +59,42 @@ TEST(DebugLog, CreatedEmptyWithMode0644) {
   EXPECT_EQ(st.st_size, 0);
 }
 
-TEST(DebugLog, RefusesLinksAndFifos) {
+TEST(DebugLog, OnlyAnEarlierLogOrTheCallersFileIsReplaced) {
   TestDir dir;
   dir.write("victim", "keep");
   ::symlink(dir.file("victim").c_str(), dir.file("sym").c_str());
   ::link(dir.file("victim").c_str(), dir.file("hard").c_str());
   ::mkfifo(dir.file("fifo").c_str(), 0644);
-  for (const char* name : {"sym", "hard", "fifo"}) {
+  dir.write("callers", "planted by the caller");
+  ::chown(dir.file("callers").c_str(), 65534, 65534);
+  dir.write("others", "another user's");
+  ::chown(dir.file("others").c_str(), 4242, 4242);
+  dir.write("earlier", "root's log of a job");
+  struct Case {
+    const char* name;
+    bool ownJob;  // the job's data file is the caller's
+    bool made;
+  } cases[] = {
+      {"sym", true, false}, {"fifo", true, false}, {"others", true, false},
+      {"earlier", false, false},  // root's log of a job that is not the caller's
+      {"hard", true, true},       // only the name goes; the file it shares stays as it was
+      {"callers", false, true},   // the caller's plant is replaced by root's own file
+      {"earlier", true, true},    // the log an earlier run of the caller's job left
+  };
+  for (const auto& c : cases) {
     SenderContext ctx;
     ctx.iDebugLevel = 1;
-    ctx.logPath = dir.file(name);
-    EXPECT_FALSE(openDebugLog(ctx)) << name;
+    ctx.invoker = InvokerIds{65534, 65534, {}};
+    ctx.logPath = dir.file(c.name);
+    EXPECT_EQ(openDebugLog(ctx, c.ownJob), c.made) << c.name;
+    if (!c.made) continue;
+    struct stat st;
+    ASSERT_EQ(::fstat(ctx.fileErrorLog, &st), 0);
+    EXPECT_TRUE(st.st_uid == 0u && st.st_nlink == 1 && st.st_size == 0) << c.name;
+    closeDebugLog(ctx);
   }
   EXPECT_EQ(readWholeFile(dir.file("victim")), "keep");
+  EXPECT_EQ(readWholeFile(dir.file("others")), "another user's");
   SenderContext noPath;
   EXPECT_FALSE(openDebugLog(noPath));
 }

@@ -1,12 +1,15 @@
 #include "send/device_lock.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <csignal>
 #include <string>
 
 #include "tests/support/run.h"
@@ -160,6 +163,29 @@ TEST(RewriteDeviceLock, TakesOverOrCreatesButNeverFollowsALink) {
   ::symlink(victim.c_str(), lock.c_str());
   EXPECT_FALSE(rewriteDeviceLock(lock, 4242));
   EXPECT_EQ(readWholeFile(victim), "precious");
+
+  ::unlink(lock.c_str());
+  ::link(victim.c_str(), lock.c_str());  // a second name of some other file
+  EXPECT_FALSE(rewriteDeviceLock(lock, 4242));
+  EXPECT_EQ(readWholeFile(victim), "precious");
+}
+
+TEST(RewriteDeviceLock, AFailedWriteLeavesTheHoldersLock) {
+  // Under the caller's file size limit the write fails; the daemon's lock
+  // must not be left empty, which would make it stale for everybody.
+  TestDir dir;
+  std::string lock = dir.write("LCK..ttyT", lockContent(1));
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none {0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+    ::_exit(rewriteDeviceLock(lock, 4242) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(readWholeFile(lock), lockContent(1));
 }
 
 TEST(RemoveDeviceLockIfOwnedBy, OnlyOurs) {

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "send/error_texts.h"
 #include "send/handover.h"
@@ -46,6 +47,112 @@ TEST(ErrorTextTable, ShapeAndTheSendersTexts) {
   EXPECT_EQ(errorTextFor(195), nullptr);
 }
 
+TEST(ErrorTextTable, EveryDocumentedTextByteForByte) {
+  // The order of the records: 126 to 164, 176, 165 to 175, 177 to 194, the
+  // hang-up codes, 9999.
+  std::vector<int> order;
+  for (int c = 126; c <= 164; ++c) order.push_back(c);
+  order.push_back(176);
+  for (int c = 165; c <= 175; ++c) order.push_back(c);
+  for (int c = 177; c <= 194; ++c) order.push_back(c);
+  for (int c : {0, 1, 2, 3, 10, 11, 20, 21, 22, 23, 24, 25, 26, 27, 28, 40, 43, 50, 51, 52, 53, 54, 55, 56, 57, 58,
+                70, 71, 72, 73, 74, 90, 91, 92, 93, 94, 100, 101, 102, 103})
+    order.push_back(c);
+  order.push_back(9999);
+  ASSERT_EQ(order.size(), kErrorTextCount);
+  for (std::size_t i = 0; i < kErrorTextCount; ++i) EXPECT_EQ(ErrorTextTable[i].code, order[i]) << i;
+
+  // Every text the documentation of the codes gives.
+  struct Case {
+    int code;
+    const char* text;
+  } cases[] = {
+      {0, "Call completed successfully"},
+      {52, "MPS transmitted three times, no response received"},
+      {53, "MPS transmitted, invalid response received"},
+      {54, "EOP transmitted three times, no response received"},
+      {55, "EOP transmitted, invalid response received"},
+      {56, "EOM transmitted three times, no response received"},
+      {57, "EOM transmitted, invalid response received"},
+      {103, "Unable to continue after PIN/PIP"},
+      {126, "Cannot open or find the /etc/PelmarFax file"},
+      {127, "Cannot create the debug log file"},
+      {128, "Cannot open send status file"},
+      {129, "Out of retries"},
+      {130, "Cannot open fax data file"},
+      {131, "File specified is not a PelmarFax format file"},
+      {132, "No files specified for sending"},
+      {133, "Cannot access the specified device port"},
+      {134, "Cannot find modem capability entry - INVALID MODEM"},
+      {135, "Invalid modem initialization (data) baud rate"},
+      {136, "Invalid modem fax baud rate"},
+      {137, "Invalid handshake mode requested"},
+      {138, "Cannot initialize modem with initialization string 1"},
+      {139, "Cannot initialize modem with initialization string 2"},
+      {140, "Cannot open the device port for sending"},
+      {141, "Cannot fdopen the device port"},
+      {142, "Cannot set the modem port into data mode"},
+      {143, "Cannot allocate adequate RAM for page buffer"},
+      {144, "Fax data file no longer available for open"},
+      {145, "Failed to set fax vertical resolution"},
+      {146, "Dialing unsuccessful"},
+      {147, "Current page length = 0"},
+      {148, "Could not write current page block to device"},
+      {149, "Could not read second or subsequent pages"},
+      {150, "Cannot transmit, received a voice answer"},
+      {151, "Cannot transmit, line busy"},
+      {152, "Cannot transmit, no dialtone"},
+      {153, "Cannot transmit, received a data modem answer"},
+      {154, "Transmission aborted by remote"},
+      {155, "Failed to set the device data baud rate"},
+      {156, "Failed to set the device fax baud rate"},
+      {157, "Failed to set the device handshake mode"},
+      {158, "Received SIGTERM, terminating"},
+      {159, "Received SIGUSR1, terminating"},
+      {160, "Cannot create device lock file"},
+      {161, "The device port is locked"},
+      {162, "Send deferred, receive in progress"},
+      {163, "Send deferred, sending in progress"},
+      {164, "Did not receive response to signal to receive process"},
+      {165, "Invalid modem class"},
+      {166, "Cannot set modem handshake"},
+      {167, "Cannot set modem class"},
+      {168, "Cannot set modem bit order"},
+      {169, "Cannot get modem TSI string"},
+      {170, "Cannot set TSI string"},
+      {171, "No command received"},
+      {172, "Cannot write text command to the port"},
+      {173, "Cannot open port for modem initialization"},
+      {174, "Cannot set port for modem initialization"},
+      {175, "Modem initialization failed - (No OK response)"},
+      {176, "Cannot grab the device port"},
+      {177, "Cannot find/open device.fax file (-f parameter)"},
+      {178, "Normal exit to receive process after sending SIGSTP"},
+      {179, "Cannot determine what file name to receive"},
+      {180, "Cannot re-open the status lock file"},
+      {181, "Cannot open the incoming fax data file"},
+      {182, "Cannot disable answer mode for modem"},
+      {183, "Cannot set data answer mode"},
+      {184, "Cannot set adaptive answer mode"},
+      {185, "Cannot set fax receive on"},
+      {186, "Cannot set the rings to answer"},
+      {187, "Cannot open the temporary data file"},
+      {188, "Cannot open the temporary header file"},
+      {189, "Cannot open to receive poll port"},
+      {190, "Cannot change port to blocking mode"},
+      {191, "Cannot change port to non-blocking mode"},
+      {192, "Cannot re-open/open the received data file"},
+      {193, "Exiting upon receipt of SIGSTP signal"},
+      {194, "Exiting with ERROR from modem"},
+      {9999, "**** UNKNOWN ERROR - NOT DEFINED ****"},
+  };
+  for (const auto& c : cases) {
+    const char* text = errorTextFor(c.code);
+    ASSERT_NE(text, nullptr) << c.code;
+    EXPECT_EQ(std::string(text), c.text) << c.code;
+  }
+}
+
 TEST(SpoolJobName, FromTheFirstDataPathElseTheJobName) {
   SenderContext ctx;
   EXPECT_EQ(spoolJobName(ctx), "");
@@ -81,7 +188,7 @@ class CleanUp : public ::testing::Test {
     ctx.statusFd = ::open(ctx.statusPath.c_str(), O_WRONLY | O_APPEND);
     if (debugLevel != 0) {
       dir.write("send/log/job1", "");
-      ctx.fileErrorLog = ::open(ctx.logPath.c_str(), O_WRONLY | O_APPEND);
+      ctx.fileErrorLog = ::open(ctx.logPath.c_str(), O_RDWR | O_APPEND);  // as openDebugLog opens it
       ::write(ctx.fileErrorLog, "\nMain: log", 10);
     }
   }
@@ -149,6 +256,22 @@ TEST(SharedLog, OnlyTheSendersOwnClaimAtTheEndMakesItTheSendersToRemove) {
       {idle + claim, 0, false},
   };
   for (const auto& c : cases) EXPECT_EQ(sharedLogEndsWithOwnClaim(c.text, c.pid), c.ours) << c.text << c.pid;
+}
+
+TEST(SharedLog, OnlyTheTailIsRead) {
+  // Whatever its size, the log costs no more than its last 16 KiB.
+  TestDir dir;
+  const std::string claim = "STATUS: SENDING OUTGOING FAX(ES)\tPROCID:        4321 @ 10:00:00\n";
+  std::string path = dir.write("locks", std::string(100000, 'x') + "\nSTATUS: older\n" + claim);
+  EXPECT_EQ(readSharedLog(path), "STATUS: older\n" + claim);
+  ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+  ASSERT_EQ(::truncate(path.c_str(), 400L * 1024 * 1024), 0);  // sparse, one endless line
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_EQ(::write(fd, "\n", 1), 1);
+  ASSERT_EQ(::write(fd, claim.data(), claim.size()), static_cast<ssize_t>(claim.size()));
+  ::close(fd);
+  EXPECT_EQ(readSharedLog(path), claim);
+  EXPECT_TRUE(sharedLogEndsWithOwnClaim(readSharedLog(path), 4321));
 }
 
 // The exit path removes the shared status log (before FREE) only while this

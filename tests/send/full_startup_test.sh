@@ -11,8 +11,11 @@ T='[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'
 
 run_job() {  # AS (root|nobody) EXTRA-ARGS... -> exit status in $R/rc
   local as=$1; shift
+  # The sandbox hides the host's /tmp, where a build may lie: the modem runs
+  # from a copy inside the sandbox root.
+  cp "$MODEMSIM" "$R/modemsim"
   sb bash -c '
-    '"$MODEMSIM"' --accept-init --reply ATS7=10=ERROR --reply ATH=OK --transcript /srv/vl/transcript > /srv/vl/port & sim=$!
+    /srv/vl/modemsim --accept-init --reply ATS7=10=ERROR --reply ATH=OK --transcript /srv/vl/transcript > /srv/vl/port & sim=$!
     for i in $(seq 300); do [ -s /srv/vl/port ] && break; sleep 0.1; done
     port=$(head -1 /srv/vl/port)
     printf "%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n" "$port" > /srv/vl/home/device.fax

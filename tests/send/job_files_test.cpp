@@ -79,7 +79,7 @@ TEST(CheckDataFile, OpensOnlyWhatTheInvokerMay) {
   EXPECT_EQ(checkDataFile("", kRoot), 130);
 }
 
-TEST(OpenJobStatusFile, CreatesForTheInvokerAndRefusesPlantedFiles) {
+TEST(OpenJobStatusFile, CreatesForTheInvokerAndReplacesPlantedFiles) {
   TestDir dir;
   int fd = openJobStatusFile(dir.file("new"), kNobody);
   ASSERT_GE(fd, 0);
@@ -91,18 +91,30 @@ TEST(OpenJobStatusFile, CreatesForTheInvokerAndRefusesPlantedFiles) {
   ::close(fd);
 
   dir.write("old", "earlier run\n");
+  ::chown(dir.file("old").c_str(), 65534, 65534);
   fd = openJobStatusFile(dir.file("old"), kNobody);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(::write(fd, "next\n", 5), 5);
   ::close(fd);
   EXPECT_EQ(readWholeFile(dir.file("old")), "earlier run\nnext\n");  // appended, not truncated
 
+  // Planted: a link, a second name of a file, a FIFO, another owner's file.
   dir.write("victim", "keep");
   ::symlink(dir.file("victim").c_str(), dir.file("sym").c_str());
   ::link(dir.file("victim").c_str(), dir.file("hard").c_str());
   ::mkfifo(dir.file("fifo").c_str(), 0644);
-  for (const char* name : {"sym", "hard", "fifo"}) EXPECT_LT(openJobStatusFile(dir.file(name), kRoot), 0) << name;
+  dir.write("others", "planted\n");
+  ::chown(dir.file("others").c_str(), 65534, 65534);
+  for (const char* name : {"sym", "hard", "fifo", "others"}) {
+    fd = openJobStatusFile(dir.file(name), kRoot);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == 0u && st.st_size == 0) << name;
+    ::close(fd);
+  }
   EXPECT_EQ(readWholeFile(dir.file("victim")), "keep");
+  ::mkdir(dir.file("dir").c_str(), 0755);
+  EXPECT_LT(openJobStatusFile(dir.file("dir"), kRoot), 0);
   EXPECT_LT(openJobStatusFile("", kRoot), 0);
 }
 
@@ -111,20 +123,32 @@ TEST(TestPort, OnlyTerminalsTheInvokerMayOpen) {
   char name[256] = {};
   ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
   ::fchmod(slave, 0600);
-  EXPECT_TRUE(testPort(name, kRoot));
-  EXPECT_FALSE(testPort(name, kNobody));  // no access to the node
+  struct stat pty;
+  ASSERT_EQ(::fstat(slave, &pty), 0);
+  // The descriptor is kept open for the run: it is that very terminal.
+  auto opens = [](const std::string& path, const InvokerIds& who, const struct stat* same = nullptr) {
+    int fd = testPort(path, who);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && (same == nullptr || (st.st_rdev == same->st_rdev));
+    bool nonblocking = (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
+    ::close(fd);
+    return ok && nonblocking;
+  };
+  EXPECT_TRUE(opens(name, kRoot, &pty));
+  EXPECT_FALSE(opens(name, kNobody));  // no access to the node
   ::fchown(slave, 65534, 65534);
-  EXPECT_TRUE(testPort(name, kNobody));
+  EXPECT_TRUE(opens(name, kNobody, &pty));
   ::close(master);
   ::close(slave);
 
-  EXPECT_FALSE(testPort("/dev/null", kRoot));        // a device, but no terminal
-  EXPECT_FALSE(testPort("/dev/../dev/null", kRoot));  // ".." component
-  EXPECT_FALSE(testPort("/dev/nonexistent", kRoot));
-  EXPECT_FALSE(testPort("", kRoot));
+  EXPECT_FALSE(opens("/dev/null", kRoot));        // a device, but no terminal
+  EXPECT_FALSE(opens("/dev/../dev/null", kRoot));  // ".." component
+  EXPECT_FALSE(opens("/dev/nonexistent", kRoot));
+  EXPECT_FALSE(opens("", kRoot));
   TestDir dir;
   dir.write("plain", "");
-  EXPECT_FALSE(testPort(dir.file("plain"), kRoot));
+  EXPECT_FALSE(opens(dir.file("plain"), kRoot));
 }
 
 TEST(OpenDaemonPipe, CreatesAFifoAndMakesItBlocking) {
@@ -150,15 +174,19 @@ TEST(OpenDaemonPipe, CreatesAFifoAndMakesItBlocking) {
   EXPECT_LT(openDaemonPipe(dir.file("plainfile"), &made, &err), 0);
 }
 
-TEST(JobOwnership, OthersJobsAreRefused) {
+TEST(JobOwnership, TheDataFileTellsWhoseJobItIs) {
   TestDir dir;
   dir.write("status", "");
   dir.write("data", "");
   EXPECT_TRUE(jobBelongsToInvoker(dir.file("status"), dir.file("data"), kRoot));
   EXPECT_FALSE(jobBelongsToInvoker(dir.file("status"), "", kNobody));
   EXPECT_FALSE(jobBelongsToInvoker("", dir.file("data"), kNobody));
-  ::chown(dir.file("status").c_str(), 65534, 65534);
+  // Another owner's status file beside the caller's data file does not
+  // make the job theirs.
+  EXPECT_FALSE(jobBelongsToInvoker(dir.file("status"), dir.file("data"), kNobody));
   ::chown(dir.file("data").c_str(), 65534, 65534);
+  EXPECT_TRUE(jobBelongsToInvoker(dir.file("status"), dir.file("data"), kNobody));
+  ::chown(dir.file("status").c_str(), 65534, 65534);
   EXPECT_TRUE(jobBelongsToInvoker(dir.file("status"), dir.file("data"), kNobody));
   EXPECT_TRUE(jobBelongsToInvoker(dir.file("missing1"), dir.file("missing2"), kNobody));
 }

@@ -1,6 +1,7 @@
 #include "send/modem_init.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,12 +69,16 @@ TEST(InitModem, AgainstTheSimulatedModem) {
     c.setUp(sim);
     sim.start();
     SenderContext ctx;
-    ctx.settings.portPath = sim.slavePath();
+    // The start-up's port test leaves the caller's descriptor; the path
+    // is no longer used, so a swapped one changes nothing.
+    ctx.settings.portPath = "/dev/no-such-port";
+    ctx.portFd = ::open(sim.slavePath().c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY);
     ctx.settings.dataRate = 13;
     ctx.settings.handshake = 1;
     ctx.ModemCaps[CMDSuffix] = "\r";
     auto t0 = Clock::now();
     EXPECT_EQ(InitModem(ctx, c.init, c.expect), c.result) << c.what;
+    ::close(ctx.portFd);
     double took = std::chrono::duration<double>(Clock::now() - t0).count();
     EXPECT_EQ(ctx.iFinalError, c.finalError) << c.what;
     EXPECT_EQ(ctx.iPortIO, -1) << c.what;  // closed on every return
@@ -100,9 +105,11 @@ TEST(InitModem, PortFailures) {
   for (const auto& c : cases) {
     SenderContext ctx;
     ctx.settings.portPath = c.port;
+    ctx.portFd = ::open(c.port, O_RDWR | O_NONBLOCK | O_NOCTTY);
     ctx.settings.dataRate = 13;
     ctx.ModemCaps[CMDSuffix] = "\r";
     EXPECT_EQ(InitModem(ctx, "ATZ", "OK"), 0) << c.port;
+    if (ctx.portFd >= 0) ::close(ctx.portFd);
     EXPECT_EQ(ctx.iFinalError, c.finalError) << c.port;
     EXPECT_EQ(ctx.iPortIO, -1) << c.port;
   }

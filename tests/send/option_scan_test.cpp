@@ -46,4 +46,18 @@ TEST(ScanOptions, DiagnosticTexts) {
   EXPECT_EQ(scan.diagnostics[1], "sendurant: option requires an argument -- 't'\n");
 }
 
+TEST(ScanOptions, HelpEndsTheDiagnostics) {
+  // -h ends the run when met: only complaints about what stood before it count.
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t before;
+  } cases[] = {
+      {{"s", "-h", "-Z"}, 0},
+      {{"s", "-Z", "-h", "-Q", "-h"}, 1},
+      {{"s", "-Z", "-hQ"}, 1},
+      {{"s", "-Z", "-Q"}, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scanOptions(c.args).diagnosticsBeforeHelp, c.before) << c.args[1];
+}
+
 }  // namespace

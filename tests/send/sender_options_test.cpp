@@ -101,6 +101,10 @@ TEST(ArgumentRules, RefusedArguments) {
       {{{'x', "ok:.."}}, true},  // a data name of its own
       {{{'x', "a\tb"}}, true},
       {{{'x', ",,,"}}, false},  // sets nothing
+      {{{'x', "lastlog.ok"}}, true},  // the sender's own files in send/log
+      {{{'x', "lastlog.err"}}, true},
+      {{{'x', "lastlog.ok.Ab12Cd"}}, true},
+      {{{'x', "lastlog"}}, false},
       {{{'f', "../d"}}, true},
       {{{'f', ""}}, true},
       {{{'p', "x/y"}}, true},

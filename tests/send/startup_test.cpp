@@ -73,7 +73,7 @@ class Startup : public ::testing::Test {
   void TearDown() override {
     ::close(master);
     ::close(slave);
-    for (int fd : {ctx.statusFd, ctx.pipeFd, ctx.locksFd, ctx.fileErrorLog})
+    for (int fd : {ctx.statusFd, ctx.pipeFd, ctx.locksFd, ctx.fileErrorLog, ctx.portFd})
       if (fd >= 0) ::close(fd);
     std::signal(SIGINT, SIG_DFL);
   }
@@ -155,7 +155,9 @@ TEST_F(Startup, FailuresAndTheirEntries) {
       {"no pages", {}, [](Startup& t) { t.write("send/data/doc1", faxFile(0, 8)); }, 131, "PROCID: *", 1},
       {"empty first page", {}, [](Startup& t) { t.write("send/data/doc1", faxFile(1, 0)); }, 131, "PROCID: *", 1},
       {"dotdot port", {"-d", "../etc/x"}, nullptr, 133, "STATUS: FAILED - INVALID PORT @ *", 0},
-      {"non-tty port", {"-d", "null"}, nullptr, 133, "STATUS: FAILED - INVALID PORT @ *", 1},
+      {"non-tty port", {"-d", "null"}, nullptr, 133, "STATUS: FAILED - INVALID PORT @ *", 0},
+      {"port of no use to the caller", {}, [](Startup& t) { t.ctx.invoker = InvokerIds{65534, 65534, {}}; ::chown((t.home + "/send/data/doc1").c_str(), 65534, 65534); },
+       133, "STATUS: FAILED - INVALID PORT @ *", 0},
       {"unknown modem", {}, [](Startup& t) { t.capsFound = 0; }, 134, "STATUS: FAILED - INVALID MODEM @ *", 1},
       {"no data rate", {"-I", "bogus"}, nullptr, 135, "STATUS: FAILED - INVALID DATA RATE @ *", 1},
       {"no fax rate", {"-F", "96"}, nullptr, 136, "STATUS: FAILED - INVALID FAX RATE @ *", 1},
@@ -284,11 +286,40 @@ TEST_F(Startup, CommandLineDebugLevelWinsOverTheHome) {
   EXPECT_NE(read("send/log/doc1").find("\nMain: Set device name (port) " + std::string(ptyName)), std::string::npos);
 }
 
-TEST_F(Startup, SymlinkedStatusFileIsRefused) {
+TEST_F(Startup, SymlinkedStatusFileIsReplacedNotFollowed) {
   dir.write("victim", "keep\n");
   ::symlink(dir.file("victim").c_str(), (home + "/send/status/doc1").c_str());
-  EXPECT_EQ(run({}), 128);
+  EXPECT_EQ(run({}), 0);
   EXPECT_EQ(readWholeFile(dir.file("victim")), "keep\n");
+  struct stat st;
+  ASSERT_EQ(::lstat((home + "/send/status/doc1").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_TRUE(like(read("send/status/doc1"), "STATUS: INITIALIZE @ *"));
+}
+
+TEST_F(Startup, TheCheckedPortIsTheRunsPort) {
+  // What the path names after the test does not matter: the run keeps the
+  // descriptor that the caller's rights opened.
+  int seen = -1;
+  steps.InitModem = [&](SenderContext& c, const char*, const char*) {
+    struct stat a, b;
+    if (::fstat(c.portFd, &a) == 0 && ::fstat(slave, &b) == 0 && a.st_rdev == b.st_rdev) seen = c.portFd;
+    return 1;
+  };
+  write(".debug", "8\n");
+  EXPECT_EQ(run({}), 0);
+  ASSERT_GE(seen, 0);
+  std::string log = read("send/log/doc1");
+  EXPECT_NE(log.find("\nMain: Opened iPortIO " + std::to_string(seen)), std::string::npos) << log;
+  // The port is tested before the line is taken from the daemon.
+  EXPECT_LT(log.find("OPEN DEVICE PORT"), log.find("makeLockEntry: BEGIN"));
+}
+
+TEST_F(Startup, SeveralDataFilesAreNamedAsTheReason) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"-x", "a:b"}), 130);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\nSendurant: Couldn't open fax file -x names 2 data files; a job sends exactly one\n");
 }
 
 TEST_F(Startup, TerminationSignalDuringTheGrabEndsWith158) {

@@ -5,12 +5,16 @@ source "$VL_SOURCE_DIR/tests/support/sender/home.sh"
 T='[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'
 
 # Usage text, byte for byte, on the error stream only; nothing is created.
-new_sandbox
-sb /srv/vl/sendurant -x doc1 -D 5 -h >"$R/out" 2>"$R/err"; rc=$?
-check "usage: exit status" 1 $rc
-check "usage: text" "$(od -c "$VL_SOURCE_DIR/tests/send/golden/usage.txt")" "$(od -c "$R/err")"
-check "usage: no stdout" "" "$(cat "$R/out")"
-check "usage: no files" "" "$(find "$R/home" -type f -o -type p)"
+# -h ends the option scan at once: what stands behind it draws no complaint.
+for args in "-x doc1 -D 5 -h" "-x doc1 -h -Z -t"; do
+  new_sandbox
+  # shellcheck disable=SC2086
+  sb /srv/vl/sendurant $args >"$R/out" 2>"$R/err"; rc=$?
+  check "usage [$args]: exit status" 1 $rc
+  check "usage [$args]: text" "$(od -c "$VL_SOURCE_DIR/tests/send/golden/usage.txt")" "$(od -c "$R/err")"
+  check "usage [$args]: no stdout" "" "$(cat "$R/out")"
+  check "usage [$args]: no files" "" "$(find "$R/home" -type f -o -type p)"
+done
 
 # No product home: 126; the message only above debug level 12.
 for level in 0 13; do
@@ -55,13 +59,15 @@ for args in "-x ../doc1" "-x .." "-x doc1 -f ../etc/passwd" "-x doc1 -p ../../bi
   check "refused [$args]: nothing created" "" "$(find "$R/home" -type f -o -type p)"
 done
 
-# A symbolic link planted at the status file: 128, its target untouched.
+# A symbolic link planted at the status file is replaced, never followed:
+# its target is untouched and the run goes on to the missing data file.
 new_sandbox
 echo keep > "$R/victim"
 ln -s /srv/vl/victim "$R/home/send/status/doc1"
 sb /srv/vl/sendurant -x doc1 -d ttyS0 -t 1; rc=$?
-check "symlinked status file: exit status" 128 $rc
+check "symlinked status file: exit status" 130 $rc
 check "symlinked status file: target untouched" "keep" "$(cat "$R/victim")"
+check "symlinked status file: a file of its own" "regular file" "$(stat -c %F "$R/home/send/status/doc1")"
 
 # The start-up up to the grab of the modem, which ends with 161 when a live
 # process holds the line and there is no shared status log (one try, the
@@ -123,8 +129,10 @@ check "setuid copy: no complaint" "" "$(cat "$R/err")"
 # ... and the status file it creates belongs to the caller.
 install_recorders
 mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"
-sb_nobody /srv/vl/suid/sendurant -x doc1 -d ttyS0 -t 1 -r 1 -W 10 -l 0 -D 5 -p post.sh; rc=$?
-check "setuid copy: grab exit status" 161 $rc
+sb_nobody /srv/vl/suid/sendurant -x doc1 -d ttyS0 -t 1 -r 1 -W 10 -l 0 -D 5 -p post.sh 2>/dev/null; rc=$?
+# The caller may not open /dev/ttyS0: the run ends before the line is taken.
+check "setuid copy: port exit status" 133 $rc
+check "setuid copy: the other process keeps its lock" "          1" "$(cat "$R/lock/LCK..ttyS0")"
 check "setuid copy: status file owner" "65534" "$(stat -c %u "$R/home/send/status/doc1")"
 check "setuid copy: log owner" "0 644" "$(stat -c '%u %a' "$R/home/send/log/doc1")"
 wait_for "$R/tmp/record.post.sh"

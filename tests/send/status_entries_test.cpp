@@ -1,12 +1,14 @@
 #include "send/status_entries.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -129,6 +131,33 @@ TEST(MakeLockEntry, RefusesSymlink) {
   setStatusText(ctx, "SENDING");
   makeLockEntry(ctx, 1);
   EXPECT_EQ(readWholeFile(dir.file("target")), "");
+}
+
+TEST(MakeLockEntry, OnlyARegularFileOfRootOrTheLineHolder) {
+  // tmp is writable by everybody: a FIFO there must not hang the claim, and
+  // a file of a user who does not hold the line is not the daemon's log.
+  struct Case {
+    const char* name;
+    std::function<void(const TestDir&)> plant;
+    uid_t holder;
+    bool written;
+  } cases[] = {
+      {"root's file", [](const TestDir& d) { d.write("locks", ""); }, 0, true},
+      {"the holder's file", [](const TestDir& d) { ::chown(d.write("locks", "").c_str(), 4242, 4242); }, 4242, true},
+      {"another user's file", [](const TestDir& d) { ::chown(d.write("locks", "").c_str(), 4242, 4242); }, 0, false},
+      {"FIFO", [](const TestDir& d) { ::mkfifo(d.file("locks").c_str(), 0666); }, 0, false},
+  };
+  for (const auto& c : cases) {
+    TestDir dir;
+    SenderContext ctx;
+    ctx.locksPath = dir.file("locks");
+    ctx.lineHolderUid = c.holder;
+    c.plant(dir);
+    setStatusText(ctx, "SENDING");
+    makeLockEntry(ctx, 1);
+    EXPECT_EQ(ctx.locksFd >= 0, c.written) << c.name;
+    if (ctx.locksFd >= 0) ::close(ctx.locksFd);
+  }
 }
 
 TEST(MakeLockEntry, RecordsDoNotInterleaveWithAnotherWriter) {
