@@ -118,7 +118,7 @@ kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null || true
 # only after the lock is free. The job signals that the run is in its pause.
 victim_job pause "echo x > /tmp/paused"
 as 0 $V -check pause >/dev/null 2>&1 & checker=$!
-wait_for_file "$ROOT/tmp/paused" || true
+wait_for_file "$ROOT/tmp/paused"
 pkill -TSTP -f "vlspool -check pause" || fail "no run to stop"
 expect "stat while a run is stopped" 0 "BEFORE: status=13" as_victim timeout 30 $V -stat pause 7
 pkill -CONT -f "vlspool -check pause" || true; wait "$checker" 2>/dev/null || true
@@ -141,7 +141,7 @@ expect "check by another user with their umask, limits, nice and locale" 0 "" \
 wait_for_file "$ROOT/tmp/rec-shape"
 mapfile -t rec < "$ROOT/tmp/rec-shape" 2>/dev/null || rec=()
 [[ ${rec[0]:-} == 0022 ]] || fail "the checker's umask reached the job: ${rec[*]}"
-[[ ${rec[1]:-} != 1 && ${rec[2]:-} != 40 ]] || fail "the checker's limits reached the job: ${rec[*]}"
+[[ ${rec[1]:-1} != 1 && ${rec[2]:-40} != 40 ]] || fail "the checker's limits reached the job: ${rec[*]}"
 [[ ${rec[3]:-} == 0 ]] || fail "the checker's nice value reached the job: ${rec[*]}"
 [[ ${rec[4]:-} == "TZ= LANG=" ]] || fail "the checker's locale reached the job: ${rec[*]}"
 # A timer set before exec would end the run where the caller aims it.

@@ -47,7 +47,6 @@ wait_for_file() {
   local i
   for i in $(seq 1 300); do [[ -s $1 ]] && return 0; sleep 0.1; done
   fail "$1 never appeared"
-  return 1
 }
 
 # Fingerprint of every file the spooler may touch (content, mode, owner).
