@@ -49,14 +49,14 @@ enum class SenderState { None, Running, Sent };
 /// run send the fax although its report never reached the queue?
 SenderState senderState(SpoolContext& ctx, const tSpoolEntry& e) {
   if (e.status != JS_SENDING && e.status != JS_DISPATCHED) return SenderState::None;
+  // Only the job's own status file speaks for it: a second name of another
+  // job's file would hold this one back, or mark it sent.
   auto sf = readStatusFile(ctx.paths.statusDir, e.job);
-  if (!sf) return SenderState::None;
+  if (!sf || !isJobsOwnStatusFile(*sf, static_cast<uid_t>(e.uid))) return SenderState::None;
   auto pid = lastProcId(sf->content);
   if (pid && ctx.inspector->isLiveSender(static_cast<pid_t>(*pid), ctx.paths.sender, sf->st))
     return SenderState::Running;
-  if (isJobsOwnStatusFile(*sf, static_cast<uid_t>(e.uid)) && statusReportsSent(sf->content))
-    return SenderState::Sent;
-  return SenderState::None;
+  return statusReportsSent(sf->content) ? SenderState::Sent : SenderState::None;
 }
 
 enum class CommandRead { Ok, Missing, Empty };
