@@ -72,8 +72,10 @@ int openAsInvoker(const InvokerIds& ids, const char* path, int flags, mode_t mod
   return ::open(path, flags | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
-bool dropPrivilegesPermanently(uid_t uid, gid_t gid) {
-  if (::geteuid() == 0 && ::setgroups(1, &gid) != 0) return false;
+bool dropPrivilegesPermanently(uid_t uid, gid_t gid) { return dropPrivilegesPermanently(uid, gid, {gid}); }
+
+bool dropPrivilegesPermanently(uid_t uid, gid_t gid, const std::vector<gid_t>& groups) {
+  if (::geteuid() == 0 && ::setgroups(groups.size(), groups.data()) != 0) return false;
   if (::setresgid(gid, gid, gid) != 0) return false;
   if (::setresuid(uid, uid, uid) != 0) return false;
   uid_t ru, eu, su;

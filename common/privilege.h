@@ -51,6 +51,9 @@ int openAsInvoker(const InvokerIds& ids, const char* path, int flags, mode_t mod
 /// setresuid, then checks with getresuid/getresgid that no id kept its old
 /// value. False when any step failed; the caller must then not go on.
 bool dropPrivilegesPermanently(uid_t uid, gid_t gid);
+/// The same with these supplementary groups in place of `gid` alone: a user's
+/// own groups (from getgrouplist) for a program run on that user's behalf.
+bool dropPrivilegesPermanently(uid_t uid, gid_t gid, const std::vector<gid_t>& groups);
 
 /// Makes the real and effective user ids 0 (setreuid(0, 0)), as the sender's
 /// setuid check does. True when the real user id is then 0.

@@ -1,6 +1,7 @@
 #include "dispatch.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,29 +27,42 @@ int modemBusyResult(const std::string& content) {
 
 namespace {
 
+/// The modem status file says something only when it is root's plain file
+/// that nobody else may write: in <home>/tmp every user can make one. Only
+/// its first kModemStatusHead bytes are read.
+constexpr std::size_t kModemStatusHead = 65536;
 std::string readModemStatus(const std::string& path) {
   std::string content;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return content;  // no file: the modem is free
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) readAll(fd, content);
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 && st.st_nlink == 1 &&
+      (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && !readHead(fd, kModemStatusHead, content))
+    content.clear();
   ::close(fd);
   return content;
 }
 
-/// A job in status 6 or 13 whose sender still runs is not started again.
-bool senderStillRuns(SpoolContext& ctx, const tSpoolEntry& e) {
-  if (e.status != JS_SENDING && e.status != JS_DISPATCHED) return false;
+enum class SenderState { None, Running, Sent };
+
+/// For a job in status 6 or 13: does its sender still run, or did its last
+/// run send the fax although its report never reached the queue?
+SenderState senderState(SpoolContext& ctx, const tSpoolEntry& e) {
+  if (e.status != JS_SENDING && e.status != JS_DISPATCHED) return SenderState::None;
+  // Only the job's own status file speaks for it: a second name of another
+  // job's file would hold this one back, or mark it sent.
   auto sf = readStatusFile(ctx.paths.statusDir, e.job);
-  if (!sf) return false;
+  if (!sf || !isJobsOwnStatusFile(*sf, static_cast<uid_t>(e.uid))) return SenderState::None;
   auto pid = lastProcId(sf->content);
-  return pid && ctx.inspector->isLiveSender(static_cast<pid_t>(*pid), ctx.paths.sender, sf->st);
+  if (pid && ctx.inspector->isLiveSender(static_cast<pid_t>(*pid), ctx.paths.sender, sf->st))
+    return SenderState::Running;
+  return statusReportsSent(sf->content) ? SenderState::Sent : SenderState::None;
 }
 
 enum class CommandRead { Ok, Missing, Empty };
 
 CommandRead readCommandLine(const SpoolContext& ctx, const std::string& job, std::string& line) {
-  int fd = ::openat(ctx.spool.fd(), job.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::openat(ctx.spool.fd(), job.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return CommandRead::Missing;
   struct stat st {};
   std::string content;
@@ -58,6 +72,23 @@ CommandRead readCommandLine(const SpoolContext& ctx, const std::string& job, std
   std::size_t lf = content.find('\n');
   line = content.substr(0, lf);  // the first line, without its line feed
   return line.empty() ? CommandRead::Empty : CommandRead::Ok;
+}
+
+/// The owner's groups as a login gives them: the primary group and every
+/// group that lists the user.
+std::vector<gid_t> ownersGroups(const struct passwd& pw) {
+  int n = 32;
+  std::vector<gid_t> groups;
+  for (int tries = 0; tries < 8; ++tries) {
+    groups.resize(static_cast<std::size_t>(n));
+    int want = n;
+    if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &want) >= 0) {
+      groups.resize(static_cast<std::size_t>(want));
+      return groups;
+    }
+    n = want > n ? want : n * 2;
+  }
+  return {pw.pw_gid};
 }
 
 }  // namespace
@@ -79,6 +110,7 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
   // only their own jobs.
   const bool ownOnly = sendMode && !ctx.callerIsRoot();
   std::vector<Candidate> candidates;
+  bool recovered = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto e = parseSpoolEntry(lines[i]);
     if (!e || !isCandidate(*e)) continue;
@@ -94,8 +126,25 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
       if (!all) return 57;
       continue;
     }
-    if (senderStillRuns(ctx, *e)) continue;
+    SenderState sender = senderState(ctx, *e);
+    if (sender == SenderState::Running) continue;
+    if (sender == SenderState::Sent) {
+      // The sender's final report was lost; starting the job again would
+      // send the fax a second time. The report is recorded instead.
+      std::fprintf(ctx.err, msg::kSentReportRecovered, e->job.c_str());
+      tSpoolEntry sent = *e;
+      int before = applyStat(sent, JS_SENT, now);
+      std::fprintf(ctx.err, msg::kBefore, before, sent.trycount);
+      lines[i] = formatSpoolEntry(sent);
+      recovered = true;
+      if (!all) break;
+      continue;
+    }
     candidates.push_back({i, e->priority, e->trycount, e->job, e->uid});
+  }
+  if (recovered && !ctx.spool.replaceQueue(lines)) {
+    std::fputs(msg::kCantOpenQueueFile, ctx.err);
+    return 1;
   }
   sortCandidates(candidates);
 
@@ -129,7 +178,8 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
     }
     // The try and the mark are on disk before the job starts: a crash in
     // between must not leave a started job looking undispatched.
-    tSpoolEntry e = *parseSpoolEntry(lines[c.lineIndex]);
+    const std::string unmarked = lines[c.lineIndex];
+    tSpoolEntry e = *parseSpoolEntry(unmarked);
     int before = applyDispatchMark(e, now);
     std::fprintf(ctx.err, msg::kBefore, before, e.trycount);
     lines[c.lineIndex] = formatSpoolEntry(e);
@@ -137,11 +187,18 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
       std::fputs(msg::kCantOpenQueueFile, ctx.err);
       return 1;
     }
-    JobStart js{line, pw.pw_uid, pw.pw_gid, pw.pw_name, pw.pw_dir, ctx.paths.home, ctx.callerUmask, ctx.callerEnv};
+    JobStart js{line, pw.pw_uid, pw.pw_gid, ownersGroups(pw), pw.pw_name, pw.pw_dir, ctx.paths.home, {}, ctx.defaults};
+    // The caller's locale and time zone only for the caller's own job.
+    if (static_cast<long>(c.uid) == static_cast<long>(ctx.callerUid)) js.passEnv = ctx.callerEnv;
     std::string why;
-    bool started = ctx.launcher->start(js, why);
-    if (!started) std::fprintf(ctx.err, msg::kCantStartJob, c.job.c_str(), why.c_str());
-    else if (!why.empty()) std::fputs(why.c_str(), ctx.err);
+    if (!ctx.launcher->start(js, why)) {
+      // Nothing ran: the try is not counted and the line is as it was.
+      std::fprintf(ctx.err, msg::kCantStartJob, c.job.c_str(), why.c_str());
+      lines[c.lineIndex] = unmarked;
+      if (!ctx.spool.replaceQueue(lines)) std::fputs(msg::kCantOpenQueueFile, ctx.err);
+      return kJobNotStarted;
+    }
+    if (!why.empty()) std::fputs(why.c_str(), ctx.err);
     ctx.clock->sleepMs(ctx.dispatchPauseMs);
     return 0;
   }

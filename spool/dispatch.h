@@ -13,6 +13,10 @@
 /// decides.
 int modemBusyResult(const std::string& content);
 
+/// Result of a dispatch whose chosen job could not be started; its try is
+/// not counted.
+inline constexpr int kJobNotStarted = 58;
+
 /// `check` and `send`: the busy test, then spoolDispatch.
 int spoolCheck(SpoolContext& ctx, int argc, char** argv, bool sendMode);
 

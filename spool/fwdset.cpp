@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "common/indexof.h"
@@ -85,6 +87,11 @@ int vlfwdsetMain(int argc, char** argv, const char* vlHome, std::FILE* out, std:
     std::fprintf(err, "\nvlfwdset: ERROR: Can't find %s in recipients!\n", dest->c_str());
     return 4;
   }
-  std::fputs(r.value.c_str(), out);
+  // The value is the program's whole answer: one that did not get out is
+  // no success.
+  if (std::fputs(r.value.c_str(), out) < 0 || std::fflush(out) != 0 || std::ferror(out)) {
+    std::fprintf(err, "\nvlfwdset: ERROR: Can't write the value of %s (%s)\n", dest->c_str(), std::strerror(errno));
+    return 6;
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/privilege.h"
+#include "spool_dir.h"
 
 std::vector<std::string> jobEnvironment(const JobStart& js) {
   std::vector<std::string> env = {
@@ -36,12 +37,14 @@ std::vector<std::string> allowedEnvironment(char** env) {
 int ShellJobLauncher::openJobLog(std::string& warning) const {
   // Opened by root, never through a link, and used only if it is root's own
   // plain file: a file planted by another user would let them read every
-  // job's output or turn a job's output against the owner's files.
-  int fd = ::open(logPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  // job's output or turn a job's output against the owner's files. Older
+  // installs left it readable by all; it becomes root's alone.
+  int fd = ::open(logPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  0600);
   if (fd >= 0) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 && st.st_nlink == 1 &&
-        (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
+        ((st.st_mode & 07777) == 0600 || ::fchmod(fd, 0600) == 0)) {
       ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
       return fd;
     }
@@ -59,7 +62,11 @@ namespace {
   _exit(127);
 }
 
-[[noreturn]] void runJob(const JobStart& js, int logFd, int reportFd) {
+[[noreturn]] void runJob(const JobStart& js, int outFd, int reportFd) {
+  // Limits and scheduling while still root: a caller's lowered limits must
+  // neither stop the job nor follow it.
+  applyJobDefaults(js.defaults);
+
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -69,7 +76,7 @@ namespace {
   signal(SIGQUIT, SIG_IGN);
 
   int devnull = ::open("/dev/null", O_RDONLY);
-  if (devnull < 0 || ::dup2(devnull, 0) < 0 || ::dup2(logFd, 1) < 0 || ::dup2(logFd, 2) < 0)
+  if (devnull < 0 || ::dup2(devnull, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(outFd, 2) < 0)
     failChild(reportFd, errno);
   if (reportFd != 3) {
     if (::dup2(reportFd, 3) < 0) failChild(reportFd, errno);
@@ -80,11 +87,11 @@ namespace {
   if (devnull > 3) ::close(devnull);
 
   // For good, and checked: a drop that failed unnoticed would run the job as
-  // root. Root's supplementary groups go too.
+  // root. Root's supplementary groups give way to the owner's own.
   errno = 0;
-  if (!dropPrivilegesPermanently(js.uid, js.gid)) failChild(reportFd, errno ? errno : EPERM);
+  if (!dropPrivilegesPermanently(js.uid, js.gid, js.groups)) failChild(reportFd, errno ? errno : EPERM);
 
-  ::umask(js.umask);
+  ::umask(kJobUmask);
   if (::chdir("/") != 0) failChild(reportFd, errno);
 
   std::vector<std::string> env = jobEnvironment(js);
@@ -96,6 +103,23 @@ namespace {
   char* argv[] = {sh, dashC, line.data(), nullptr};
   ::execve("/bin/sh", argv, envp.data());
   failChild(reportFd, errno);
+}
+
+/// Copies the job's output to the log until the job and everything it
+/// started have closed the pipe.
+[[noreturn]] void relayOutput(int inFd, int logFd) {
+  if (::dup2(inFd, 0) < 0 || ::dup2(logFd, 1) < 0) _exit(1);
+  int devnull = ::open("/dev/null", O_WRONLY);
+  if (devnull >= 0 && devnull != 2) ::dup2(devnull, 2);
+  ::close_range(3, ~0U, 0);  // above all the run lock, which must not outlive the run
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(0, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) _exit(0);
+    // A full disk loses output, never the job.
+    if (!writeAll(1, buf, static_cast<std::size_t>(n))) continue;
+  }
 }
 
 }  // namespace
@@ -128,10 +152,18 @@ bool ShellJobLauncher::start(const JobStart& js, std::string& why) {
     // A session of its own: no controlling terminal of the caller's, and the
     // caller's signals to its process group do not reach the job.
     if (::setsid() < 0) failChild(report[1], errno);
-    pid_t grandchild = ::fork();
-    if (grandchild < 0) failChild(report[1], errno);
-    if (grandchild > 0) _exit(0);  // the job is reparented and never our zombie
-    runJob(js, logFd, report[1]);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) failChild(report[1], errno);
+    pid_t relay = ::fork();
+    if (relay < 0) failChild(report[1], errno);
+    if (relay > 0) _exit(0);  // relay and job are reparented and never our zombies
+    pid_t job = ::fork();
+    if (job < 0) failChild(report[1], errno);
+    if (job == 0) {
+      ::close(out[0]);
+      runJob(js, out[1], report[1]);
+    }
+    relayOutput(out[0], logFd);
   }
   ::close(report[1]);
   ::close(logFd);

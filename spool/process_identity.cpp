@@ -12,22 +12,33 @@
 #include "spool_dir.h"
 #include "spool_entry.h"
 
-std::optional<long> lastProcId(const std::string& content) {
-  static const std::string kTag = "PROCID: ";
-  std::optional<long> found;
+namespace {
+
+/// Calls fn with each line of `content`, without its line feed.
+template <typename Fn>
+void forEachLine(const std::string& content, Fn fn) {
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t lf = content.find('\n', start);
     std::size_t end = lf == std::string::npos ? content.size() : lf;
-    std::string_view line(content.data() + start, end - start);
-    if (line.compare(0, kTag.size(), kTag) == 0) {
-      std::string_view num = line.substr(kTag.size());
-      while (!num.empty() && num.front() == ' ') num.remove_prefix(1);
-      while (!num.empty() && (num.back() == ' ' || num.back() == '\r')) num.remove_suffix(1);
-      found = parseQueueNumber(num, 0, 0x7fffffffL);
-    }
+    fn(std::string_view(content.data() + start, end - start));
     start = end + 1;
   }
+}
+
+const std::string kProcIdTag = "PROCID: ";
+
+}  // namespace
+
+std::optional<long> lastProcId(const std::string& content) {
+  std::optional<long> found;
+  forEachLine(content, [&](std::string_view line) {
+    if (line.compare(0, kProcIdTag.size(), kProcIdTag) != 0) return;
+    std::string_view num = line.substr(kProcIdTag.size());
+    while (!num.empty() && num.front() == ' ') num.remove_prefix(1);
+    while (!num.empty() && (num.back() == ' ' || num.back() == '\r')) num.remove_suffix(1);
+    found = parseQueueNumber(num, 0, 0x7fffffffL);
+  });
   return found;
 }
 
@@ -88,12 +99,31 @@ int ProcInspector::terminateSender(pid_t pid, const std::string& senderPath, con
 std::optional<StatusFile> readStatusFile(const std::string& statusDir, const std::string& job) {
   int dfd = ::open(statusDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dfd < 0) return std::nullopt;
-  int fd = ::openat(dfd, job.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::openat(dfd, job.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   ::close(dfd);
   if (fd < 0) return std::nullopt;
   StatusFile sf{};
-  bool ok = ::fstat(fd, &sf.st) == 0 && S_ISREG(sf.st.st_mode) && readAll(fd, sf.content);
+  bool ok = ::fstat(fd, &sf.st) == 0 && S_ISREG(sf.st.st_mode) && readTail(fd, kStatusTail, sf.content);
   ::close(fd);
   if (!ok) return std::nullopt;
   return sf;
+}
+
+bool isJobsOwnStatusFile(const StatusFile& sf, uid_t owner) {
+  return S_ISREG(sf.st.st_mode) && sf.st.st_nlink == 1 && (sf.st.st_uid == 0 || sf.st.st_uid == owner);
+}
+
+bool statusReportsSent(const std::string& content) {
+  static const std::string kStatus = "STATUS: ", kSent = "STATUS: SENT ";
+  bool afterProcId = false;
+  bool sent = false;
+  forEachLine(content, [&](std::string_view line) {
+    if (line.compare(0, kProcIdTag.size(), kProcIdTag) == 0) {
+      afterProcId = true;
+      sent = false;
+    } else if (afterProcId && line.compare(0, kStatus.size(), kStatus) == 0) {
+      sent = line.compare(0, kSent.size(), kSent) == 0;
+    }
+  });
+  return sent;
 }

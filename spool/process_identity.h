@@ -37,9 +37,21 @@ class ProcInspector : public ProcessInspector {
 };
 
 /// The status file <statusDir>/<job>, opened without following a link: its
-/// content and identity. None when it is absent or not a regular file.
+/// identity and its last kStatusTail bytes (the whole file when it is
+/// smaller), from a line start. None when it is absent or not a regular file.
 struct StatusFile {
   struct stat st;
   std::string content;
 };
+inline constexpr std::size_t kStatusTail = 1 << 20;
 std::optional<StatusFile> readStatusFile(const std::string& statusDir, const std::string& job);
+
+/// A status file whose word counts for the job of user `owner`: a plain
+/// file with one name, made by root or by that user. Another name of some
+/// other user's file, or a file planted by another user, says nothing.
+bool isJobsOwnStatusFile(const StatusFile& sf, uid_t owner);
+
+/// Did the run that wrote the last "PROCID: " line send the fax? Its last
+/// status entry is the closing "STATUS: SENT ..." entry, which a run that
+/// failed follows with a "FAILED ..." entry.
+bool statusReportsSent(const std::string& content);

@@ -13,6 +13,7 @@
 #include "job_name.h"
 #include "job_status.h"
 #include "spool_messages.h"
+#include "spooler.h"
 #include "transitions.h"
 
 std::optional<FoundLine> findJobLine(const QueueLines& lines, const std::string& job) {
@@ -25,15 +26,14 @@ std::optional<FoundLine> findJobLine(const QueueLines& lines, const std::string&
 
 namespace {
 
-void unlinkIn(const std::string& dir, bool isSpoolDir, const SpoolContext& ctx, const std::string& job,
-              std::optional<uid_t> onlyOwnedBy) {
-  int dfd = isSpoolDir ? ctx.spool.fd() : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+void unlinkIn(const std::string& dir, const std::string& job, std::optional<uid_t> owner) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dfd < 0) return;
   struct stat st {};
   if (::fstatat(dfd, job.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
-      (!onlyOwnedBy || st.st_uid == *onlyOwnedBy))
+      (!owner || st.st_uid == *owner))
     ::unlinkat(dfd, job.c_str(), 0);
-  if (!isSpoolDir) ::close(dfd);
+  ::close(dfd);
 }
 
 /// Rewrites the queue with one line changed; false when it cannot be written.
@@ -68,14 +68,24 @@ int lookupResult(Lookup l) { return l == Lookup::NotOwner ? 13 : 1; }
 
 }  // namespace
 
-void removeJobFiles(const SpoolContext& ctx, const std::string& job, bool commandOnly,
-                    std::optional<uid_t> onlyOwnedBy) {
+void removeJobFiles(const SpoolContext& ctx, const std::string& job, bool withCommand, bool commandOnly,
+                    std::optional<uid_t> owner) {
   if (!isSpoolJobName(job)) return;
-  unlinkIn(ctx.paths.spoolDir, true, ctx, job, onlyOwnedBy);
+  if (withCommand) ::unlinkat(ctx.spool.fd(), job.c_str(), 0);  // root's own file in root's directory
   if (commandOnly) return;
-  unlinkIn(ctx.paths.dataDir, false, ctx, job, onlyOwnedBy);
-  unlinkIn(ctx.paths.logDir, false, ctx, job, onlyOwnedBy);
-  unlinkIn(ctx.paths.statusDir, false, ctx, job, onlyOwnedBy);
+  unlinkIn(ctx.paths.dataDir, job, owner);
+  unlinkIn(ctx.paths.logDir, job, owner);
+  unlinkIn(ctx.paths.statusDir, job, owner);
+}
+
+std::optional<uid_t> dataFileOwner(const SpoolContext& ctx, const std::string& job) {
+  int dfd = ::open(ctx.paths.dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dfd < 0) return std::nullopt;
+  struct stat st {};
+  bool there = ::fstatat(dfd, job.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  ::close(dfd);
+  if (!there) return std::nullopt;
+  return st.st_uid;
 }
 
 int spoolAdd(SpoolContext& ctx, int /*argc*/, char** argv) {
@@ -86,6 +96,9 @@ int spoolAdd(SpoolContext& ctx, int /*argc*/, char** argv) {
       std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
       return 1;
     }
+    // A number that does not fit would be read as 0, the first place.
+    auto priority = leadingNumber(argv[3]);
+    if (!priority) return spoolUsage(ctx.err);
     if (ctx.debug && std::getenv("LOGNAME") == nullptr && std::getenv("USER") == nullptr)
       std::fputs(msg::kNoLogname, ctx.err);
 
@@ -97,6 +110,15 @@ int spoolAdd(SpoolContext& ctx, int /*argc*/, char** argv) {
         (read == SpoolDir::ReadResult::Absent && ctx.spool.exists(kNewQueueName))) {
       std::fputs(msg::kCantOpenSpoolFile, ctx.err);
       return 5;
+    }
+    // The job is named by its data file: another user's data file of this
+    // name makes it that user's job, not the caller's to take.
+    if (!ctx.callerIsRoot()) {
+      auto dataOwner = dataFileOwner(ctx, job);
+      if (dataOwner && *dataOwner != ctx.callerUid) {
+        std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+        return 1;
+      }
     }
     // Another user's live job of this name keeps its command file: the
     // dispatcher runs that file as the job's owner.
@@ -121,7 +143,7 @@ int spoolAdd(SpoolContext& ctx, int /*argc*/, char** argv) {
     }
     tSpoolEntry e;
     e.status = JS_WAITING;
-    e.priority = leadingNumber(argv[3]).value_or(0);
+    e.priority = *priority;
     e.trycount = 0;
     e.maxtries = ctx.config.retries;
     e.uid = static_cast<int>(ctx.callerUid);
@@ -177,10 +199,16 @@ int spoolDelete(SpoolContext& ctx, int argc, char** argv) {
   }
 
   std::vector<bool> drop(lines.size(), false);
-  std::vector<std::pair<std::string, bool>> toRemove;  // name, caller owns one of its lines
+  struct Removal {
+    std::string job;
+    bool withCommand;
+    std::optional<uid_t> owner;
+  };
+  std::vector<Removal> toRemove;
   for (int i = 2; i < argc; ++i) {
     const std::string job = argv[i];
-    bool found = false, owned = false;
+    bool found = false;
+    std::optional<int> lineOwner;
     if (isSpoolJobName(job)) {
       for (std::size_t k = 0; k < lines.size(); ++k) {
         const auto& e = parsed[k];
@@ -188,13 +216,18 @@ int spoolDelete(SpoolContext& ctx, int argc, char** argv) {
         if (e->job == job) {
           drop[k] = true;
           found = true;
-          owned = owned || ctx.mayChange(e->uid);
+          if (!lineOwner && ctx.mayChange(e->uid)) lineOwner = e->uid;
           std::fputs(msg::kFoundIt, ctx.err);
         } else if (e->status == JS_REMOVED) {
           drop[k] = true;
         }
       }
-      toRemove.emplace_back(job, owned);
+      // A user removes only their own files, whoever's line it was; root
+      // the files of the job's owner, or any of a name no line holds.
+      std::optional<uid_t> owner;
+      if (!ctx.callerIsRoot()) owner = ctx.callerUid;
+      else if (lineOwner) owner = static_cast<uid_t>(*lineOwner);
+      toRemove.push_back({job, lineOwner.has_value() || ctx.callerIsRoot(), owner});
     }
     if (!found) std::fputs(msg::kNotFound, ctx.err);
   }
@@ -208,18 +241,20 @@ int spoolDelete(SpoolContext& ctx, int argc, char** argv) {
   }
   // Files go only after the queue no longer names the job, so a failure
   // never leaves a line whose files are gone.
-  for (const auto& [job, owned] : toRemove)
-    removeJobFiles(ctx, job, false, owned || ctx.callerIsRoot() ? std::nullopt : std::optional<uid_t>(ctx.callerUid));
+  for (const auto& r : toRemove) removeJobFiles(ctx, r.job, r.withCommand, false, r.owner);
   return 0;
 }
 
 int spoolSetStatus(SpoolContext& ctx, int /*argc*/, char** argv) {
-  auto status = leadingNumber(argv[3]);
+  // A number that does not fit would be read as some other status (0
+  // removes the job): refused before anything is looked at.
+  auto status = queueCountWord(argv[3]);
+  if (!status) return spoolUsage(ctx.err);
   QueueLines lines;
   FoundLine found;
   Lookup l = lookupForChange(ctx, argv[2], lines, found);
   if (l != Lookup::Found) return lookupResult(l);
-  int before = applyStat(found.entry, status.value_or(0), ctx.clock->now());
+  int before = applyStat(found.entry, *status, ctx.clock->now());
   std::fprintf(ctx.err, msg::kBefore, before, found.entry.trycount);
   if (!rewriteLine(ctx, lines, found)) {
     std::fputs(msg::kCantOpenQueueFile, ctx.err);
@@ -229,6 +264,8 @@ int spoolSetStatus(SpoolContext& ctx, int /*argc*/, char** argv) {
 }
 
 int spoolSetTries(SpoolContext& ctx, int /*argc*/, char** argv) {
+  if (std::strcmp(argv[3], "+") != 0 && std::strcmp(argv[3], "-") != 0 && !queueCountWord(argv[3]))
+    return spoolUsage(ctx.err);
   QueueLines lines;
   FoundLine found;
   Lookup l = lookupForChange(ctx, argv[2], lines, found);
@@ -258,12 +295,14 @@ int spoolKill(SpoolContext& ctx, int /*argc*/, char** argv) {
     return 1;
   };
   std::optional<StatusFile> sf = isValidJobName(job) ? readStatusFile(ctx.paths.statusDir, job) : std::nullopt;
-  if (!sf) return noPermission();
+  // A second name of another user's status file would lend its PROCID, and
+  // with it that user's sender, to the caller's job.
+  if (!sf || sf->st.st_nlink != 1) return noPermission();
 
   bool owner = ctx.callerIsRoot() || sf->st.st_uid == ctx.callerUid;
-  if (!owner) {
-    // The sender makes the status file as root, so the job's queue line
-    // names the user who may end it.
+  if (!owner && sf->st.st_uid == 0) {
+    // A status file the sender made as root: the job's queue line names
+    // the user who may end it.
     QueueLines lines;
     if (ctx.spool.readQueue(lines) == SpoolDir::ReadResult::Ok) {
       auto f = findJobLine(lines, job);
@@ -299,12 +338,12 @@ int spoolPurge(SpoolContext& ctx, int argc, char** argv) {
     return 1;
   }
   QueueLines kept;
-  std::vector<std::string> purged;
+  std::vector<std::pair<std::string, uid_t>> purged;  // job, its owner
   for (auto& line : lines) {
     auto e = parseSpoolEntry(line);
     // A user purges only their own jobs.
     if (e && selected.count(e->status) && ctx.mayChange(e->uid)) {
-      purged.push_back(e->job);
+      purged.emplace_back(e->job, static_cast<uid_t>(e->uid));
       continue;
     }
     kept.push_back(std::move(line));
@@ -313,6 +352,7 @@ int spoolPurge(SpoolContext& ctx, int argc, char** argv) {
     std::fprintf(ctx.err, msg::kPurgeCantOpen, ctx.paths.nqueue.c_str());
     return 1;
   }
-  for (const auto& job : purged) removeJobFiles(ctx, job, sponly);
+  // Only the files of each job's owner: a name may be another user's file.
+  for (const auto& [job, owner] : purged) removeJobFiles(ctx, job, true, sponly, owner);
   return 0;
 }

@@ -24,8 +24,14 @@ struct FoundLine {
 };
 std::optional<FoundLine> findJobLine(const QueueLines& lines, const std::string& job);
 
-/// Removes the job's command file and, unless `commandOnly`, its data, log
-/// and status files; a missing file is no error. With `onlyOwnedBy` set,
-/// only files owned by that user are removed.
-void removeJobFiles(const SpoolContext& ctx, const std::string& job, bool commandOnly,
-                    std::optional<uid_t> onlyOwnedBy = std::nullopt);
+/// Removes the job's command file (with `withCommand`) and, unless
+/// `commandOnly`, those of its data, log and status files that belong to
+/// `owner` (any owner when none). Those three directories are open to every
+/// user, so a file of the job's name may be anybody's: only the job owner's
+/// own files go. A missing file is no error.
+void removeJobFiles(const SpoolContext& ctx, const std::string& job, bool withCommand, bool commandOnly,
+                    std::optional<uid_t> owner);
+
+/// The owner of <home>/send/data/<job>, not following a link; none when it
+/// does not exist.
+std::optional<uid_t> dataFileOwner(const SpoolContext& ctx, const std::string& job);

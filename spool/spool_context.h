@@ -10,6 +10,7 @@
 
 #include "clock.h"
 #include "job_launcher.h"
+#include "process_defaults.h"
 #include "process_identity.h"
 #include "spool_config.h"
 #include "spool_dir.h"
@@ -19,8 +20,8 @@ struct SpoolContext {
   explicit SpoolContext(const std::string& home) : paths(home) {}
 
   uid_t callerUid = 0;       // the real user id before the switch to root
-  mode_t callerUmask = 022;  // handed on to a started job
-  std::vector<std::string> callerEnv;  // the entries a started job may inherit
+  std::vector<std::string> callerEnv;  // the entries the caller's own job may inherit
+  SystemDefaults defaults;             // what a started job runs with
   SpoolPaths paths;
   bool debug = false;  // <home>/.debug exists
   SpoolConfig config;

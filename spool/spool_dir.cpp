@@ -60,6 +60,35 @@ bool readAll(int fd, std::string& out) {
   }
 }
 
+bool readHead(int fd, std::size_t max, std::string& out) {
+  char buf[65536];
+  while (out.size() < max) {
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, max - out.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool readTail(int fd, std::size_t max, std::string& out) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  off_t size = st.st_size;
+  off_t from = size > static_cast<off_t>(max) ? size - static_cast<off_t>(max) : 0;
+  // One byte more than the bound, to tell whether it starts on a line start.
+  if (from > 0) --from;
+  if (::lseek(fd, from, SEEK_SET) < 0 || !readHead(fd, max + (from > 0 ? 1 : 0), out)) return false;
+  if (from > 0) {
+    std::size_t lf = out.find('\n');
+    out.erase(0, lf == std::string::npos ? out.size() : lf + 1);
+  }
+  return true;
+}
+
 namespace {
 
 /// Sets the mode whatever the umask was, writes everything, flushes it to

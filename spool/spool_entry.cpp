@@ -31,8 +31,9 @@ std::optional<long> parseQueueNumber(std::string_view text, long min, long max) 
   for (; i < text.size(); ++i) {
     char c = text[i];
     if (c < '0' || c > '9') return std::nullopt;
+    // Checked before the step, so the sum itself can never overflow.
+    if (value > (LLONG_MAX - (c - '0')) / 10) return std::nullopt;
     value = value * 10 + (c - '0');
-    if (value > static_cast<long long>(LONG_MAX)) return std::nullopt;
   }
   if (negative) value = -value;
   if (value < min || value > max) return std::nullopt;

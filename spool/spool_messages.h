@@ -31,7 +31,11 @@ inline constexpr const char* kNotOwner = "\nvlspool: Job# %s belongs to another 
 inline constexpr const char* kUnsafeSpool = "\nvlspool: Unsafe spool directory or queue in %s - spooler quitting!\n";
 inline constexpr const char* kNoSpoolDir = "\nvlspool: Can't open spool directory %s!\n";
 inline constexpr const char* kNoJobOwner = "\nvlspool: No user for uid %d of job %s - not started!\n";
-inline constexpr const char* kCantStartJob = "\nvlspool: Can't start job %s (%s)\n";
+inline constexpr const char* kCantStartJob = "\nvlspool: Can't start job %s (%s) - try not counted!\n";
+inline constexpr const char* kSentReportRecovered =
+    "\nvlspool: Job# %s was sent but its report was lost - recorded as sent, not started again!";
+inline constexpr const char* kBadNumber = "\nvlspool: Bad number %s - no change!\n";
+inline constexpr const char* kCantWriteOutput = "\nvlspool: Can't write the output (%s)!\n";
 }  // namespace msg
 
 /// The usage text, in its pieces.

@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "common/product_home.h"
 #include "dispatch.h"
+#include "process_defaults.h"
 #include "run_lock.h"
+#include "run_output.h"
 #include "spool_commands.h"
 #include "spool_messages.h"
 
@@ -70,21 +75,65 @@ void keepStandardDescriptors() {
   }
 }
 
+/// The signals a terminal sends to its foreground process, whoever owns it:
+/// held back while the run lock is held, so that Ctrl-Z, Ctrl-C or a hang-up
+/// stops or ends the run only after the lock is free again and never between
+/// two steps that belong together.
+sigset_t terminalSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&set, sig);
+  return set;
+}
+
+/// What each command answers when the spool directory is missing: as when
+/// the queue is absent.
+int missingSpoolResult(SpoolContext& ctx, int command, int argc, char** argv) {
+  switch (command) {
+    case CMD_ADD:
+    case CMD_DEL: std::fputs(msg::kCantOpenSpoolFile, ctx.err); return 5;
+    case CMD_STAT:
+    case CMD_TRIES: std::fputs(msg::kCantOpenQueueFile, ctx.err); return 1;
+    case CMD_LIST: std::fprintf(ctx.err, msg::kCantOpenQueue, ctx.paths.queue.c_str()); return 3;
+    case CMD_PURGE: std::fprintf(ctx.err, msg::kPurgeCantOpen, ctx.paths.queue.c_str()); return 1;
+    case CMD_KILL: return spoolKill(ctx, argc, argv);  // needs only the status file
+    default: return 0;  // check and send: no queue, nothing to start
+  }
+}
+
+/// The command, with running out of memory anywhere ending it cleanly: the
+/// queue is replaced only by a finished new copy, so it stays as it was.
+int runGuarded(SpoolContext& ctx, int command, int argc, char** argv) {
+  try {
+    return runSpoolCommand(ctx, command, argc, argv);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  ctx.spool.dropNewQueue();
+  ctx.spool.dropNewCommand();
+  std::fprintf(ctx.err, msg::kNoMemory, "vlspool: ");
+  return 2;
+}
+
 }  // namespace
 
 int spoolMain(int argc, char** argv) {
   keepStandardDescriptors();
+  // A timer the caller set before exec would end the run at an instant of
+  // the caller's choosing, say between a job's mark and its start.
+  clearInheritedTimers();
   if (argc < 3) return spoolUsage(stderr);
 
   uid_t caller = ::getuid();
-  // The caller's umask would decide the modes of root's files; it is kept
-  // only for the jobs the caller's runs start.
-  mode_t callerUmask = ::umask(022);
+  // The caller's umask would decide the modes of root's files.
+  ::umask(022);
   // Group too, so the files made in the spool directory are root's alone.
   if (::setuid(0) != 0 || ::setgid(0) != 0) {
     std::fputs(msg::kCantSetUid, stderr);
     return 3;
   }
+  SystemDefaults defaults = readSystemDefaults();
+  resetRunLimits(defaults);
   auto home = readTrustedProductHome();
   if (!home) {
     std::fputs(msg::kCantOpenVostrel, stderr);
@@ -93,25 +142,13 @@ int spoolMain(int argc, char** argv) {
 
   SpoolContext ctx(*home);
   ctx.callerUid = caller;
-  ctx.callerUmask = callerUmask;
   ctx.callerEnv = allowedEnvironment(environ);
+  ctx.defaults = std::move(defaults);
   struct stat st {};
   ctx.debug = ::stat(ctx.paths.debug.c_str(), &st) == 0;
   readSpoolConfig(ctx.paths.config, ctx.config);
   int command = findCommand(argv[1]);
   if (!hasEnoughWords(command, argc)) return spoolUsage(stderr);
-
-  // Whoever can write the spool directory or the queue decides which user a
-  // queued command runs as, so both must be root's alone.
-  switch (ctx.spool.open(ctx.paths.spoolDir, 0)) {
-    case SpoolDir::OpenResult::Ok: break;
-    case SpoolDir::OpenResult::Missing:
-      std::fprintf(stderr, msg::kNoSpoolDir, ctx.paths.spoolDir.c_str());
-      return 1;
-    case SpoolDir::OpenResult::Unsafe:
-      std::fprintf(stderr, msg::kUnsafeSpool, ctx.paths.spoolDir.c_str());
-      return 1;
-  }
 
   RealClock clock;
   ProcInspector inspector;
@@ -120,22 +157,42 @@ int spoolMain(int argc, char** argv) {
   ctx.inspector = &inspector;
   ctx.launcher = &launcher;
 
+  // Whoever can write the spool directory or the queue decides which user a
+  // queued command runs as, so both must be root's alone.
+  switch (ctx.spool.open(ctx.paths.spoolDir, 0)) {
+    case SpoolDir::OpenResult::Ok: break;
+    case SpoolDir::OpenResult::Missing: {
+      RunOutput output;
+      if (output.out() && output.err()) ctx.out = output.out(), ctx.err = output.err();
+      int result = missingSpoolResult(ctx, command, argc, argv);
+      return output.deliver(STDOUT_FILENO, STDERR_FILENO, result);
+    }
+    case SpoolDir::OpenResult::Unsafe:
+      std::fprintf(stderr, msg::kUnsafeSpool, ctx.paths.spoolDir.c_str());
+      return 1;
+  }
+
+  RunOutput output;
+  if (output.out() && output.err()) ctx.out = output.out(), ctx.err = output.err();
+  sigset_t held = terminalSignals(), before;
+  sigprocmask(SIG_BLOCK, &held, &before);
+
   RunLock lock;
   RunLock::Result taken = lock.take(ctx.spool.fd());
+  int result;
   if (taken != RunLock::Result::Taken) {
     // The lock file stays: the kernel frees the lock of a run that ended,
     // and removing the file would let two runs hold the lock at once.
-    std::fprintf(stderr, msg::kCantCreateLock, ctx.paths.lock.c_str(),
+    std::fprintf(ctx.err, msg::kCantCreateLock, ctx.paths.lock.c_str(),
                  taken == RunLock::Result::Busy ? msg::kLockExists : std::strerror(errno));
-    return 4;
+    result = 4;
+  } else if (!ctx.spool.queueIsSafe()) {
+    std::fprintf(ctx.err, msg::kUnsafeSpool, ctx.paths.spoolDir.c_str());
+    result = 1;
+  } else {
+    result = runGuarded(ctx, command, argc, argv);
   }
-  if (!ctx.spool.queueIsSafe()) {
-    std::fprintf(stderr, msg::kUnsafeSpool, ctx.paths.spoolDir.c_str());
-    return 1;
-  }
-  int result = runSpoolCommand(ctx, command, argc, argv);
-  std::fflush(stdout);
-  std::fflush(stderr);
   lock.release();
-  return result;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return output.deliver(STDOUT_FILENO, STDERR_FILENO, result);
 }

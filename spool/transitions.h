@@ -15,6 +15,11 @@ std::optional<int> leadingNumber(const char* word);
 /// As leadingNumber, but also tells whether the word held a number at all.
 std::optional<int> leadingNumber(const char* word, bool& held);
 
+/// A status or try count as `stat` and `tries` take it from the command
+/// line: a whole decimal number of digits only that fits an int. None for
+/// anything else, which is refused and changes nothing.
+std::optional<int> queueCountWord(const char* word);
+
 /// `stat`: the new status replaces the old one, except that 13 leaves a 6 in
 /// place; `changed` becomes now; a 1 on a job at its maximum becomes 12.
 /// Returns the status as it was before.

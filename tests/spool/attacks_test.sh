@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real setuid vlspool, run by unprivileged users (nobody, and a uid that
-# has no passwd entry) against root's jobs: every attack is refused and no
-# spool file changes.
+# has no passwd entry) against root's jobs and another user's: every attack
+# is refused and no spool file changes; then, what a victim sees when a user
+# stalls the queue, shapes a job by running the dispatch, squats a job name,
+# or plants files where the spooler reads them.
 source "$(dirname "$0")/e2e_lib.sh"
 
 setup_home
@@ -37,12 +39,16 @@ attacks=(
   "kill init|1|Sorry! No permission|$V -kill mine 1"
   "too few words|1|vlspool usage|$V -stat rootjob"
   "home moved by the environment|0|rootjob|env VL_HOME=/srv/vl/evil PFHOME=/srv/vl/evil $V -list x"
-  "sort and sh from the caller's PATH|55||env PATH=/srv/vl/evil:/usr/bin:/bin $V -check rootjob2"
+  "kill with a PROCID that wraps to 1|1|Sorry! No permission|$V -kill wrap 1"
+  "stat with a status that does not fit|1|vlspool usage|$V -stat rootjob 99999999999"
+  "tries with a count that does not fit|1|vlspool usage|$V -tries rootjob 18446744073709551617"
+  "list to a full device|1|Can't write the output|$V -list x >/dev/full"
 )
 
 for user in 65534 4242; do
   # The attacker's own status file, naming the root process.
-  as 0 sh -c "printf 'PROCID: $victim\n' > $H/send/status/mine; chown $user $H/send/status/mine"
+  as 0 sh -c "printf 'PROCID: $victim\n' > $H/send/status/mine; chown $user $H/send/status/mine
+    printf 'PROCID: 18446744073709551617\n' > $H/send/status/wrap; chown $user $H/send/status/wrap"
   before=$(snapshot)
   for row in "${attacks[@]}"; do
     IFS='|' read -r name want text cmd <<<"$row"
@@ -85,5 +91,134 @@ chown 0 "$HOST_H/spool/queue"
 expect "no /etc/Vostrel" 1 "Can't open /etc/Vostrel" "$SANDBOX" --root "$ROOT" --no-vostrel --as-nobody -- $V -list x
 expect "relative home" 1 "Can't open /etc/Vostrel" "$SANDBOX" --root "$ROOT" --vostrel "srv/vl/home" --as-nobody -- $V -list x
 
+# === what a victim sees ======================================================
 as 0 kill "$victim" 2>/dev/null || true
+setup_home
+ASAN=0
+ldd "$HOST_H/bin/vlspool" 2>/dev/null | grep -q libasan && ASAN=1
+job_of() { awk -F'\t' -v j="$1" '$9 == j' "$HOST_H/spool/queue"; }
+# victim_job NAME CMD: the victim queues CMD as job NAME (its data file made).
+victim_job() {
+  as_victim sh -c "echo data > $H/send/data/$1"
+  expect "victim adds $1" 0 "" as_victim $V -add "$2" 1 t f "$1"
+}
+
+# Finding: a reader that does not read, or a stopped run, holds the lock.
+# 1000 lines of another user (over 64 KB) fill the pipe of "-list x | sleep".
+for i in $(seq 1 1000); do
+  printf '01\t01\t00\t00\t65534\t1700000000\t%s\t%s\tfill%03d\n' "$(printf 'F%.0s' {1..20})" "$(printf 'T%.0s' {1..20})" "$i"
+done >> "$HOST_H/spool/queue"
+(( $(stat -c %s "$HOST_H/spool/queue") > 65536 )) || fail "the queue is too short to fill a pipe"
+victim_job own "true"
+as 65534 bash -c "$V -list x | sleep 60" & reader=$!
+sleep 1
+expect "stat while a reader holds the listing" 0 "BEFORE: status=1" as_victim timeout 30 $V -stat own 1
+kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null || true
+# A run stopped by its terminal (SIGTSTP) while it holds the lock: it stops
+# only after the lock is free. The job signals that the run is in its pause.
+victim_job pause "echo x > /tmp/paused"
+as 0 $V -check pause >/dev/null 2>&1 & checker=$!
+wait_for_file "$ROOT/tmp/paused"
+pkill -TSTP -f "vlspool -check pause" || fail "no run to stop"
+expect "stat while a run is stopped" 0 "BEFORE: status=13" as_victim timeout 30 $V -stat pause 7
+pkill -CONT -f "vlspool -check pause" || true; wait "$checker" 2>/dev/null || true
+
+# Files of other users are read only in bounded pieces: a 4 GB status file
+# of one's own job, and a 4 GB modem status file, cost the dispatch nothing.
+if [[ $ASAN == 0 ]]; then
+  as 65534 sh -c "echo data > $H/send/data/huge"
+  expect "add huge" 0 "" as 65534 $V -add "true" 1 t f huge
+  as 0 $V -stat huge 13 >/dev/null 2>&1
+  as 65534 sh -c "printf 'PROCID: 1\n' > $H/send/status/huge; truncate -s 4G $H/send/status/huge; truncate -s 4G $H/tmp/lock"
+  expect "check under a memory limit" 0 "" as 0 bash -c "ulimit -v 400000; $V -check huge"
+  as 0 rm -f "$H/send/status/huge" "$H/tmp/lock"
+fi
+
+# Finding: the user who runs the check shapes the victim's job.
+victim_job shape '{ umask; awk "/open files|processes/ { print \$4 }" /proc/self/limits; nice; echo "TZ=${TZ-} LANG=${LANG-}"; } > /tmp/rec-shape'
+expect "check by another user with their umask, limits, nice and locale" 0 "" \
+  as 65534 bash -c "umask 000; ulimit -S -n 40; ulimit -S -u 1; exec nice -n 7 env TZ=Pacific/Chatham LANG=C.UTF-8 $V -check shape"
+wait_for_file "$ROOT/tmp/rec-shape"
+mapfile -t rec < "$ROOT/tmp/rec-shape" 2>/dev/null || rec=()
+[[ ${rec[0]:-} == 0022 ]] || fail "the checker's umask reached the job: ${rec[*]}"
+[[ ${rec[1]:-1} != 1 && ${rec[2]:-40} != 40 ]] || fail "the checker's limits reached the job: ${rec[*]}"
+[[ ${rec[3]:-} == 0 ]] || fail "the checker's nice value reached the job: ${rec[*]}"
+[[ ${rec[4]:-} == "TZ= LANG=" ]] || fail "the checker's locale reached the job: ${rec[*]}"
+# A timer set before exec would end the run where the caller aims it.
+victim_job timed "true"
+expect "check with a timer set before exec" 0 "" \
+  as 65534 perl -MTime::HiRes=setitimer,ITIMER_REAL -e 'setitimer(ITIMER_REAL, 0.5); exec @ARGV' $V -check timed
+[[ $(job_of timed | cut -f1-3) == $'13\t01\t01' ]] || fail "timed job: $(job_of timed)"
+
+# Finding: the job runs with its owner's supplementary groups.
+as 0 sh -c "echo group-secret > /srv/vl/grpfile; chown root:$VICTIM_GROUP /srv/vl/grpfile; chmod 640 /srv/vl/grpfile"
+victim_job grp "cat /srv/vl/grpfile > /tmp/rec-group"
+expect "check of a job that needs the owner's group" 0 "" as 65534 $V -check grp
+wait_for_file "$ROOT/tmp/rec-group"
+[[ $(cat "$ROOT/tmp/rec-group" 2>/dev/null) == group-secret ]] || fail "the job lacked its owner's group"
+
+# Finding: a squatted job name makes root delete nobody's files but the squatter's.
+as_victim sh -c "echo theirs > $H/send/status/vfile; echo theirs > $H/send/log/vfile"
+as 0 sh -c "echo root > $H/send/log/lastlog.ok"
+for name in vfile lastlog.ok; do
+  expect "squat $name" 0 "" as 4242 $V -add "true" 1 t f "$name"
+  expect "delete the squat $name" 0 "FOUND IT" as 4242 $V -del "$name"
+done
+expect "root purges a squat" 0 "" as 0 sh -c "$V -stat vfile 7 >/dev/null 2>&1; $V -purge 7"
+[[ -e $HOST_H/send/status/vfile && -e $HOST_H/send/log/vfile && -e $HOST_H/send/log/lastlog.ok ]] ||
+  fail "a squat removed other users' files: $(ls "$HOST_H"/send/*)"
+expect "squat another's data file name" 1 "Failed! Can't create" as 4242 $V -add "true" 1 t f own
+
+# Finding: kill through a second name of another user's status file.
+victim_job vlong "sendurant -x vlong -s 60"
+expect "start vlong" 0 "" as 0 $V -check vlong
+wait_for_status vlong 06
+vpid=$(awk '/^PROCID: / { p = $2 } END { print p }' "$HOST_H/send/status/vlong")
+as 0 sh -c "echo data > $H/send/data/hl; chown 65534 $H/send/data/hl"
+expect "add hl" 0 "" as 65534 $V -add "true" 1 t f hl
+ln "$HOST_H/send/status/vlong" "$HOST_H/send/status/hl"   # as protected_hardlinks=0 would allow
+expect "kill through a hard link" 1 "Sorry! No permission" as 65534 $V -kill hl "$vpid"
+kill -0 "$vpid" 2>/dev/null || fail "the victim's sender was killed through a hard link"
+rm -f "$HOST_H/send/status/hl"
+expect "kill by the victim" 0 "" as_victim $V -kill vlong "$vpid"
+
+# Finding: a modem status file of another user stops no dispatch; root's does.
+victim_job free "true"
+as 65534 sh -c "echo 'STATUS: SENDING' > $H/tmp/lock"
+expect "a user's modem status file is not trusted" 0 "" as 0 $V -check free
+as 0 sh -c "rm -f $H/tmp/lock; echo 'STATUS: SENDING' > $H/tmp/lock"
+expect "root's modem status file is" 51 "" as 0 $V -check all
+as 0 rm -f "$H/tmp/lock"
+
+# Finding: the job log is root's alone and no job can cut another's lines.
+victim_job logv "echo victim-line"
+expect "check logv" 0 "" as 0 $V -check logv
+for _ in $(seq 300); do grep -q victim-line "$ROOT/tmp/.vl_log" 2>/dev/null && break; sleep 0.1; done
+as 65534 sh -c "echo data > $H/send/data/cut"
+expect "add cut" 0 "" as 65534 $V -add 'truncate -s 0 /proc/self/fd/1; : > /dev/stdout; echo cut-line' 1 t f cut
+expect "check cut" 0 "" as 0 $V -check cut
+for _ in $(seq 300); do grep -q cut-line "$ROOT/tmp/.vl_log" 2>/dev/null && break; sleep 0.1; done
+grep -q victim-line "$ROOT/tmp/.vl_log" || fail "a job cut the victim's output: $(cat "$ROOT/tmp/.vl_log")"
+[[ $(stat -c '%a %U' "$ROOT/tmp/.vl_log") == "600 root" ]] || fail "job log: $(stat -c '%a %U' "$ROOT/tmp/.vl_log")"
+expect "another user reads the job log" 1 "Permission denied" as 65534 cat /tmp/.vl_log
+
+# The caller's PATH decides neither the sort, nor the shell, nor the job's PATH.
+as 65534 sh -c "echo data > $H/send/data/pathjob"
+expect "add pathjob" 0 "" as 65534 $V -add 'echo "$PATH" > /tmp/rec-path' 1 t f pathjob
+expect "check with the caller's PATH" 0 "" as 65534 env PATH=/srv/vl/evil:/usr/bin:/bin $V -check pathjob
+wait_for_file "$ROOT/tmp/rec-path"
+[[ $(cat "$ROOT/tmp/rec-path" 2>/dev/null) == "$H/bin:/usr/local/bin:/usr/bin:/bin" ]] || fail "job PATH: $(cat "$ROOT/tmp/rec-path")"
+[[ -z $(ls "$ROOT/evil" | grep ran-as) ]] || fail "a program from the caller's PATH ran"
+
+# Decided: a command file whose first line is empty has no command to run.
+as 65534 sh -c "echo data > $H/send/data/blank"
+expect "add blank" 0 "" as 65534 $V -add $'\nsendurant -x blank' 1 t f blank
+expect "first line empty" 54 "is empty" as 65534 $V -check blank
+# Decided: without a spool directory, as without a queue.
+mv "$HOST_H/spool" "$HOST_H/spool.away"
+expect "no spool directory: check" 0 "" as 65534 $V -check all
+expect "no spool directory: list" 3 "Can't open spool queue" as 65534 $V -list x
+expect "no spool directory: stat" 1 "Can't open the spool queue file" as 65534 $V -stat own 7
+mv "$HOST_H/spool.away" "$HOST_H/spool"
+
 finish

@@ -190,13 +190,63 @@ TEST_F(Dispatch, ARunningSenderIsNotStartedTwice) {
   EXPECT_EQ(f.launcher.started.size(), 1u);
 }
 
-TEST_F(Dispatch, FailedStartStillCountsTheTry) {
-  f.setQueue(qline(1, 1, 0, 3, 0, NOW - 700, "j"));
+TEST_F(Dispatch, FailedStartNeitherCountsTheTryNorSucceeds) {
+  const std::string waiting = qline(1, 1, 0, 3, 0, NOW - 700, "j");
+  f.setQueue(waiting);
   job("j");
   f.launcher.fail = true;
-  EXPECT_EQ(f.run({"-check", "all"}), 0);
-  EXPECT_EQ(f.queue(), qline(13, 1, 1, 3, 0, NOW, "j"));
-  EXPECT_NE(f.err().find("\nvlspool: Can't start job j (no processes left)\n"), std::string::npos);
+  EXPECT_EQ(f.run({"-check", "all"}), kJobNotStarted);
+  EXPECT_EQ(f.queue(), waiting);
+  EXPECT_NE(f.err().find("\nvlspool: Can't start job j (no processes left) - try not counted!\n"), std::string::npos);
+}
+
+// A sender whose final report never reached the queue: what its status file
+// says decides whether the job may be started again.
+TEST_F(Dispatch, ALostReportOfASentFaxIsRecordedNotSentAgain) {
+  const std::string sent = "STATUS: INITIALIZE @ 10:00\nPROCID: 4321\nSTATUS: SENT 002 of 002 Page(s) DURATION 00:01:10\n";
+  struct Case {
+    const char* name;
+    std::string status;
+    bool secondName;  // the status file has a second name
+    bool startedAgain;
+  } cases[] = {
+      {"sent", sent, false, false},
+      {"sent, then a line that is no entry", sent + "done\n", false, false},
+      {"closing entry followed by a failure", sent + "STATUS: FAILED STATUS 151 DURATION 00:01:10\n", false, true},
+      {"sent by an earlier run", sent + "PROCID: 4400\nSTATUS: INITIALIZE @ 10:05\n", false, true},
+      {"no run recorded", "STATUS: SENT 002 of 002 Page(s)\n", false, true},
+      {"a second name of some file", sent, true, true},
+  };
+  for (const auto& c : cases) {
+    SpoolFixture g;
+    g.clock.nowSecs = NOW;
+    g.setQueue(qline(13, 1, 1, 3, 0, NOW - 700, "j"));
+    g.dir.write("spool/j", "run j");
+    g.dir.write("send/status/j", c.status);
+    if (c.secondName) ::link(g.dir.file("send/status/j").c_str(), g.dir.file("other").c_str());
+    int rc = g.run({"-check", "all"});
+    EXPECT_EQ(g.launcher.started.size(), c.startedAgain ? 1u : 0u) << c.name;
+    if (!c.startedAgain) {
+      EXPECT_EQ(rc, 55) << c.name;
+      EXPECT_EQ(g.queue(), qline(7, 1, 1, 3, 0, NOW, "j")) << c.name;
+      EXPECT_NE(g.err().find("Job# j was sent but its report was lost"), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST_F(Dispatch, OnlyTheOwnersOwnRunGetsTheCallersLocale) {
+  f.ctx.callerEnv = {"TZ=Pacific/Chatham", "LANG=de_DE.UTF-8"};
+  for (uid_t caller : {0u, 4242u}) {
+    f.setQueue(qline(1, 1, 0, 3, 0, NOW - 700, "j"));
+    job("j");
+    f.launcher.started.clear();
+    ASSERT_EQ(f.run({"-check", "all"}, caller), 0);
+    ASSERT_EQ(f.launcher.started.size(), 1u);
+    const JobStart& js = f.launcher.started[0];
+    EXPECT_EQ(js.passEnv, caller == 0 ? f.ctx.callerEnv : std::vector<std::string>{}) << caller;
+    EXPECT_EQ(js.uid, 0u);
+    EXPECT_FALSE(js.groups.empty());
+  }
 }
 
 }  // namespace

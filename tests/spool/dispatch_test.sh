@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dispatch with the real setuid vlspool and a stand-in sender: the job runs
 # as the user who queued it, detached, with a clean environment and only the
-# job log as output; its reports reach the queue; a running sender is
+# job log (through root's relay) as output; its reports reach the queue; a running sender is
 # neither started twice nor killed by anyone but its owner or root.
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -27,11 +27,12 @@ grep -qx 'ctty=0' <<<"$rec" || fail "the job can reach the caller's terminal: $r
 grep -qx 'cwd=/' <<<"$rec" || fail "working directory: $rec"
 grep -qx "env:PATH=$H/bin:/usr/local/bin:/usr/bin:/bin" <<<"$rec" || fail "PATH: $rec"
 grep -qx 'env:LOGNAME=nobody' <<<"$rec" || fail "LOGNAME: $rec"
-grep -qx 'env:LANG=C.UTF-8' <<<"$rec" || fail "LANG not passed: $rec"
+# Root is not the job's owner: its locale stays its own.
+grep -q '^env:LANG=' <<<"$rec" && fail "another user's LANG reached the job: $rec"
 grep -q '^env:\(LD_PRELOAD\|BASH_ENV\|IFS\)=' <<<"$rec" && fail "caller's variables reached the job: $rec"
 [[ -e $ROOT/evil/ran ]] && fail "a program from the caller's PATH ran"
 grep -qx 'to-stderr' "$ROOT/tmp/.vl_log" || fail "job output not in the log: $(cat "$ROOT/tmp/.vl_log")"
-[[ $(stat -c '%a %U' "$ROOT/tmp/.vl_log") == "644 root" ]] || fail "log mode: $(stat -c '%a %U' "$ROOT/tmp/.vl_log")"
+[[ $(stat -c '%a %U' "$ROOT/tmp/.vl_log") == "600 root" ]] || fail "log mode: $(stat -c '%a %U' "$ROOT/tmp/.vl_log")"
 
 # --- hostile command lines return at once, the job in the background -------
 rows=(

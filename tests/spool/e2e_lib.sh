@@ -25,14 +25,28 @@ setup_home() {
   install -m 755 "$VL_FAKE_SENDER" "$HOST_H/bin/sendurant"
 }
 
+# A user with a login entry and a supplementary group (4261), known in every
+# sandbox of these tests.
+VICTIM=vlvictim VICTIM_UID=4260 VICTIM_GROUP=4261
+USERS=(--add-user "$VICTIM:$VICTIM_UID:$VICTIM_UID:$VICTIM_GROUP")
+
 # as UID CMD...: runs CMD in the sandbox with that user and group id (root: 0).
 as() {
   local uid=$1; shift
   if [[ $uid == 0 ]]; then
-    "$SANDBOX" --root "$ROOT" -- "$@"
+    "$SANDBOX" --root "$ROOT" "${USERS[@]}" -- "$@"
   else
-    "$SANDBOX" --root "$ROOT" --as "$uid:$uid" -- "$@"
+    "$SANDBOX" --root "$ROOT" "${USERS[@]}" --as "$uid:$uid" -- "$@"
   fi
+}
+# as_victim CMD...: runs CMD as that user, with all of its groups.
+as_victim() { "$SANDBOX" --root "$ROOT" "${USERS[@]}" --as-user "$VICTIM" -- "$@"; }
+
+# wait_for_file PATH: polls until the file exists and is not empty.
+wait_for_file() {
+  local i
+  for i in $(seq 1 300); do [[ -s $1 ]] && return 0; sleep 0.1; done
+  fail "$1 never appeared"
 }
 
 # Fingerprint of every file the spooler may touch (content, mode, owner).

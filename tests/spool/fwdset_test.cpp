@@ -80,6 +80,11 @@ TEST(Fwdset, Failures) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "\nvlfwdset: ERROR: Can't open $VL_HOME/vl_numbers\n");
   EXPECT_EQ(r.out, "");
+  // A value that cannot be written is no success.
+  dir.write("vl_numbers", kList);
+  r = runFwdset(dir, fwd + " >/dev/full");
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.err, "\nvlfwdset: ERROR: Can't write the value of Bob (No space left on device)\n");
 }
 
 // awk, written by others, agrees on simple lists.

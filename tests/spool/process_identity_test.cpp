@@ -91,4 +91,30 @@ TEST(ProcessIdentity, StatusFileIsNeverReachedThroughALink) {
   EXPECT_FALSE(readStatusFile(dir.path(), "absent"));
 }
 
+TEST(ProcessIdentity, AHugeStatusFileIsReadOnlyAtItsEnd) {
+  // 3 GB of holes, then the last run's lines: the size costs nothing, and
+  // the last PROCID is still found.
+  TestDir dir;
+  std::string path = dir.write("big", "PROCID: 11\n");
+  ASSERT_EQ(truncate(path.c_str(), 3LL << 30), 0);
+  FILE* f = fopen(path.c_str(), "a");
+  ASSERT_TRUE(f);
+  fputs("\nSTATUS: INITIALIZE\nPROCID: 4321\nSTATUS: SENDING\n", f);
+  fclose(f);
+  auto sf = readStatusFile(dir.path(), "big");
+  ASSERT_TRUE(sf);
+  EXPECT_LE(sf->content.size(), kStatusTail);
+  EXPECT_EQ(lastProcId(sf->content), 4321);
+  // A line cut by the bound is left out, not read as a shorter line.
+  std::string cut = std::string(kStatusTail - 5, 'x') + "\nPROCID: 77\n";
+  dir.write("cut", "PROCID: 123456\n" + cut);
+  sf = readStatusFile(dir.path(), "cut");
+  ASSERT_TRUE(sf);
+  EXPECT_EQ(lastProcId(sf->content), 77);
+  dir.write("cut", "PROCID: 99" + std::string(kStatusTail, 'x') + "\n");
+  sf = readStatusFile(dir.path(), "cut");
+  ASSERT_TRUE(sf);
+  EXPECT_EQ(lastProcId(sf->content), std::nullopt);
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 # cannot open, a line locked by another process) leave the job in a state the
 # spooler goes on from, and tell the user why in the job log. A busy number
 # is tried again after RetryWait until its tries are used up, and not after.
+# The product home is the one the build's install rule lays out, and one job
+# belongs to a user who reaches the port only through a supplementary group.
 # check, FAILURES and SANDBOX come from the sender's test helpers.
 source "$(dirname "$0")/../support/sender/home.sh"
 VL_BUILD_DIR=${VL_BUILD_DIR:-$(cd "$VL_PROGRAM_DIR/.." && pwd)}
@@ -39,7 +41,10 @@ same_bitmap() {
   if [[ -s $2 ]] && g3topbm -reversebits "$2" 2>/dev/null | cmp -s - "$3"; then printf 'ok   %s\n' "$1"
   else printf 'FAIL %s\n' "$1"; FAILURES=$((FAILURES + 1)); fi
 }
-nobody() { "$SANDBOX" --root "$R" --as 65534:65534 -- "$@"; }
+# A user who reaches the port only through a supplementary group.
+FAXER=vlfaxer:4250:4250:4251
+nobody() { "$SANDBOX" --root "$R" --add-user "$FAXER" --as 65534:65534 -- "$@"; }
+faxer() { "$SANDBOX" --root "$R" --add-user "$FAXER" --as-user vlfaxer -- "$@"; }
 queue() { cat "$HH/spool/queue" 2>/dev/null; }
 # line JOB: the job's queue line.
 line() { awk -F'\t' -v j="$1" '$9 == j' "$HH/spool/queue" 2>/dev/null; }
@@ -58,15 +63,17 @@ wait_for_status() {
   return 1
 }
 
-# --- the product home -------------------------------------------------------
-mkdir -p "$HH"/{spool,bin,tmp,send/data,send/status,send/log} "$R/l1/rx" "$R/pages" "$R/lock"
-chmod 755 "$HH" "$HH/spool" "$HH/bin" "$HH/send"
-chmod 1777 "$HH/tmp" "$HH"/send/{data,status,log} "$R/lock"
+# --- the product home, as the build installs it ----------------------------
+DESTDIR=$R cmake --install "$VL_BUILD_DIR" --prefix /home > "$R/install.out" || { cat "$R/install.out"; exit 1; }
+check "installed: owners and modes" \
+  "$(printf '%s\n' 'root 755 .' 'root 755 bin' 'root 4755 bin/sendurant' 'root 4755 bin/vlspool' 'root 755 bin/vlfwdset' \
+      'root 644 config' 'root 644 device.fax' 'root 644 modems' 'root 755 send' 'root 1777 send/data' \
+      'root 1777 send/log' 'root 1777 send/status' 'root 755 spool' 'root 1777 tmp')" \
+  "$(cd "$HH" && stat -c '%U %a %n' . bin bin/sendurant bin/vlspool bin/vlfwdset config device.fax modems send \
+      send/data send/log send/status spool tmp)"
+mkdir -p "$R/l1/rx" "$R/pages" "$R/lock"
+chmod 1777 "$R/lock"
 printf 'Retries 3\nRetryWait 0\n' > "$HH/config"
-"$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/vlspool" "$HH/bin/vlspool"
-"$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/sendurant" "$HH/bin/sendurant"
-cp "$VL_SOURCE_DIR/tests/support/modem/modems" "$HH/modems"
-chmod 644 "$HH/modems"
 
 "$MAKE_PAGE" "Cover of the road test" "$R/pages/cover.pbm" "$R/pages/cover.g3"
 "$MAKE_PAGE" "Road page two: 0123456789 ABCDEFGHIJ" "$R/pages/text.pbm" "$R/pages/text.g3"
@@ -88,8 +95,8 @@ start_line() {
   DEV=${PORT##*/}
   # The sender opens the port with the rights of the user who queued the job.
   chown 65534 "$PORT"
-  printf '%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n' "$PORT" > "$HH/device.fax"
-  chmod 644 "$HH/device.fax"
+  # The installed devices file, pointed at the simulated modem's port.
+  sed -i "s|^[^:]*:|$PORT:|" "$HH/device.fax"
   "$FAKE_RXD" --home "$HH" --lockdir "$R/lock" --dev "$DEV" --events "$LINE/events" \
     --state idle --on-grab outgoing --retake-on-free > "$LINE/rxd.out" &
   RXD_PID=$!
@@ -128,8 +135,22 @@ check "sent: two pages arrived" "2" "$(ls "$R/l1/rx" | grep -c '^page-')"
 same_bitmap "sent: cover page decodes to its bitmap" "$R/l1/rx/page-1.bin" "$R/pages/cover.pbm"
 same_bitmap "sent: text page decodes to its bitmap" "$R/l1/rx/page-2.bin" "$R/pages/text.pbm"
 
+# --- a port reached only through the user's group --------------------------
+# The job's owner is in the port's group only as a supplementary group, and
+# the dispatch is run by another user: the job still opens the port.
+start_line "$R/l4"
+chown root:4251 "$PORT"; chmod 660 "$PORT"
+cp -p "$HH/send/data/road2" "$HH/send/data/road9"; chown 4250:4250 "$HH/send/data/road9"
+faxer $V -add "sendurant -x road9 $SEND -t 5550100" 1 Gus Gus road9 >/dev/null 2>&1
+nobody $V -check all > "$R/check-group.out" 2>&1
+wait_for_status road9 07
+check "group port: sent" $'07\t01\t01\t03\t4250' "$(line road9 | cut -f1-5)"
+check "group port: closing status entry" "STATUS: SENT 001 of 001 Page(s)" \
+  "$(grep -E 'SENT|FAILED' "$HH/send/status/road9" | sed -E 's/ DURATION.*//')"
+stop_line
+
 # --- runs that end early leave the job in a sound state --------------------
-# The job log /tmp/.vl_log of the sandbox, as the queuing user reads it.
+# The job log /tmp/.vl_log of the sandbox (root's alone).
 joblog() { cat "$R/tmp/.vl_log" 2>/dev/null; }
 # sender_gone JOB: waits until no sendurant runs for the job any more.
 sender_gone() {
@@ -158,9 +179,14 @@ sender_gone road3
 nobody $V -check all > /dev/null 2>&1; rc=$?
 check "refused option: last try, then never again" "55 "$'13\t01\t03\t03' "$rc $(line road3 | cut -f1-4)"
 nobody $V -del road3 > /dev/null 2>&1
-# A data file that is not the queuing user's own: refused the same way.
+# A data file that is not the queuing user's own: the spooler refuses to
+# queue the name; one placed after the job was queued, the sender refuses.
 cp -p "$HH/send/data/road2" "$HH/send/data/road8"; chown root:root "$HH/send/data/road8"
+nobody $V -add "sendurant -x road8 $SEND -t 5550100" 1 Eve Eve road8 >/dev/null 2>&1; rc=$?
+check "another user's data file: not queued" "1 " "$rc $(line road8)"
+mv "$HH/send/data/road8" "$R/road8"
 nobody $V -add "sendurant -x road8 $SEND -t 5550100" 1 Eve Eve road8 >/dev/null 2>&1
+mv "$R/road8" "$HH/send/data/road8"
 nobody $V -check all > /dev/null 2>&1
 sender_gone road8
 check "another user's data file: dispatched, no report" $'13\t01\t01' "$(line road8 | cut -f1-3)"

@@ -7,10 +7,17 @@
 #include <map>
 
 #include "spool_fixture.h"
+#include "spool_messages.h"
 
 namespace {
 
 constexpr long T0 = 1700000000;
+
+std::string usageText() {
+  std::string text;
+  for (const char* piece : kSpoolUsage) text += piece;
+  return text;
+}
 
 TEST(SpoolAdd, WritesCommandFileAndAppendsAWaitingLine) {
   SpoolFixture f;
@@ -144,6 +151,48 @@ TEST(SpoolDelete, WithoutALineAUserRemovesOnlyTheirOwnFiles) {
   EXPECT_TRUE(f.exists("send/log/loose"));  // root's file stays
 }
 
+// A user queues a job named like other users' files, then deletes or purges
+// it: only files of the job's owner go, whoever runs the command.
+TEST(SpoolDelete, ASquattedNameRemovesOnlyTheOwnersFiles) {
+  struct Case {
+    std::vector<std::string> words;
+    uid_t caller;
+  } cases[] = {
+      {{"-del", "victim"}, 1000},
+      {{"-purge", "7"}, 1000},
+      {{"-del", "victim"}, 0},
+      {{"-purge", "7"}, 0},
+  };
+  for (const auto& c : cases) {
+    SpoolFixture f;
+    f.setQueue(qline(7, 1, 0, 3, 1000, T0, "victim"));
+    f.dir.write("spool/victim", "cmd");
+    std::string data = f.dir.write("send/data/victim", "theirs");
+    ASSERT_EQ(::chown(data.c_str(), 2000, 2000), 0);
+    f.dir.write("send/log/victim", "root's");
+    std::string status = f.dir.write("send/status/victim", "mine");
+    ASSERT_EQ(::chown(status.c_str(), 1000, 1000), 0);
+    ASSERT_EQ(f.run(c.words, c.caller), 0) << c.words[0] << " by " << c.caller;
+    EXPECT_EQ(f.queue(), "") << c.words[0] << " by " << c.caller;
+    EXPECT_FALSE(f.exists("spool/victim"));
+    EXPECT_TRUE(f.exists("send/data/victim")) << c.words[0] << " by " << c.caller;
+    EXPECT_TRUE(f.exists("send/log/victim")) << c.words[0] << " by " << c.caller;
+    EXPECT_FALSE(f.exists("send/status/victim")) << c.words[0] << " by " << c.caller;
+  }
+}
+
+TEST(SpoolAdd, AnotherUsersDataFileNamesTheirJob) {
+  SpoolFixture f;
+  f.setQueue("");
+  std::string data = f.dir.write("send/data/theirs", "x");
+  ASSERT_EQ(::chown(data.c_str(), 2000, 2000), 0);
+  EXPECT_EQ(f.run({"-add", "cmd", "1", "t", "f", "theirs"}, 1000), 1);
+  EXPECT_EQ(f.err(), "\nvlspool: Failed! Can't create " + f.home() + "/spool/theirs\n");
+  EXPECT_EQ(f.queue(), "");
+  EXPECT_EQ(f.run({"-add", "cmd", "1", "t", "f", "theirs"}, 2000), 0);  // its owner may
+  EXPECT_EQ(f.run({"-add", "cmd", "1", "t", "f", "free"}, 1000), 0);    // as may anyone a free name
+}
+
 TEST(SpoolDelete, NoQueue) {
   SpoolFixture f;
   f.dir.write("send/data/j", "x");
@@ -188,6 +237,11 @@ TEST(SpoolStatAndTries, Refusals) {
       {{"-stat", "theirs", "7"}, 1000, 13, "\nvlspool: Job# theirs belongs to another user - no change!\n"},
       {{"-tries", "theirs", "0"}, 1000, 13, "\nvlspool: Job# theirs belongs to another user - no change!\n"},
       {{"-stat", "# c", "7"}, 0, 1, "\nvlspool: Can't find job# # c - no change!"},
+      // A number that does not fit, or no number: usage, nothing changed.
+      {{"-stat", "theirs", "99999999999"}, 2000, 1, usageText()},
+      {{"-stat", "theirs", "x"}, 2000, 1, usageText()},
+      {{"-tries", "theirs", "99999999999"}, 2000, 1, usageText()},
+      {{"-tries", "theirs", "2x"}, 2000, 1, usageText()},
   };
   for (const auto& c : cases) {
     SpoolFixture f;
@@ -245,7 +299,10 @@ TEST(SpoolPurge, SelectedStatusesOnly) {
     for (const char* j : {"sent", "failed", "nofile", "busy", "removed"}) {
       all += lines[j];
       f.dir.write(std::string("spool/") + j, "cmd");
-      f.dir.write(std::string("send/data/") + j, "data");
+      // Each data file belongs to its job's owner, as the sender demands.
+      std::string data = f.dir.write(std::string("send/data/") + j, "data");
+      uid_t owner = static_cast<uid_t>(parseSpoolEntry(lines[j])->uid);
+      ASSERT_EQ(::chown(data.c_str(), owner, owner), 0);
     }
     f.setQueue(all);
     ASSERT_EQ(f.run(c.words, c.caller), 0);

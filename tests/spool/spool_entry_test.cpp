@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 tSpoolEntry entry(int status, int prio, int tries, int max, int uid, long changed, std::string from, std::string to,
@@ -79,3 +81,19 @@ TEST(SpoolEntry, JobOfALineWithOrWithoutLineFeed) {
 }
 
 }  // namespace
+
+TEST(SpoolEntry, NumbersBeyondTheirRangeAreRefusedNotWrapped) {
+  struct Case {
+    const char* text;
+    std::optional<long> want;
+  } cases[] = {
+      {"18446744073709551617", std::nullopt},  // 2^64 + 1 would wrap to 1
+      {"9223372036854775808", std::nullopt},   // one past the largest long
+      {"99999999999999999999999", std::nullopt},
+      {"9223372036854775807", 9223372036854775807L},
+      {"-9223372036854775807", -9223372036854775807L},
+      {"007", 7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseQueueNumber(c.text, LONG_MIN + 1, LONG_MAX), c.want) << c.text;
+  EXPECT_EQ(parseQueueNumber("18446744073709551617", 0, 0x7fffffffL), std::nullopt);
+}

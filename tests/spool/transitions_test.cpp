@@ -153,4 +153,17 @@ TEST(Transitions, LeadingNumberOfAWord) {
   EXPECT_FALSE(leadingNumber("99999999999"));
 }
 
+TEST(Transitions, CountWordsOfStatAndTries) {
+  struct Case {
+    const char* word;
+    std::optional<int> want;
+  } cases[] = {
+      {"0", 0}, {"7", 7}, {"07", 7}, {"104", 104}, {"2147483647", 2147483647},
+      {"2147483648", std::nullopt}, {"99999999999", std::nullopt}, {"18446744073709551617", std::nullopt},
+      {"-1", std::nullopt}, {"+7", std::nullopt}, {" 7", std::nullopt}, {"7x", std::nullopt},
+      {"x", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(queueCountWord(c.word), c.want) << c.word;
+}
+
 }  // namespace

@@ -1,0 +1,68 @@
+#include "process_defaults.h"
+
+#include <sched.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstring>
+
+SystemDefaults readSystemDefaults() {
+  SystemDefaults d;
+  for (int r = 0; r < RLIM_NLIMITS; ++r) {
+    rlimit v{};
+    if (::prlimit(1, static_cast<__rlimit_resource>(r), nullptr, &v) == 0) d.limits.push_back({r, v});
+  }
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(1, sizeof set, &set) == 0) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&set);
+    d.cpus.assign(bytes, bytes + sizeof set);
+  }
+  return d;
+}
+
+void clearInheritedTimers() {
+  const itimerval off{};
+  for (int which : {ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF}) ::setitimer(which, &off, nullptr);
+}
+
+namespace {
+
+rlim_t lower(rlim_t a, rlim_t b) {
+  if (a == RLIM_INFINITY) return b;
+  if (b == RLIM_INFINITY) return a;
+  return a < b ? a : b;
+}
+
+/// Sets the limit to `target`. Raising a hard limit needs CAP_SYS_RESOURCE,
+/// which root lacks in some containers; then the soft limit goes as far up
+/// as the hard one allows, so at least a lowered soft limit is undone.
+void setLimit(int resource, const rlimit& target) {
+  auto r = static_cast<__rlimit_resource>(resource);
+  if (::setrlimit(r, &target) == 0) return;
+  rlimit now{};
+  if (::getrlimit(r, &now) != 0) return;
+  rlimit within{lower(target.rlim_cur, now.rlim_max), lower(target.rlim_max, now.rlim_max)};
+  ::setrlimit(r, &within);
+}
+
+}  // namespace
+
+void resetRunLimits(const SystemDefaults& d) {
+  for (const auto& l : d.limits)
+    if (l.resource == RLIMIT_CPU || l.resource == RLIMIT_FSIZE) setLimit(l.resource, l.value);
+}
+
+void applyJobDefaults(const SystemDefaults& d) {
+  for (const auto& l : d.limits) setLimit(l.resource, l.value);
+  ::setpriority(PRIO_PROCESS, 0, 0);
+  sched_param normal{};
+  ::sched_setscheduler(0, SCHED_OTHER, &normal);
+  ::syscall(SYS_ioprio_set, 1 /* one process */, 0, 0 /* no class: follows the nice value */);
+  if (d.cpus.size() == sizeof(cpu_set_t)) {
+    cpu_set_t set;
+    std::memcpy(&set, d.cpus.data(), sizeof set);
+    ::sched_setaffinity(0, sizeof set, &set);
+  }
+}
