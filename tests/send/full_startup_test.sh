@@ -14,9 +14,12 @@ run_job() {  # AS (root|nobody) EXTRA-ARGS... -> exit status in $R/rc
   # The sandbox hides the host's /tmp, where a build may lie: the modem runs
   # from a copy inside the sandbox root.
   cp "$MODEMSIM" "$R/modemsim"
+  # The port file of the row before must not be taken for this one before
+  # the background redirection empties it: wait for a whole line of a new file.
   sb bash -c '
+    rm -f /srv/vl/port
     /srv/vl/modemsim --accept-init --reply ATS7=10=ERROR --reply ATH=OK --transcript /srv/vl/transcript > /srv/vl/port & sim=$!
-    for i in $(seq 300); do [ -s /srv/vl/port ] && break; sleep 0.1; done
+    for i in $(seq 300); do [ "$(wc -l < /srv/vl/port 2>/dev/null)" -ge 1 ] 2>/dev/null && break; sleep 0.1; done
     port=$(head -1 /srv/vl/port)
     printf "%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n" "$port" > /srv/vl/home/device.fax
     cat /srv/vl/home/_vlpipe > /srv/vl/fifo.out & reader=$!

@@ -19,9 +19,10 @@ trap 'stop_sims; [[ -n $SHM ]] && rm -rf "$SHM"; cleanup_sandboxes' EXIT
 # host's, so the same inside); its port in $SIM_PORT and $R/NAME.port, its
 # commands in $R/NAME.transcript once it has ended.
 start_sim() {
+  rm -f "$R/$1.port"
   "$MODEMSIM" --accept-init --reply ATS7=10=ERROR --reply ATH=OK --transcript "$R/$1.transcript" >"$R/$1.port" 2>&1 &
   SIMS+=($!)
-  for _ in $(seq 300); do [[ -s $R/$1.port ]] && break; sleep 0.1; done
+  for _ in $(seq 300); do [[ $(wc -l <"$R/$1.port" 2>/dev/null) -ge 1 ]] && break; sleep 0.1; done
   SIM_PORT=$(head -1 "$R/$1.port")
 }
 transcript() { [[ -e $R/$1.transcript ]] && awk '{print $2}' "$R/$1.transcript" | tr '\n' ' ' | sed 's/ $//'; }
