@@ -47,12 +47,16 @@ void cleanFiles(SenderContext& ctx, const char* trace, const char* lastlog, bool
   struct stat log {};
   bool haveLog = ctx.fileErrorLog >= 0 && ::fstat(ctx.fileErrorLog, &log) == 0;
   if (ctx.iDebugLevel != 0) copyDebugLog(ctx, lastlog);
+  struct stat now {};
+  bool logAtItsName = haveLog && ::lstat(ctx.logPath.c_str(), &now) == 0 && sameFile(now, log);
+  bool logStays = !(ctx.iDebugLevel >= 1 && ctx.iDebugLevel <= 4);
+  // Root's log kept nobody from growing it during the run; once copied it
+  // is handed to the caller, whose job it logged, so that the caller's
+  // removal of the job (the spooler's -del and -purge) takes it too.
+  if (logAtItsName && logStays) handDebugLogToCaller(ctx);
   closeDebugLog(ctx);
   if (removeByOption) removeJobFiles(ctx);
-  struct stat now {};
-  if (ctx.iDebugLevel >= 1 && ctx.iDebugLevel <= 4 && haveLog && ::lstat(ctx.logPath.c_str(), &now) == 0 &&
-      sameFile(now, log))
-    ::unlink(ctx.logPath.c_str());
+  if (logAtItsName && !logStays) ::unlink(ctx.logPath.c_str());
 }
 
 }  // namespace
@@ -64,6 +68,14 @@ void removeCallersFile(const SenderContext& ctx, const std::string& path) {
   // -R names the caller's own job; root must not delete another user's files for it.
   if (ctx.invoker.uid != 0 && st.st_uid != ctx.invoker.uid) return;
   ::unlink(path.c_str());
+}
+
+bool handDebugLogToCaller(const SenderContext& ctx) {
+  if (ctx.fileErrorLog < 0 || ctx.invoker.uid == 0) return false;
+  struct stat st {};
+  // Only this run's own log: a lone regular file of root's.
+  if (::fstat(ctx.fileErrorLog, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 || st.st_nlink != 1) return false;
+  return ::fchown(ctx.fileErrorLog, ctx.invoker.uid, ctx.invoker.gid) == 0;
 }
 
 bool copyDebugLog(const SenderContext& ctx, const std::string& name) {

@@ -29,5 +29,9 @@ void cleanFilesError(SenderContext& ctx);
 /// rename, never written through a link. False when it could not.
 bool copyDebugLog(const SenderContext& ctx, const std::string& name);
 
+/// Gives the open debug log to the caller (a caller other than root), when
+/// it is still root's lone regular file: this run's own log. False when not.
+bool handDebugLogToCaller(const SenderContext& ctx);
+
 /// Removes `path` when it is the caller's file (or the caller is root).
 void removeCallersFile(const SenderContext& ctx, const std::string& path);

@@ -102,8 +102,11 @@ std::string loggedOutRecord(const struct tm& t, int waitStatus) {
 
 int GetConnectString(SenderContext& ctx) {
   traceEntry(ctx, "\nGetConnectString: ");
+  // One reply a line, read whole: a line longer than 10 characters (a
+  // caller-number report, a CONNECT with its speed) is cut to 10 and its
+  // rest dropped, never taken as the next reply.
   for (int i = 0; i < 10; ++i) {
-    int r = getPortInput(ctx, 2, 10, '\n', 2);
+    int r = readReplyLine(ctx, 2, 10);
     if (r >= 0 && std::strncmp(ctx.PortIOBuffer + 2, "CONNECT", 7) == 0) {
       writeDebugLog(ctx, "\nGetConnectString: Found CONNECT!", 1);
       return 1;

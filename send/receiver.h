@@ -50,8 +50,9 @@ struct LoginOptions {
   const char* const* environment = nullptr;
 };
 
-/// Up to 10 replies: 1 when one holds "CONNECT" from its third character
-/// on (behind the CR LF that opens a modem reply), else 0.
+/// Up to 10 replies, each one line (its first 10 characters kept): 1 when
+/// one holds "CONNECT" from its third character on (behind the CR LF that
+/// opens a modem reply), else 0.
 int GetConnectString(SenderContext& ctx);
 
 /// After the modem answered: CONNECT, login, exit path, end of the process

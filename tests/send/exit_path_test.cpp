@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -350,3 +351,39 @@ TEST_F(CleanUp, FreeNeverBlocksOnAFullPipe) {
 }
 
 }  // namespace
+
+// A kept debug log goes to the caller once the run is over, so the caller's
+// removal of the job takes it; only while it is this run's lone file.
+TEST_F(CleanUp, KeptLogIsHandedToTheCaller) {
+  struct Case {
+    const char* name;
+    uid_t invoker;
+    int debugLevel;
+    std::function<void(TestDir&)> meanwhile;
+    uid_t logOwner;  // of the file at the log's name
+  } cases[] = {
+      {"caller's run", 65534, 5, [](TestDir&) {}, 65534},
+      {"root's run", 0, 5, [](TestDir&) {}, 0},
+      {"name taken by another file", 65534, 5,
+       [](TestDir& d) {
+         ::rename(d.file("send/log/job1").c_str(), d.file("moved").c_str());
+         d.write("send/log/job1", "other");
+       },
+       0},
+      {"second link to the log", 65534, 5,
+       [](TestDir& d) { ::link(d.file("send/log/job1").c_str(), d.file("send/log/job2").c_str()); }, 0},
+  };
+  for (const auto& c : cases) {
+    make(c.debugLevel, 0, c.invoker);
+    c.meanwhile(dir);
+    cleanFilesError(ctx);
+    struct stat st;
+    ASSERT_EQ(::lstat(dir.file("send/log/job1").c_str(), &st), 0) << c.name;
+    EXPECT_EQ(st.st_uid, c.logOwner) << c.name;
+    if (::lstat(dir.file("moved").c_str(), &st) == 0) EXPECT_EQ(st.st_uid, 0u) << c.name;
+    ASSERT_EQ(::lstat(dir.file("send/log/lastlog.err").c_str(), &st), 0) << c.name;
+    EXPECT_EQ(st.st_uid, 0u) << c.name;
+    for (const char* f : {"send/log/job1", "send/log/job2", "send/log/lastlog.err", "moved"})
+      ::unlink(dir.file(f).c_str());
+  }
+}

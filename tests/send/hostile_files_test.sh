@@ -143,7 +143,8 @@ plant_log_grown() {
 SH
 }
 verify_log_grown() {
-  check "log grown: the log is root's own file" "0 644" "$(stat -c '%u %a' "$R/home/send/log/job1")"
+  # Root's during the run; once copied, handed to the caller whose job it logged.
+  check "log grown: the finished log is the caller's" "65534 644" "$(stat -c '%u %a' "$R/home/send/log/job1")"
   check "log grown: lastlog.err holds no more than the run wrote" "1" \
     "$(( $(stat -c %s "$R/home/send/log/lastlog.err") < 1048576 && $(du -k "$R/home/send/log/lastlog.err" | cut -f1) < 1024 ))"
   check_match "log grown: lastlog.err is the run's log" $'^\nMain: \\*\\*\\*\\*\\* STATUS and LOG created' \

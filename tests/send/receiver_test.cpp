@@ -98,6 +98,16 @@ TEST(GetConnectString, Table) {
       {"\r\nCONNECT\r\n", 1},
       {"\r\nRING\r\n\r\nRING\r\n\r\nCONNECT 2400\r\n", 1},
       {std::string(10 * 15, '\0'), 0},  // replaced below: CONNECT without its leading CR LF
+      // Lines longer than 10 characters are read whole, so the CONNECT
+      // behind them still stands at the start of its own reply.
+      {"\r\nDATE = 0321\r\n\r\nTIME = 1340\r\n\r\nNMBR = 5551234567\r\n\r\nNAME = ALICE SMITH\r\n"
+       "\r\nCONNECT 14400/V32BIS/LAPM\r\n",
+       1},
+      {"\r\nRINGING 0123456789 0123456789\r\n\r\nCONNECT 9600\r\n", 1},
+      // Ten replies are read, not more.
+      {"\r\nRING\r\n\r\nRING\r\n\r\nRING\r\n\r\nRING\r\n\r\nRING\r\n\r\nRING\r\n\r\nRING\r\n"
+       "\r\nRING\r\n\r\nRING\r\n\r\nRING\r\n\r\nCONNECT\r\n",
+       0},
   };
   std::string bare;
   for (int i = 0; i < 10; ++i) bare += "CONNECT 14400\r\n";

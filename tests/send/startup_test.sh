@@ -134,7 +134,7 @@ sb_nobody /srv/vl/suid/sendurant -x doc1 -d ttyS0 -t 1 -r 1 -W 10 -l 0 -D 5 -p p
 check "setuid copy: port exit status" 133 $rc
 check "setuid copy: the other process keeps its lock" "          1" "$(cat "$R/lock/LCK..ttyS0")"
 check "setuid copy: status file owner" "65534" "$(stat -c %u "$R/home/send/status/doc1")"
-check "setuid copy: log owner" "0 644" "$(stat -c '%u %a' "$R/home/send/log/doc1")"
+check "setuid copy: the finished log is handed to the caller" "65534 644" "$(stat -c '%u %a' "$R/home/send/log/doc1")"
 wait_for "$R/tmp/record.post.sh"
 check "setuid copy: post-process runs as the caller" "ids=65534:65534" "$(sed -n 2p "$R/tmp/record.post.sh")"
 wait_for "$R/tmp/record.vlspool"

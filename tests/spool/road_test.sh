@@ -82,14 +82,14 @@ printf 'Retries 3\nRetryWait 0\n' > "$HH/config"
 chmod 644 "$HH"/send/data/*
 chown 65534:65534 "$HH"/send/data/*   # the jobs belong to the user who queues them
 
-# start_line DIR: the simulated modem (the busy number never answers) on a
-# new pty, the devices line pointing at it, and the receiving-daemon double
-# holding the line, yielding it on GRAB. stop_line ends both; the modem's
-# transcript and received pages are then in DIR.
+# start_line DIR [MODEM OPTIONS...]: the simulated modem (the busy number
+# never answers) on a new pty, the devices line pointing at it, and the
+# receiving-daemon double holding the line, yielding it on GRAB. stop_line
+# ends both; the modem's transcript and received pages are then in DIR.
 start_line() {
-  LINE=$1
+  LINE=$1; shift
   mkdir -p "$LINE/rx"
-  coproc MODEM { exec "$CLASS2SIM" --transcript "$LINE/transcript" --pages "$LINE/rx" --answer "ATDT5550999::BUSY"; }
+  coproc MODEM { exec "$CLASS2SIM" --transcript "$LINE/transcript" --pages "$LINE/rx" --answer "ATDT5550999::BUSY" "$@"; }
   MODEM_PID=$MODEM_PID
   read -r PORT <&"${MODEM[0]}"
   DEV=${PORT##*/}
@@ -147,7 +147,15 @@ wait_for_status road9 07
 check "group port: sent" $'07\t01\t01\t03\t4250' "$(line road9 | cut -f1-5)"
 check "group port: closing status entry" "STATUS: SENT 001 of 001 Page(s)" \
   "$(grep -E 'SENT|FAILED' "$HH/send/status/road9" | sed -E 's/ DURATION.*//')"
+# The debug log the run kept is handed to the job's owner once copied, so the
+# owner's -del takes it with the job's other files; root's copy stays.
+check "group port: kept debug log is the owner's" "4250 644" "$(stat -c '%u %a' "$HH/send/log/road9")"
+faxer $V -del road9 >/dev/null 2>&1
+check "group port: del leaves none of the job's files" "" \
+  "$(cd "$HH/send" && ls -d data/road9 status/road9 log/road9 2>/dev/null)"
+check "group port: root's copy of the last log stays" "0" "$(stat -c %u "$HH/send/log/lastlog.ok")"
 stop_line
+
 
 # --- runs that end early leave the job in a sound state --------------------
 # The job log /tmp/.vl_log of the sandbox (root's alone).
@@ -220,6 +228,42 @@ early_end "port locked by another process" road7 "" ""
 kill "$holder"; wait "$holder" 2>/dev/null; holder=""
 stop_line
 
+# --- a lost final report: sent runs recorded as sent, failed runs tried again
+# Root's jobs whose command line holds the run lock until the sender's own
+# report has given up (exit 4), so the report is lost; the next check reads
+# the job's status file instead. A run whose pages went out but whose call
+# ended in a hang-up code failed: it is started again, never recorded as sent.
+lost_report() {  # JOB: queues it and dispatches it once; the report is lost
+  cp -p "$HH/send/data/road2" "$HH/send/data/$1"; chown 0:0 "$HH/send/data/$1"
+  "$SANDBOX" --root "$R" -- $V -add "flock -o $H/spool/lock sh -c 'sendurant -x $1 $SEND -t 5550100; \
+for i in \$(seq 300); do pgrep -f \"vlspool -sta[t] $1\" >/dev/null || exit 0; sleep 0.1; done'" 1 Ann Ann "$1" >/dev/null 2>&1
+  nobody $V -check all > /dev/null 2>&1
+  sender_gone "$1"
+}
+start_line "$R/l5"
+lost_report road10
+check "lost report, sent: still dispatched" $'13\t01\t01' "$(line road10 | cut -f1-3)"
+check "lost report, sent: closing status entry" "STATUS: SENT 001 of 001 Page(s)" \
+  "$(grep -E 'SENT|FAILED' "$HH/send/status/road10" | sed -E 's/ DURATION.*//')"
+nobody $V -check all > "$R/check-lost-sent.out" 2>&1; rc=$?
+check "lost report, sent: recorded as sent, nothing started" "55 "$'07\t01\t01' "$rc $(line road10 | cut -f1-3)"
+check "lost report, sent: said so" "1" "$(grep -c 'road10 was sent but its report was lost' "$R/check-lost-sent.out")"
+stop_line
+check "lost report, sent: dialled once" "1" "$(grep -c '^ATDT5550100' "$R/l5/transcript")"
+start_line "$R/l6" --final-hangup 50
+lost_report road11
+check "lost report, hang-up: still dispatched" $'13\t01\t01' "$(line road11 | cut -f1-3)"
+check "lost report, hang-up: closing status entry" "STATUS: FAILED STATUS 50" \
+  "$(grep -E 'SENT|FAILED' "$HH/send/status/road11" | sed -E 's/ DURATION.*//')"
+nobody $V -check all > "$R/check-lost-failed.out" 2>&1; rc=$?
+sender_gone road11
+check "lost report, hang-up: started again, not recorded as sent" "0 "$'13\t01\t02' "$rc $(line road11 | cut -f1-3)"
+check "lost report, hang-up: not said to be sent" "0" "$(grep -c 'was sent' "$R/check-lost-failed.out")"
+stop_line
+check "lost report, hang-up: the page went out, then dialled again" "1 2" \
+  "$(ls "$R/l6/rx" | grep -c '^page-1') $(grep -c '^ATDT5550100' "$R/l6/transcript")"
+"$SANDBOX" --root "$R" -- $V -del road10 road11 > /dev/null 2>&1
+
 # --- a busy number: tried again after RetryWait, until its tries are used up
 # RetryWait is counted in whole minutes: one minute between the tries.
 printf 'Retries 3\nRetryWait 1\n' > "$HH/config"
@@ -253,6 +297,9 @@ check "busy: final queue line" $'02\t01\t03\t03\t65534' "$(line road2 | cut -f1-
 stop_line
 check "busy: dialled three times" "3" "$(grep -c '^ATDT5550999' "$R/l2/transcript")"
 check "busy: the first job stays sent" "07" "$(line road1 | cut -f1)"
+nobody $V -purge 7 > /dev/null 2>&1
+check "purge: the sent job's files are gone, its debug log too" "" \
+  "$(cd "$HH/send" && ls -d data/road1 status/road1 log/road1 2>/dev/null)"
 
 if [[ $FAILURES != 0 ]]; then
   echo "--- queue"; queue; echo "--- job log"; cat "$R/tmp/.vl_log" 2>/dev/null
