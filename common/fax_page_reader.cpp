@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "full_io.h"
+
 bool FaxPageReader::skipRemaining() {
   if (remaining_ == 0) return true;
   off_t target = static_cast<off_t>(offset_ + static_cast<long long>(remaining_));
@@ -24,7 +26,11 @@ bool FaxPageReader::skipRemaining() {
 bool FaxPageReader::nextPage(tFaxHdr& hdr) {
   if (!skipRemaining()) return false;
   headerOffset_ = offset_;
-  if (!readFaxHdr(fd_, hdr)) return false;
+  errno = 0;
+  if (readFully(fd_, hdr.raw.data(), kFaxHdrSize) != kFaxHdrSize) {
+    if (errno != 0 && error_ == 0) error_ = errno;
+    return false;
+  }
   offset_ += static_cast<long long>(kFaxHdrSize);
   remaining_ = hdr.data_len();
   shortPage_ = false;
@@ -37,7 +43,10 @@ ssize_t FaxPageReader::readData(std::uint8_t* buf, std::size_t n) {
   for (;;) {
     ssize_t got = ::read(fd_, buf, n);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
+    if (got < 0) {
+      if (error_ == 0) error_ = errno;
+      return -1;
+    }
     if (got == 0) {
       shortPage_ = true;
       remaining_ = 0;

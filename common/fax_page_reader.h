@@ -16,7 +16,8 @@ class FaxPageReader {
   explicit FaxPageReader(int fd) : fd_(fd) {}
 
   /// Skips what is left of the current page and reads the next header.
-  /// False at the end of the document (no whole header left) or on error.
+  /// False at the end of the document (no whole header left) or on a read
+  /// error (error() then tells which).
   bool nextPage(tFaxHdr& hdr);
 
   /// Reads up to `n` bytes of the current page's data; 0 at the end of the
@@ -29,6 +30,9 @@ class FaxPageReader {
   std::uint64_t remaining() const { return remaining_; }
   /// The file ended inside the current page's data.
   bool shortPage() const { return shortPage_; }
+  /// errno of the first read that failed, 0 while none has: a failing disk
+  /// is no end of the document.
+  int error() const { return error_; }
 
  private:
   bool skipRemaining();
@@ -38,4 +42,5 @@ class FaxPageReader {
   long long headerOffset_ = -1;
   std::uint64_t remaining_ = 0;
   bool shortPage_ = false;
+  int error_ = 0;
 };

@@ -150,6 +150,13 @@ bool Rewrite::convertPages() {
     ++counter;
     ++pagesWritten_;
   }
+  if (reader.error() != 0) {
+    // Not the end of the file: stopping here would put a file of fewer
+    // pages in the input's place.
+    std::fprintf(stderr, "\n** bitswap: ERROR: Can't read input file %s: %s\n", opt_.path.c_str(),
+                 std::strerror(reader.error()));
+    return false;
+  }
   if (writer_ && !writer_->flush()) return writeFailed();
   if (pagesWritten_ == 0) {
     // Shorter than one header, or a header and nothing more: there is no

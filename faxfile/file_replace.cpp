@@ -25,19 +25,24 @@ int makeTemp(const std::string& dir, std::string& path) {
 }
 
 // The fallback: the existing target keeps its inode, owner and links; only
-// its bytes change. Signals wait until the copy is whole.
+// its bytes change. Signals wait until the copy is whole. The target is
+// written over, not emptied first, and cut to the new length only once the
+// whole copy is in: a copy that fails part way (a full disk) never leaves
+// it shorter than it was, and the whole new copy stays in the temporary
+// file.
 bool copyInto(int tmpFd, const std::string& target, std::string& err) {
   SignalBlock block;
   if (::lseek(tmpFd, 0, SEEK_SET) != 0) {
     err = std::string("can't rewind the new copy: ") + std::strerror(errno);
     return false;
   }
-  int out = ::open(target.c_str(), O_WRONLY | O_TRUNC);
+  int out = ::open(target.c_str(), O_WRONLY);
   if (out < 0) {
     err = "can't open " + target + ": " + std::strerror(errno);
     return false;
   }
   char buf[64 * 1024];
+  off_t length = 0;
   for (;;) {
     ssize_t n = ::read(tmpFd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
@@ -52,12 +57,16 @@ bool copyInto(int tmpFd, const std::string& target, std::string& err) {
       ::close(out);
       return false;
     }
+    length += n;
   }
-  if (::fsync(out) != 0 || ::close(out) != 0) {
-    err = "can't write " + target + ": " + std::strerror(errno);
-    return false;
+  bool done = ::ftruncate(out, length) == 0 && ::fsync(out) == 0;
+  int error = errno;
+  if (::close(out) != 0 && done) {
+    done = false;
+    error = errno;
   }
-  return true;
+  if (!done) err = "can't write " + target + ": " + std::strerror(error);
+  return done;
 }
 
 }  // namespace

@@ -154,11 +154,18 @@ int printFaxFile(int argc, const char* const* argv) {
                    count);
     decodePage(*decoder, reader, hdr, rows);
     out->put(kPclFormFeed);
+    if (reader.error() != 0) break;
   }
+  // A read error ends the printing like the end of the file does, so the
+  // printer gets a closed stream, but the job is not reported as done.
   pclEnd(*out);
   ::close(fd);
   if (!out->flush()) {
     std::fprintf(stderr, "\npclprint: can't write the output: %s\n", std::strerror(out->error()));
+    return 1;
+  }
+  if (reader.error() != 0) {
+    std::fprintf(stderr, "\npclprint: can't read %s: %s\n", opt.file.c_str(), std::strerror(reader.error()));
     return 1;
   }
   return 0;

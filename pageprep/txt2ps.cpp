@@ -37,20 +37,30 @@ void failure(const char* what, int error) {
 
 // Copies the text through wrapLine into an exclusively created temporary
 // file and gives back a descriptor at its start. The name is unlinked at
-// once, so the file goes away on every exit path.
-int wrapIntoTempFile(int textFd, int wrapLength, std::string& tempName) {
+// once, so the file goes away on every exit path. -1 when the file cannot
+// be made, -2 when the copy fails, with `error` set.
+int wrapIntoTempFile(int textFd, int wrapLength, std::string& tempName, int& error) {
   char name[sizeof kTempTemplate];
   std::memcpy(name, kTempTemplate, sizeof name);
   int fd = ::mkstemp(name);
   tempName = name;
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
   ::unlink(name);
-  PieceReader in(textFd);
-  OutSink out(fd);
-  std::string piece;
-  while (in.next(kWrapPieceChars, piece)) out.put(wrapLine(piece, wrapLength));
-  if (in.failed() || !out.flush() || ::lseek(fd, 0, SEEK_SET) != 0) {
-    errno = in.failed() ? in.error() : out.failed() ? out.error() : errno;
+  {
+    // Flushed and gone before the descriptor is closed: a write after the
+    // close would replace the read error with a bad descriptor.
+    PieceReader in(textFd);
+    OutSink out(fd);
+    std::string piece;
+    while (in.next(kWrapPieceChars, piece)) out.put(wrapLine(piece, wrapLength));
+    bool written = out.flush();
+    error = in.failed() ? in.error() : !written ? out.error() : 0;
+  }
+  if (error == 0 && ::lseek(fd, 0, SEEK_SET) != 0) error = errno;
+  if (error != 0) {
     ::close(fd);
     return -2;
   }
@@ -82,8 +92,8 @@ int textToPs(int argc, const char* const* argv, const char* vostrelPath) {
   }
   if (ctx.settings.wrap) {
     std::string tempName;
-    int tfd = wrapIntoTempFile(fd, ctx.settings.wrapLength, tempName);
-    int error = errno;
+    int error = 0;
+    int tfd = wrapIntoTempFile(fd, ctx.settings.wrapLength, tempName, error);
     ::close(fd);
     if (tfd == -1) {
       cantOpen(tempName);

@@ -12,6 +12,7 @@
 #include "common/fax_header.h"
 #include "tests/support/faxfile/fax_builder.h"
 #include "tests/support/faxfile/tool_run.h"
+#include "tests/support/iofault/iofault.h"
 
 namespace {
 
@@ -280,6 +281,100 @@ TEST_F(Bitswap, WritableFileInAReadOnlyDirectory) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].data, std::string("\x10\x10\x80"));
   EXPECT_TRUE(entries(dir_.file("tmp")).empty());
+}
+
+// When the copy into the existing file fails part way, the file is never
+// left shorter than it was: it is written over without being emptied first
+// and cut to the new length only once the whole copy is in. The message
+// names where the whole new copy is kept. With headers stripped the new
+// file is shorter, and a copy that goes through is cut to exactly it.
+TEST_F(Bitswap, FailedCopyIntoTheFileKeepsItsLength) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run bitswap as another user";
+  // No byte reverses to the escape byte, so the new file is as long as the old.
+  const std::string file = buildFaxFile({page(std::string(3000, '\x41')), page(std::string(2000, '\x03'))});
+  const std::string done = dir_.write("done.fax", file);
+  ASSERT_EQ(swap(done).status, 0);
+  const std::string converted = readWholeFile(done);
+  ASSERT_EQ(converted.size(), file.size());
+  ::chmod(dir_.path().c_str(), 0755);
+  ASSERT_EQ(::mkdir(dir_.file("tmp").c_str(), 01777), 0);
+  ::chmod(dir_.file("tmp").c_str(), 01777);
+  const std::string asNobody = "TMPDIR=" + dir_.file("tmp") + " setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  struct Case {
+    const char* what;
+    long long failAt;  // -1: no failure
+  } cases[] = {{"first write fails", 0}, {"write fails inside the first page", 64 + 100}, {"no failure", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string doc = dir_.write("doc.fax", file);
+    ::chmod(doc.c_str(), 0666);
+    std::string prefix = c.failAt < 0 ? asNobody : ioFaultEnv(shellQuote(doc), "write", c.failAt) + asNobody;
+    ToolResult r = swap(doc, prefix);
+    std::string after = readWholeFile(doc);
+    if (c.failAt < 0) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(after == converted);
+      EXPECT_TRUE(entries(dir_.file("tmp")).empty());
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(after.size(), file.size());
+    // What was not written over is still the old file's.
+    EXPECT_TRUE(after.size() == file.size() &&
+                after.compare(static_cast<std::size_t>(c.failAt), std::string::npos, file,
+                              static_cast<std::size_t>(c.failAt)) == 0);
+    const std::string kept = "; the rewritten file is kept as ";
+    std::string::size_type at = r.err.find(kept);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("\n** bitswap: ERROR: Can't replace " + doc + ": can't write " + doc +
+                              ": No space left on device",
+                          0),
+              0u)
+        << r.err;
+    std::string keptPath = r.err.substr(at + kept.size());
+    if (!keptPath.empty() && keptPath.back() == '\n') keptPath.pop_back();
+    EXPECT_EQ(keptPath.rfind(dir_.file("tmp/_pfswp"), 0), 0u) << keptPath;
+    EXPECT_TRUE(readWholeFile(keptPath) == converted);
+    std::remove(keptPath.c_str());
+  }
+  std::string doc = dir_.write("doc.fax", file);
+  ::chmod(doc.c_str(), 0666);
+  ToolResult r = swap("-h " + doc, asNobody);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto pages = splitFaxFile(converted);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(readWholeFile(doc) == pages[0].data + pages[1].data);
+}
+
+// A read error is no end of the file: a run that stopped there would put a
+// file of fewer pages in the input's place. The input stays as it was.
+TEST_F(Bitswap, ReadErrorsLeaveTheInputAlone) {
+  const std::string first = std::string(3000, '\x41'), second = std::string(2000, '\x08');
+  const std::string file = buildFaxFile({page(first), page(second)});
+  const long long secondAt = 64 + static_cast<long long>(first.size());
+  const std::string doc = dir_.file("doc.fax");
+  struct Case {
+    const char* what;
+    long long failAt;
+  } cases[] = {
+      {"inside the first header", 20},
+      {"inside the first page's data", 64 + 1000},
+      {"at the second header", secondAt},
+      {"inside the second header", secondAt + 30},
+      {"inside the last page's data", secondAt + 64 + 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.write("doc.fax", file);
+    ToolResult r = swap(doc, ioFaultEnv(shellQuote(doc), "read", c.failAt));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "\n** bitswap: ERROR: Can't read input file " + doc + ": Input/output error\n");
+    EXPECT_TRUE(readWholeFile(doc) == file);
+    expectNoTemp();
+  }
+  ToolResult r = swap(doc, ioFaultEnv(shellQuote(doc), "read", static_cast<long long>(file.size()) + 1));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(splitFaxFile(readWholeFile(doc)).size(), 2u);
 }
 
 // A file size limit makes the temporary file's writes fail part way.

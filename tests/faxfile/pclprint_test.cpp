@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tests/support/faxfile/pcl_reader.h"
 #include "tests/support/faxfile/pcl_reference.h"
 #include "tests/support/faxfile/tool_run.h"
+#include "tests/support/iofault/iofault.h"
 
 namespace {
 
@@ -216,6 +218,57 @@ TEST_F(PclPrint, FailedOutputIsReported) {
   ASSERT_EQ(runCommand(kPclPrint + " " + doc + " >/dev/full 2>" + dir_.file("err") + "; echo $?", &status), 0);
   EXPECT_EQ(status, "1\n");
   EXPECT_NE(readWholeFile(dir_.file("err")).find("can't write the output"), std::string::npos);
+}
+
+// A read error is no end of file: the pages read so far are printed, the
+// page it cut ends with its form feed and the stream is closed, but the
+// error is reported and the status is 1, so a print job is not taken for
+// done. A fault offset past the file's end shows the shim changes nothing.
+TEST_F(PclPrint, ReadErrorsAreReported) {
+  std::string doc = writeDoc(false, 1);
+  const long long hdr = static_cast<long long>(kFaxHdrSize);
+  const long long first = hdr + static_cast<long long>(pages_[0].data.size());
+  const long long half = static_cast<long long>(pages_[1].data.size()) / 2;
+  const long long size = static_cast<long long>(readWholeFile(doc).size());
+  struct Case {
+    const char* what;
+    long long after;
+    std::size_t whole, partial;  // pages printed whole, and cut by the error
+  } cases[] = {
+      {"inside the first header", 10, 0, 0},
+      {"inside the first page's data", hdr + 40, 0, 1},
+      {"at the second page's header", first, 1, 0},
+      {"inside the second page's header", first + 20, 1, 0},
+      {"inside the second page's data", first + hdr + half, 1, 1},
+      {"inside the last page's data", size - 5, 2, 1},
+      {"past the end of the file", size + 1, 3, 0},
+  };
+  auto expect = referencePages(selected({0, 1, 2}), false, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolResult r = runTool(dir_, kPclPrint + " " + doc, ioFaultEnv(shellQuote(doc), "read", c.after));
+    if (c.whole == 3) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "\npclprint: can't read " + doc + ": Input/output error\n");
+    }
+    if (c.after < hdr) {
+      EXPECT_EQ(r.out, "");  // nothing for the printer at all
+      continue;
+    }
+    PclDocument pcl = readPcl(r.out);
+    ASSERT_TRUE(pcl.ok) << pcl.error;
+    ASSERT_EQ(pcl.pages.size(), c.whole + c.partial);
+    for (std::size_t i = 0; i < c.whole; ++i) EXPECT_TRUE(pcl.pages[i] == expect[i]) << "page " << i;
+    if (c.partial) {
+      const auto& cut = pcl.pages.back();
+      const auto& full = expect[c.whole];
+      ASSERT_LT(cut.size(), full.size());
+      EXPECT_TRUE(std::equal(cut.begin(), cut.end(), full.begin()));
+    }
+  }
 }
 
 // Every cut of a document and every odd header value: the program ends

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/iofault/iofault.h"
 #include "tests/support/pageprep/ps_oracle.h"
 
 namespace {
@@ -179,6 +180,40 @@ TEST_F(Coverfill, HostileBodyLinesInWordProcessorMode) {
   auto pages = extractText(ps);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_NE(pages[0].text().find(") (INJECTED) print ("), std::string::npos);
+}
+
+// A template whose reading fails part way: the lines filled so far may
+// stay on the error stream, but the message says so and the status is 1.
+// A fault past the end shows the shim changes nothing.
+TEST_F(Coverfill, TemplateReadErrorsPartWay) {
+  std::string tmpl = readWholeFile(kTemplate);
+  std::string padding;
+  while (padding.size() < 100000) padding += "% padding to carry the template past its first block\n";
+  tmpl.insert(tmpl.find("300 3000 moveto"), padding);
+  const std::string path = dir.write("Big.ps", tmpl);
+  const long long size = static_cast<long long>(tmpl.size());
+  const long long recipientAt = static_cast<long long>(tmpl.find("(RECIPIENT)"));
+  const std::string failed = "\ncoverfill: Can't read '" + path + "' (Input/output error)\n";
+  struct Case {
+    const char* what;
+    long long failAt;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"at the start", 0, 1, failed},
+      {"after the first block", 70000, 1, failed},
+      {"in the last line", size - 3, 1, failed},
+      {"past the end", size + 1, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolRun r = coverfill(ioFaultEnv(shq(path), "read", c.failAt) + "To=Ann", shq(faxFile(2)) + " " + shq(path));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    // The page holds what was read before the fault, filled.
+    EXPECT_EQ(r.err.rfind("%!PS-Adobe-3.0\n", 0), c.failAt > 0 ? 0u : std::string::npos);
+    EXPECT_EQ(r.err.find("(Ann) ") != std::string::npos, c.failAt > recipientAt);
+  }
 }
 
 TEST_F(Coverfill, WriteFailureIsReported) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/iofault/iofault.h"
 #include "tests/support/pageprep/ps_oracle.h"
 
 namespace {
@@ -179,6 +180,45 @@ TEST_F(Txt2psProgram, Failures) {
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.out, "") << c.what;  // not even a prolog
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.what;
+  }
+}
+
+// A read error after the first block, once the prolog is out: what is
+// written may stay (the output is a stream), but the status says failure.
+// A read error before any output leaves the output empty, with the wrap
+// pass too. A fault past the end shows the shim changes nothing.
+TEST_F(Txt2psProgram, ReadErrorsPartWay) {
+  const std::string text = numberedLines(12000);  // well over one 64 KiB block
+  const std::string in = dir.write("in.txt", text);
+  const long long size = static_cast<long long>(text.size());
+  const std::string readFailed = "\ntxt2ps: Can't read " + in + " (Input/output error)\n";
+  struct Case {
+    std::string what, opts;
+    long long failAt;
+    int status;
+    std::string err;
+    bool output;
+  } cases[] = {
+      {"at the start", "", 0, 1, readFailed, false},
+      {"after the first block", "", 70000, 1, readFailed, true},
+      {"in the last line", "", size - 3, 1, readFailed, true},
+      {"wrap pass, after the first block", "-w", 70000, 1,
+       "\ntxt2ps: Can't wrap " + in + " (Input/output error)\n", false},
+      {"past the end", "", size + 1, 0, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolRun r = runSplit(dir, ioFaultEnv(shq(in), "read", c.failAt) + program("txt2ps") + " " + c.opts + " " + shq(in));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (!c.output) {
+      EXPECT_EQ(r.out, "");
+      continue;
+    }
+    EXPECT_EQ(r.out.rfind("%!PS-Adobe-3.0\n", 0), 0u);
+    // The page lines drawn are those of the text read before the fault.
+    bool hasLastLine = r.out.find("(line12000) ") != std::string::npos;
+    EXPECT_EQ(hasLastLine, c.status == 0);
   }
 }
 

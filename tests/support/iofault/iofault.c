@@ -1,0 +1,89 @@
+/* Preloaded into a program under test to make its reads or writes of one
+ * file fail part way, as a failing disk or a full file system would:
+ *
+ *   VL_IOFAULT_PATH   the file (any name that resolves to it)
+ *   VL_IOFAULT_CALL   "read" (the default) or "write"
+ *   VL_IOFAULT_AFTER  the file offset from which the call fails
+ *
+ * A transfer that would cross the offset stops at it; every later one on
+ * that file fails, reads with EIO, writes with ENOSPC. Other files, pipes
+ * and terminals pass through untouched. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+typedef ssize_t (*rw_fn)(int, void*, size_t);
+
+static int configured;  /* 0 not yet looked at, 1 active, -1 inactive */
+static int fault_on_write;
+static off_t fault_at;
+static char fault_path[PATH_MAX];
+
+/* No allocation here: this may run before the program's allocator (or the
+ * address sanitizer's) is ready. */
+static void configure(void) {
+  const char* path = getenv("VL_IOFAULT_PATH");
+  const char* after = getenv("VL_IOFAULT_AFTER");
+  const char* call = getenv("VL_IOFAULT_CALL");
+  configured = -1;
+  if (path == NULL || after == NULL || realpath(path, fault_path) == NULL) return;
+  fault_at = (off_t)strtoll(after, NULL, 10);
+  fault_on_write = call != NULL && strcmp(call, "write") == 0;
+  configured = 1;
+}
+
+/* How many of `n` bytes at fd's offset may go through: n when fd is not the
+ * file, else what is left before the fault offset (0 at or past it). */
+static size_t allowed(int fd, size_t n, int is_write) {
+  char link[64], name[PATH_MAX];
+  ssize_t len;
+  off_t at;
+  if (configured == 0) configure();
+  if (configured < 0 || is_write != fault_on_write) return n;
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  len = readlink(link, name, sizeof name - 1);
+  if (len < 0) return n;
+  name[len] = '\0';
+  if (strcmp(name, fault_path) != 0) return n;
+  at = lseek(fd, 0, SEEK_CUR);
+  if (at < 0) return n;
+  if (at >= fault_at) return 0;
+  return (size_t)(fault_at - at) < n ? (size_t)(fault_at - at) : n;
+}
+
+static ssize_t pass(rw_fn* next, const char* name, int fd, void* buf, size_t n) {
+  if (*next == NULL) *next = (rw_fn)dlsym(RTLD_NEXT, name);
+  return (*next)(fd, buf, n);
+}
+
+static rw_fn next_read, next_write;
+
+ssize_t read(int fd, void* buf, size_t n) {
+  size_t ok = n == 0 ? 0 : allowed(fd, n, 0);
+  if (n != 0 && ok == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return pass(&next_read, "read", fd, buf, ok);
+}
+
+/* The fortified form of read, used when the buffer's size is known. */
+ssize_t __read_chk(int fd, void* buf, size_t n, size_t buflen) {
+  (void)buflen;
+  return read(fd, buf, n);
+}
+
+ssize_t write(int fd, const void* buf, size_t n) {
+  size_t ok = n == 0 ? 0 : allowed(fd, n, 1);
+  if (n != 0 && ok == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return pass(&next_write, "write", fd, (void*)buf, ok);
+}
