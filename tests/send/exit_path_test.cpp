@@ -380,7 +380,9 @@ TEST_F(CleanUp, KeptLogIsHandedToTheCaller) {
     struct stat st;
     ASSERT_EQ(::lstat(dir.file("send/log/job1").c_str(), &st), 0) << c.name;
     EXPECT_EQ(st.st_uid, c.logOwner) << c.name;
-    if (::lstat(dir.file("moved").c_str(), &st) == 0) EXPECT_EQ(st.st_uid, 0u) << c.name;
+    if (::lstat(dir.file("moved").c_str(), &st) == 0) {
+      EXPECT_EQ(st.st_uid, 0u) << c.name;
+    }
     ASSERT_EQ(::lstat(dir.file("send/log/lastlog.err").c_str(), &st), 0) << c.name;
     EXPECT_EQ(st.st_uid, 0u) << c.name;
     for (const char* f : {"send/log/job1", "send/log/job2", "send/log/lastlog.err", "moved"})
