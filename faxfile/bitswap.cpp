@@ -42,6 +42,7 @@ class Rewrite {
     return 1;
   }
   void abandon();
+  bool readFailed(int error);
   bool writeFailed();
   bool convertPages();
   bool patchPageCount();
@@ -66,6 +67,11 @@ void Rewrite::abandon() {
     ::close(in_);
     in_ = -1;
   }
+}
+
+bool Rewrite::readFailed(int error) {
+  std::fprintf(stderr, "\n** bitswap: ERROR: Can't read input file %s: %s\n", opt_.path.c_str(), std::strerror(error));
+  return false;
 }
 
 bool Rewrite::writeFailed() {
@@ -116,11 +122,7 @@ bool Rewrite::convertPages() {
     unsigned long long written = 0;
     for (;;) {
       ssize_t n = reader.readData(in, sizeof in);
-      if (n < 0) {
-        std::fprintf(stderr, "\n** bitswap: ERROR: Can't read input file %s: %s\n", opt_.path.c_str(),
-                     std::strerror(errno));
-        return false;
-      }
+      if (n < 0) return readFailed(errno);
       if (n == 0) break;  // end of the page's data, or of a short file
       if (!anyData && writeHeaders) writer_->write(hdr.raw.data(), kFaxHdrSize);
       anyData = true;
@@ -150,13 +152,9 @@ bool Rewrite::convertPages() {
     ++counter;
     ++pagesWritten_;
   }
-  if (reader.error() != 0) {
-    // Not the end of the file: stopping here would put a file of fewer
-    // pages in the input's place.
-    std::fprintf(stderr, "\n** bitswap: ERROR: Can't read input file %s: %s\n", opt_.path.c_str(),
-                 std::strerror(reader.error()));
-    return false;
-  }
+  // Not the end of the file: stopping here would put a file of fewer pages
+  // in the input's place.
+  if (reader.error() != 0) return readFailed(reader.error());
   if (writer_ && !writer_->flush()) return writeFailed();
   if (pagesWritten_ == 0) {
     // Shorter than one header, or a header and nothing more: there is no

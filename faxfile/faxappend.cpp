@@ -126,6 +126,7 @@ int faxappendMain(int argc, const char* const* argv) {
   int existing = 0;
   int offset = 0;
   std::int8_t resolution = srcFirst.resolution();
+  const char* unusable = nullptr;  // why the target cannot take pages
   if (t.oldSize >= static_cast<off_t>(kFaxHdrSize) && ::pread(t.fd, kept.raw.data(), kFaxHdrSize, 0) ==
                                                         static_cast<ssize_t>(kFaxHdrSize)) {
     t.hasFirst = true;
@@ -133,19 +134,16 @@ int faxappendMain(int argc, const char* const* argv) {
     existing = kept.num_pages() > 0 ? kept.num_pages() : 0;
     resolution = kept.resolution();
     offset = existing - (kept.page_num() == 0 ? 1 : 0);
+    if (!pagesEndAtFileEnd(t.fd, t.oldSize)) unusable = "ends inside a page";
   } else if (t.oldSize > 0) {
     // Appending behind a partial header would let the count written at the
     // start overwrite the first appended page.
-    std::fprintf(stderr, "\nfaxappend: %s is not a fax data file\n", targetPath.c_str());
-    ::close(t.fd);
-    ::close(src);
-    cleanupClear();
-    return 1;
+    unusable = "is not a fax data file";
   } else {
     kept = srcFirst;
   }
-  if (t.hasFirst && !pagesEndAtFileEnd(t.fd, t.oldSize)) {
-    std::fprintf(stderr, "\nfaxappend: %s ends inside a page\n", targetPath.c_str());
+  if (unusable != nullptr) {
+    std::fprintf(stderr, "\nfaxappend: %s %s\n", targetPath.c_str(), unusable);
     ::close(t.fd);
     ::close(src);
     cleanupClear();

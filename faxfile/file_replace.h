@@ -19,8 +19,9 @@ int createTempBeside(const std::string& target, std::string& path);
 /// gets the target's mode and, where permitted, owner; it is synced and
 /// renamed over the target. When a rename cannot keep the target's owner or
 /// cannot be done at all, the bytes are copied into the existing target
-/// instead, which is never cut shorter before the whole copy is in. On success the temporary name is gone and tmpFd is closed. On a
-/// failure `err` says why; the temporary file is kept when the target may
-/// already have been changed, so no data is lost.
+/// instead, which is never cut shorter before the whole copy is in. On
+/// success the temporary name is gone and tmpFd is closed. On a failure
+/// `err` says why; the temporary file is kept when the target may already
+/// have been changed, so no data is lost.
 bool replaceFileSafely(int tmpFd, const std::string& tmpPath, const std::string& target, const struct stat& targetSt,
                        std::string& err);

@@ -11,7 +11,6 @@
 
 #include "common/fax_header.h"
 #include "common/fax_page_reader.h"
-#include "common/full_io.h"
 #include "faxfile/mh_decoder.h"
 #include "faxfile/out_buffer.h"
 #include "faxfile/pcl_raster.h"
@@ -101,17 +100,16 @@ int printFaxFile(int argc, const char* const* argv) {
   int numPages = 0;
   bool standard = false;
   tFaxHdr first;
-  errno = 0;
-  std::size_t got = readFully(fd, first.raw.data(), kFaxHdrSize);
-  if (got < kFaxHdrSize && errno != 0) {
+  FaxPageReader firstReader(fd);
+  bool haveFirst = firstReader.nextPage(first);
+  if (firstReader.error() != 0) {
     // A read error is no short file: saying so before the start sequence
     // keeps a printer from getting an empty job reported as done.
-    int e = errno;
-    std::fprintf(stderr, "\npclprint: can't read %s: %s\n", opt.file.c_str(), std::strerror(e));
+    std::fprintf(stderr, "\npclprint: can't read %s: %s\n", opt.file.c_str(), std::strerror(firstReader.error()));
     ::close(fd);
     return 1;
   }
-  if (got == kFaxHdrSize) {
+  if (haveFirst) {
     first.set_flags(static_cast<std::uint8_t>(first.flags() | FH_PRINTED));
     if (!writeFaxHdrAt(fd, 0, first)) {
       int e = errno;

@@ -1,11 +1,18 @@
 #include "line_wrap.h"
 
+namespace {
+
+// Whether the character at `at` of `text` is escaped: an odd run of "\"
+// stands right before it, counting a "\" before the text that escapes the
+// text's first character (`escapedBefore`).
 bool escapedAt(std::string_view text, std::size_t at, bool escapedBefore) {
   std::size_t run = 0;
   while (run < at && text[at - 1 - run] == '\\') ++run;
   bool odd = run % 2 == 1;
   return run == at && escapedBefore ? !odd : odd;
 }
+
+}  // namespace
 
 std::string wrapAtBlanks(std::string_view rest, const WrapRule& rule, bool escapedBefore) {
   std::string out;

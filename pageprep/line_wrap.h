@@ -22,8 +22,3 @@ struct WrapRule {
 /// one earlier, and a leading blank so escaped stays; `escapedBefore` says
 /// that the text before `rest` ends with such a "\".
 std::string wrapAtBlanks(std::string_view rest, const WrapRule& rule, bool escapedBefore = false);
-
-/// Whether the character at `at` of `text` is escaped: an odd run of "\"
-/// stands right before it, counting a "\" before the text that escapes the
-/// text's first character (`escapedBefore`).
-bool escapedAt(std::string_view text, std::size_t at, bool escapedBefore);
