@@ -24,18 +24,35 @@ bool putFully(const void* data, std::size_t n, Put put) {
   return true;
 }
 
-}  // namespace
-
-std::size_t readFully(int fd, void* data, std::size_t n) {
+// `get(p, n, got)` reads up to n bytes into p, the `got` before them
+// already read, and returns what read(2) would.
+template <typename Get>
+std::size_t getFully(void* data, std::size_t n, Get get) {
   char* p = static_cast<char*>(data);
   std::size_t got = 0;
   while (got < n) {
-    ssize_t r = ::read(fd, p + got, n - got);
+    ssize_t r = get(p + got, n - got, got);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
+    if (r < 0) break;
+    if (r == 0) {
+      errno = 0;
+      break;
+    }
     got += static_cast<std::size_t>(r);
   }
   return got;
+}
+
+}  // namespace
+
+std::size_t readFully(int fd, void* data, std::size_t n) {
+  return getFully(data, n, [fd](char* p, std::size_t left, std::size_t) { return ::read(fd, p, left); });
+}
+
+std::size_t readFullyAt(int fd, void* data, std::size_t n, off_t at) {
+  return getFully(data, n, [fd, at](char* p, std::size_t left, std::size_t got) {
+    return ::pread(fd, p, left, at + static_cast<off_t>(got));
+  });
 }
 
 bool writeFully(int fd, const void* data, std::size_t n) {

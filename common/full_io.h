@@ -8,9 +8,12 @@
 
 #include <cstddef>
 
-/// The number of bytes read into `data`: `n` unless the file ended or a
-/// read failed first (errno then tells why).
+/// The number of bytes read into `data`: `n` unless the file ended (errno
+/// then 0) or a read failed first (errno then tells why).
 std::size_t readFully(int fd, void* data, std::size_t n);
+
+/// readFully from file offset `at`, leaving the file offset alone.
+std::size_t readFullyAt(int fd, void* data, std::size_t n, off_t at);
 
 /// False at the first write that fails; errno then tells why (EIO for a
 /// write that took nothing).

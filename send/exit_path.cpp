@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 
 #include "common/full_io.h"
@@ -93,12 +92,11 @@ bool copyDebugLog(const SenderContext& ctx, const std::string& name) {
   off_t at = 0;
   while (ok && at < st.st_size) {
     std::size_t want = static_cast<std::size_t>(std::min<off_t>(st.st_size - at, sizeof buf));
-    ssize_t n = ::pread(ctx.fileErrorLog, buf, want, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the file shrank: what there was is copied
+    std::size_t n = readFullyAt(ctx.fileErrorLog, buf, want, at);
+    if (n == 0) break;  // the file shrank: what there was is copied
     // A write past the caller's file size limit fails (EFBIG): no copy then.
-    ok = writeFully(out, buf, static_cast<std::size_t>(n));
-    at += n;
+    ok = writeFully(out, buf, n);
+    at += static_cast<off_t>(n);
   }
   if (::close(out) != 0) ok = false;
   // rename replaces a link planted at the destination instead of following it.

@@ -1,7 +1,6 @@
 #include "handover.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/file_tail.h"
+#include "common/full_io.h"
 #include "debug_log.h"
 #include "sender_context.h"
 #include "signals.h"
@@ -27,7 +28,7 @@ bool startsWith(const std::string& text, const char* prefix, std::size_t n) {
 
 // Only the newest records matter, and the log lies in a directory anyone
 // may write: it is never read whole, whatever its size.
-constexpr off_t kTailBytes = 16 * 1024;
+constexpr std::size_t kTailBytes = 16 * 1024;
 constexpr std::size_t kRecordMax = 1023;
 
 // The shared status log, opened for reading only as a regular file of root
@@ -39,30 +40,16 @@ int openStatusLogForReading(const std::string& path, uid_t holder) {
 // At most `max` bytes from `offset` on; `offset` moves past them.
 std::string readFrom(int fd, off_t& offset, std::size_t max) {
   std::string out(max, '\0');
-  std::size_t got = 0;
-  while (got < max) {
-    ssize_t n = ::pread(fd, &out[got], max - got, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-    offset += n;
-  }
-  out.resize(got);
+  out.resize(readFullyAt(fd, out.data(), max, offset));
+  offset += static_cast<off_t>(out.size());
   return out;
 }
 
 // The whole lines among the last kTailBytes of the log; `offset` is left at
 // the end of what was read.
 std::string readTail(int fd, off_t& offset) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::string();
-  offset = st.st_size > kTailBytes ? st.st_size - kTailBytes : 0;
-  bool cut = offset > 0;
-  std::string text = readFrom(fd, offset, static_cast<std::size_t>(kTailBytes));
-  if (cut) {
-    std::size_t nl = text.find('\n');
-    text.erase(0, nl == std::string::npos ? text.size() : nl + 1);
-  }
+  std::string text;
+  readTailLines(fd, kTailBytes, text, &offset);
   return text;
 }
 
@@ -224,7 +211,7 @@ int checkSystemStatus(SenderContext& ctx) {
   for (;;) {
     // One bounded piece at a time; a line longer than a record keeps only
     // its beginning, which is all that is compared.
-    std::string more = readFrom(logFd, offset, static_cast<std::size_t>(kTailBytes));
+    std::string more = readFrom(logFd, offset, kTailBytes);
     partial += more;
     std::size_t nl;
     while ((nl = partial.find('\n')) != std::string::npos) {

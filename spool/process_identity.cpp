@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "common/file_tail.h"
 #include "spool_dir.h"
 #include "spool_entry.h"
 
@@ -103,7 +104,7 @@ std::optional<StatusFile> readStatusFile(const std::string& statusDir, const std
   ::close(dfd);
   if (fd < 0) return std::nullopt;
   StatusFile sf{};
-  bool ok = ::fstat(fd, &sf.st) == 0 && S_ISREG(sf.st.st_mode) && readTail(fd, kStatusTail, sf.content);
+  bool ok = ::fstat(fd, &sf.st) == 0 && S_ISREG(sf.st.st_mode) && readTailLines(fd, kStatusTail, sf.content);
   ::close(fd);
   if (!ok) return std::nullopt;
   return sf;

@@ -74,21 +74,6 @@ bool readHead(int fd, std::size_t max, std::string& out) {
   return true;
 }
 
-bool readTail(int fd, std::size_t max, std::string& out) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  off_t size = st.st_size;
-  off_t from = size > static_cast<off_t>(max) ? size - static_cast<off_t>(max) : 0;
-  // One byte more than the bound, to tell whether it starts on a line start.
-  if (from > 0) --from;
-  if (::lseek(fd, from, SEEK_SET) < 0 || !readHead(fd, max + (from > 0 ? 1 : 0), out)) return false;
-  if (from > 0) {
-    std::size_t lf = out.find('\n');
-    out.erase(0, lf == std::string::npos ? out.size() : lf + 1);
-  }
-  return true;
-}
-
 namespace {
 
 /// Sets the mode whatever the umask was, writes everything, flushes it to

@@ -67,7 +67,3 @@ bool writeAll(int fd, const char* data, std::size_t len);
 bool readAll(int fd, std::string& out);
 /// Reads at most the first `max` bytes of `fd`. False on error.
 bool readHead(int fd, std::size_t max, std::string& out);
-/// Reads at most the last `max` bytes of the regular file `fd`, starting at
-/// a line start: a line cut by the bound is left out. False on error. Files
-/// other users can grow are read this way, so their size costs nothing.
-bool readTail(int fd, std::size_t max, std::string& out);

@@ -92,4 +92,22 @@ TEST(ReadFully, GathersPiecesUntilTheEnd) {
   EXPECT_EQ(errno, EBADF);
 }
 
+TEST(ReadFully, AtAnOffsetLeavesTheFileOffset) {
+  TestDir dir;
+  int fd = ::open(dir.write("f", "0123456789").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char buf[16] = {};
+  EXPECT_EQ(readFullyAt(fd, buf, 3, 4), 3u);
+  EXPECT_EQ(std::string(buf, 3), "456");
+  errno = EINTR;
+  EXPECT_EQ(readFullyAt(fd, buf, sizeof buf, 7), 3u);
+  EXPECT_EQ(std::string(buf, 3), "789");
+  EXPECT_EQ(errno, 0);  // the file ended: no failure
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0);
+  ::close(fd);
+  errno = 0;
+  EXPECT_EQ(readFullyAt(-1, buf, 1, 0), 0u);
+  EXPECT_EQ(errno, EBADF);
+}
+
 }  // namespace

@@ -25,11 +25,6 @@ void Class2Dialogue::setLocalId(const std::string& id) {
   localId_ = id.substr(0, kLocalIdMax);
 }
 
-std::string Class2Dialogue::localId() const {
-  std::lock_guard<std::mutex> lock(mu_);
-  return localId_;
-}
-
 void Class2Dialogue::slowDial(int ms, const std::string& abortResult) {
   std::lock_guard<std::mutex> lock(mu_);
   dialDelayMs_ = ms;

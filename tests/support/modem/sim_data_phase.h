@@ -48,7 +48,6 @@ class Class2Dialogue {
 
   /// The identifier the modem holds before the first "AT+FLID=".
   void setLocalId(const std::string& id);
-  std::string localId() const;
   /// Answers each dial only after `ms`; a byte from the host meanwhile
   /// aborts the dial, answered `abortResult` ("NO CARRIER" or "OK").
   void slowDial(int ms, const std::string& abortResult);
