@@ -42,6 +42,31 @@ bool darkBit(const DecodedIcon& img, int x, int y) {
   return lum < 128;
 }
 
+// Puts the pixels of `img` into `pixmap` (of the screen's depth and at least
+// the image's size) in one image, converted to the screen's pixel values.
+void putPixels(Pixmap pixmap, const DecodedIcon& img) {
+  zApp& app = zApp::instance();
+  Display* d = app.display();
+  int scr = DefaultScreen(d);
+  XImage* image = XCreateImage(d, DefaultVisual(d, scr), static_cast<unsigned>(DefaultDepth(d, scr)), ZPixmap, 0,
+                               nullptr, static_cast<unsigned>(img.width), static_cast<unsigned>(img.height), 32, 0);
+  if (!image) return;
+  image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * img.height));
+  if (image->data) {
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        uint32_t c = img.at(x, y);
+        XPutPixel(image, x, y,
+                  app.pixelFor(zColor(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                      static_cast<uint8_t>(c))));
+      }
+    GC gc = XCreateGC(d, pixmap, 0, nullptr);
+    XPutImage(d, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(img.width), static_cast<unsigned>(img.height));
+    XFreeGC(d, gc);
+  }
+  XDestroyImage(image);  // frees the pixel data too
+}
+
 }  // namespace
 
 zBitmap::zBitmap(int width, int height) {
@@ -64,28 +89,7 @@ std::unique_ptr<zBitmap> zBitmap::load(unsigned resourceId) {
     return std::make_unique<zBitmap>(0, 0);
   }
   auto bitmap = std::make_unique<zBitmap>(img.width, img.height);
-  zApp& app = zApp::instance();
-  Display* d = app.display();
-  int scr = DefaultScreen(d);
-  // The pixels go over in one image, converted to the screen's pixel values.
-  XImage* image = XCreateImage(d, DefaultVisual(d, scr), static_cast<unsigned>(DefaultDepth(d, scr)), ZPixmap, 0,
-                               nullptr, static_cast<unsigned>(img.width), static_cast<unsigned>(img.height), 32, 0);
-  if (!image) return bitmap;
-  image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * img.height));
-  if (image->data) {
-    for (int y = 0; y < img.height; ++y)
-      for (int x = 0; x < img.width; ++x) {
-        uint32_t c = img.at(x, y);
-        XPutPixel(image, x, y,
-                  app.pixelFor(zColor(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                      static_cast<uint8_t>(c))));
-      }
-    GC gc = XCreateGC(d, bitmap->pixmap(), 0, nullptr);
-    XPutImage(d, bitmap->pixmap(), gc, image, 0, 0, 0, 0, static_cast<unsigned>(img.width),
-              static_cast<unsigned>(img.height));
-    XFreeGC(d, gc);
-  }
-  XDestroyImage(image);  // frees the pixel data too
+  putPixels(bitmap->pixmap(), img);
   return bitmap;
 }
 
@@ -114,22 +118,13 @@ zIcon::zIcon(unsigned resourceId) {
     std::fprintf(stderr, "zIcon::zIcon Unable to find icon with resId(%d)\n", static_cast<int>(resourceId));
     return;
   }
-  zApp& app = zApp::instance();
-  Display* d = app.display();
+  Display* d = zApp::instance().display();
   int scr = DefaultScreen(d);
   width_ = img.width;
   height_ = img.height;
   pixmap_ = XCreatePixmap(d, RootWindow(d, scr), static_cast<unsigned>(width_), static_cast<unsigned>(height_),
                           static_cast<unsigned>(DefaultDepth(d, scr)));
-  GC gc = XCreateGC(d, pixmap_, 0, nullptr);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) {
-      uint32_t c = img.at(x, y);
-      XSetForeground(d, gc, app.pixelFor(zColor(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                                static_cast<uint8_t>(c))));
-      XDrawPoint(d, pixmap_, gc, x, y);
-    }
-  XFreeGC(d, gc);
+  putPixels(pixmap_, img);
   mask_ = bitmapFrom(d, img, shownBit);
 }
 

@@ -166,6 +166,7 @@ void zDialogFrame::build(const DialogTemplate& t) {
                 static_cast<int>(hints.functions), nullptr);
 
   Widget initialFocus = nullptr;
+  bool hasDefault = false, hasCancel = false;  // buttons of the board that take Return and Escape
   struct Placement {
     zControl* control;
     Widget frame;
@@ -194,9 +195,15 @@ void zDialogFrame::build(const DialogTemplate& t) {
         XtVaSetValues(w, XmNuserData, static_cast<XtPointer>(reinterpret_cast<void*>(static_cast<intptr_t>(c->id))),
                       nullptr);
         // The default button stands out by a thicker border instead.
-        if (c->style & 1) XtVaSetValues(board, XmNdefaultButton, w, nullptr);
-        if (c->style & 1) XtVaSetValues(w, XmNshadowThickness, 2, nullptr);
-        if (c->id == 2) XtVaSetValues(board, XmNcancelButton, w, nullptr);
+        if (c->style & 1) {
+          XtVaSetValues(board, XmNdefaultButton, w, nullptr);
+          XtVaSetValues(w, XmNshadowThickness, 2, nullptr);
+          hasDefault = true;
+        }
+        if (c->id == 2) {
+          XtVaSetValues(board, XmNcancelButton, w, nullptr);
+          hasCancel = true;
+        }
         positioned = w;
         control = std::make_unique<zControl>(w, c->id);
         break;
@@ -264,12 +271,6 @@ void zDialogFrame::build(const DialogTemplate& t) {
 
   // Return and Escape send 1 and 2 as they do in any dialog, also where no
   // default or cancel button of the board takes them (the About box).
-  bool hasDefault = false, hasCancel = false;
-  for (const ControlTemplate* c = t.controls; c && !(c->classNumber == 0 && c->className == nullptr); ++c)
-    if (c->classNumber == kCtlButton) {
-      hasDefault = hasDefault || (c->style & 1);
-      hasCancel = hasCancel || c->id == 2;
-    }
   keysToHandle_ = (hasDefault ? 0 : kHandleReturn) | (hasCancel ? 0 : kHandleEscape);
   if (keysToHandle_) {
     XtAddEventHandler(board, KeyPressMask, False, keyHandler, this);

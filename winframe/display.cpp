@@ -156,18 +156,15 @@ void zDisplay::circle(const zPoint& centre, int radius) {
 }
 
 void zDisplay::drawBitmap(const zBitmap& bitmap, const zPoint& at) {
-  Drawable w = drawable();
-  if (!w || !bitmap.valid()) return;
-  Display* d = xdisplay();
-  XSetFunction(d, gc(), GXcopy);
-  zPoint size = bitmap.size();
-  XCopyArea(d, bitmap.pixmap(), w, gc(), 0, 0, static_cast<unsigned>(size.x), static_cast<unsigned>(size.y),
-            toDevice16(at.x, origin_.x), toDevice16(at.y, origin_.y));
+  if (bitmap.valid()) copyArea(bitmap.pixmap(), bitmap.size(), at);
 }
 
 void zDisplay::copyFrom(zDisplay& source, const zPoint& size, const zPoint& at) {
+  copyArea(source.drawable(), size, at);
+}
+
+void zDisplay::copyArea(Drawable from, const zPoint& size, const zPoint& at) {
   Drawable to = drawable();
-  Drawable from = source.drawable();
   if (!to || !from || size.x <= 0 || size.y <= 0) return;
   Display* d = xdisplay();
   XSetFunction(d, gc(), GXcopy);

@@ -105,6 +105,9 @@ class zDisplay {
  private:
   void prepareText();
   short toDevice16(int v, int origin) const;
+  /// Copies the `size` pixels at the top-left corner of `from` to `at`
+  /// here (GXcopy).
+  void copyArea(Drawable from, const zPoint& size, const zPoint& at);
 
   zWindow* window_ = nullptr;
   zBitmap* bitmap_ = nullptr;

@@ -12,10 +12,20 @@ constexpr size_t kDirSize = 6;
 constexpr size_t kEntrySize = 16;
 constexpr size_t kInfoSize = 40;
 constexpr uint32_t kMaxResource = 1u << 20;
+constexpr int32_t kMaxBitmapSide = 4096;  // of a bitmap resource
 
 bool fail(std::string* why, const char* text) {
   if (why) *why = text;
   return false;
+}
+
+// Palette entries of the bitmap whose header is at `info`: none above 8
+// bits per pixel; else the count the header gives, or all the depth allows
+// when it gives 0 or too many.
+uint32_t paletteColours(const uint8_t* info, int bpp) {
+  if (bpp > 8) return 0;
+  uint32_t colours = u32(info + 32);
+  return colours == 0 || colours > (1u << bpp) ? 1u << bpp : colours;
 }
 
 }  // namespace
@@ -41,14 +51,10 @@ bool decodeDib(const uint8_t* img, const uint8_t* end, bool withMask, DecodedIco
   int bpp = u16(img + 14);
   if (u32(img + 16) != 0) return fail(why, "compressed bitmap");
   if (withMask && (w <= 0 || w > 256 || rows <= 0 || rows > 512 || rows % 2 != 0)) return fail(why, "bad size");
-  if (!withMask && (w <= 0 || w > 4096 || rows <= 0 || rows > 4096)) return fail(why, "bad size");
+  if (!withMask && (w <= 0 || w > kMaxBitmapSide || rows <= 0 || rows > kMaxBitmapSide)) return fail(why, "bad size");
   if (bpp != 1 && bpp != 4 && bpp != 8 && (withMask || bpp != 24)) return fail(why, "unsupported bits per pixel");
   int h = withMask ? rows / 2 : rows;
-  uint32_t colours = 0;
-  if (bpp <= 8) {
-    colours = u32(img + 32);
-    if (colours == 0 || colours > (1u << bpp)) colours = 1u << bpp;
-  }
+  const uint32_t colours = paletteColours(img, bpp);
   const uint8_t* palette = img + kInfoSize;
   size_t xorStride = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
   size_t andStride = withMask ? ((static_cast<size_t>(w) + 31) / 32) * 4 : 0;
@@ -107,12 +113,9 @@ size_t bitmapResourceSize(const uint8_t* data) {
   const int32_t w = static_cast<int32_t>(u32(data + 4));
   const int32_t h = static_cast<int32_t>(u32(data + 8));
   const int bpp = u16(data + 14);
-  if (w <= 0 || w > 4096 || h <= 0 || h > 4096 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24)) return 0;
-  uint32_t colours = 0;
-  if (bpp <= 8) {
-    colours = u32(data + 32);
-    if (colours == 0 || colours > (1u << bpp)) colours = 1u << bpp;
-  }
+  if (w <= 0 || w > kMaxBitmapSide || h <= 0 || h > kMaxBitmapSide) return 0;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) return 0;
+  const uint32_t colours = paletteColours(data, bpp);
   return kInfoSize + colours * 4 + ((static_cast<size_t>(w) * bpp + 31) / 32) * 4 * static_cast<size_t>(h);
 }
 

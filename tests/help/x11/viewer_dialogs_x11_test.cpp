@@ -189,9 +189,8 @@ TEST_F(DialogsX11, AboutBoxFromTheHelpMenu) {
 TEST_F(DialogsX11, SearchDialogKeepsItsTemplate) {
   Window w = startStandalone();
   ASSERT_NE(w, 0u) << trace();
-  key(w, "alt+s");
-  Window search = 0;
-  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; })) << trace();
+  Window search = openSearch(w);
+  ASSERT_NE(search, 0u) << trace();
   ASSERT_TRUE(traced("lumid: search 3")) << trace();
   const WinGeometry g = x_.geometry(search);
   const DialogScale scale{g.width / 188.0, g.height / 170.0};

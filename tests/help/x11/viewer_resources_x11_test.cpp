@@ -46,9 +46,8 @@ class ResourcesX11 : public ViewerX11 {
   // Each round: the Search dialog opened (Alt+S) and closed (Escape).
   void search(Window v, int rounds) {
     for (int i = 0; i < rounds; ++i) {
-      key(v, "alt+s");
-      Window dialog = 0;
-      ASSERT_TRUE(HelpServerClient::waitFor([&] { return (dialog = client_.findWindow("Search")) != 0; })) << trace();
+      Window dialog = openSearch(v);
+      ASSERT_NE(dialog, 0u) << trace();
       key(dialog, "Escape");
       ASSERT_TRUE(client_.waitForNothing("Search")) << trace();
     }

@@ -126,9 +126,8 @@ TEST_F(ServerX11, AcceleratorsWorkWithoutAMenuBar) {
   // Alt+F opened nothing: there is no File menu to post.
   EXPECT_EQ(client_.findWindow("Select File"), 0u);
   EXPECT_EQ(x_.waitForTransient(v, 0), 0u);
-  key(v, "alt+s");
-  Window search = 0;
-  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; })) << trace();
+  Window search = openSearch(v);
+  ASSERT_NE(search, 0u) << trace();
   key(search, "Escape");
   EXPECT_TRUE(client_.waitForNothing("Search"));
   client_.send({"CLOSE"});

@@ -211,9 +211,8 @@ TEST_F(StandaloneX11, KeysScrollByRecords) {
 TEST_F(StandaloneX11, SearchDialogFindsTopicsByKeyword) {
   Window w = startStandalone();
   ASSERT_NE(w, 0u) << trace();
-  key(w, "alt+s");
-  Window search = 0;
-  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; })) << trace();
+  Window search = openSearch(w);
+  ASSERT_NE(search, 0u) << trace();
   EXPECT_NE(screenshot(search, "search.png"), "");
   runCommand("xdotool windowfocus --sync " + std::to_string(search) + " type 'fax send'");
   EXPECT_TRUE(traced("lumid: search 2")) << trace();
@@ -224,8 +223,8 @@ TEST_F(StandaloneX11, SearchDialogFindsTopicsByKeyword) {
   // focus goes back to the page (150 ms after the dialog closed), so that
   // it does not move while the test types into the new dialog.
   EXPECT_TRUE(pageFocused(w));
-  key(w, "alt+s");
-  ASSERT_TRUE(HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; }));
+  search = openSearch(w);
+  ASSERT_NE(search, 0u);
   EXPECT_TRUE(traced("lumid: search 2", 2)) << trace();
   runCommand("xdotool windowfocus --sync " + std::to_string(search) + " type printer");
   EXPECT_TRUE(traced("lumid: search 1")) << trace();

@@ -71,6 +71,14 @@ class ViewerX11 : public ::testing::Test {
   void key(Window w, const std::string& keys) {
     runCommand("xdotool windowfocus --sync " + std::to_string(w) + " key " + keys);
   }
+  /// Opens the Search dialog of the viewer window `w` with Alt+S; the
+  /// dialog's window once it is there, or 0.
+  Window openSearch(Window w) {
+    key(w, "alt+s");
+    Window search = 0;
+    HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; });
+    return search;
+  }
   void type(Window w, const std::string& text) {
     runCommand("xdotool windowfocus --sync " + std::to_string(w) + " type " + Quoted(text));
   }
