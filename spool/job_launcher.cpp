@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "common/full_io.h"
 #include "common/privilege.h"
-#include "spool_dir.h"
 
 std::vector<std::string> jobEnvironment(const JobStart& js) {
   std::vector<std::string> env = {
@@ -118,7 +118,7 @@ namespace {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) _exit(0);
     // A full disk loses output, never the job.
-    if (!writeAll(1, buf, static_cast<std::size_t>(n))) continue;
+    (void)writeFully(1, buf, static_cast<std::size_t>(n));
   }
 }
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "spool_dir.h"
+#include "common/full_io.h"
 #include "spool_messages.h"
 
 RunOutput::RunOutput() {
@@ -26,7 +26,7 @@ int RunOutput::deliver(int outFd, int errFd, int result) {
     *f = nullptr;
   }
   std::string err(errData_ ? errData_ : "", errData_ ? errSize_ : 0);
-  if (outData_ && !writeAll(outFd, outData_, outSize_)) {
+  if (outData_ && !writeFully(outFd, outData_, outSize_)) {
     char text[256];
     std::snprintf(text, sizeof text, msg::kCantWriteOutput, std::strerror(errno));
     err += text;
@@ -38,6 +38,6 @@ int RunOutput::deliver(int outFd, int errFd, int result) {
     err += text;
     if (result == 0) result = 2;
   }
-  (void)writeAll(errFd, err.data(), err.size());
+  (void)writeFully(errFd, err.data(), err.size());
   return result;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/full_io.h"
 #include "spool_paths.h"
 
 QueueLines splitQueueLines(const std::string& content) {
@@ -32,19 +33,6 @@ std::string joinQueueLines(const QueueLines& lines) {
     if (i + 1 < lines.size() && (lines[i].empty() || lines[i].back() != '\n')) out += '\n';
   }
   return out;
-}
-
-bool writeAll(int fd, const char* data, std::size_t len) {
-  while (len > 0) {
-    ssize_t n = ::write(fd, data, len);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    len -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 bool readAll(int fd, std::string& out) {
@@ -80,7 +68,7 @@ namespace {
 /// disk and closes; any failure is reported (errno), since a short copy
 /// put in place would lose jobs.
 bool writeFlushClose(int fd, mode_t mode, const std::string& content) {
-  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0 && writeFully(fd, content.data(), content.size()) && ::fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && ok) return false;
   errno = saved;

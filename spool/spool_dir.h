@@ -61,8 +61,6 @@ class SpoolDir {
   uid_t owner_ = 0;
 };
 
-/// Writes all of `data` to `fd`, retrying short writes. False on error.
-bool writeAll(int fd, const char* data, std::size_t len);
 /// Reads the whole of `fd` into `out`. False on error.
 bool readAll(int fd, std::string& out);
 /// Reads at most the first `max` bytes of `fd`. False on error.

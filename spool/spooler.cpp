@@ -157,23 +157,19 @@ int spoolMain(int argc, char** argv) {
   ctx.inspector = &inspector;
   ctx.launcher = &launcher;
 
+  RunOutput output;
+  if (output.out() && output.err()) ctx.out = output.out(), ctx.err = output.err();
   // Whoever can write the spool directory or the queue decides which user a
   // queued command runs as, so both must be root's alone.
   switch (ctx.spool.open(ctx.paths.spoolDir, 0)) {
     case SpoolDir::OpenResult::Ok: break;
-    case SpoolDir::OpenResult::Missing: {
-      RunOutput output;
-      if (output.out() && output.err()) ctx.out = output.out(), ctx.err = output.err();
-      int result = missingSpoolResult(ctx, command, argc, argv);
-      return output.deliver(STDOUT_FILENO, STDERR_FILENO, result);
-    }
+    case SpoolDir::OpenResult::Missing:
+      return output.deliver(STDOUT_FILENO, STDERR_FILENO, missingSpoolResult(ctx, command, argc, argv));
     case SpoolDir::OpenResult::Unsafe:
       std::fprintf(stderr, msg::kUnsafeSpool, ctx.paths.spoolDir.c_str());
       return 1;
   }
 
-  RunOutput output;
-  if (output.out() && output.err()) ctx.out = output.out(), ctx.err = output.err();
   sigset_t held = terminalSignals(), before;
   sigprocmask(SIG_BLOCK, &held, &before);
 

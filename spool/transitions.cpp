@@ -24,14 +24,10 @@ std::optional<int> leadingNumber(const char* word) {
 }
 
 std::optional<int> queueCountWord(const char* word) {
-  if (*word == '\0') return std::nullopt;
-  long long v = 0;
-  for (const char* p = word; *p; ++p) {
-    if (*p < '0' || *p > '9') return std::nullopt;
-    v = v * 10 + (*p - '0');
-    if (v > INT_MAX) return std::nullopt;  // checked at each digit: v stays small
-  }
-  return static_cast<int>(v);
+  if (*word == '-') return std::nullopt;  // digits only, not even "-0"
+  auto v = parseQueueNumber(word, 0, INT_MAX);
+  if (!v) return std::nullopt;
+  return static_cast<int>(*v);
 }
 
 int applyStat(tSpoolEntry& e, int newStatus, long now) {

@@ -97,11 +97,14 @@ setup_home
 ASAN=0
 ldd "$HOST_H/bin/vlspool" 2>/dev/null | grep -q libasan && ASAN=1
 job_of() { awk -F'\t' -v j="$1" '$9 == j' "$HOST_H/spool/queue"; }
-# victim_job NAME CMD: the victim queues CMD as job NAME (its data file made).
-victim_job() {
-  as_victim sh -c "echo data > $H/send/data/$1"
-  expect "victim adds $1" 0 "" as_victim $V -add "$2" 1 t f "$1"
+# user_job NAME CMD RUNNER...: CMD queued as job NAME, its data file made,
+# by the user RUNNER... (as_victim, or as UID) runs commands as.
+user_job() {
+  local name=$1 cmd=$2; shift 2
+  "$@" sh -c "echo data > $H/send/data/$name"
+  expect "add $name" 0 "" "$@" $V -add "$cmd" 1 t f "$name"
 }
+victim_job() { user_job "$1" "$2" as_victim; }
 
 # Finding: a reader that does not read, or a stopped run, holds the lock.
 # 1000 lines of another user (over 64 KB) fill the pipe of "-list x | sleep".
@@ -126,8 +129,7 @@ pkill -CONT -f "vlspool -check pause" || true; wait "$checker" 2>/dev/null || tr
 # Files of other users are read only in bounded pieces: a 4 GB status file
 # of one's own job, and a 4 GB modem status file, cost the dispatch nothing.
 if [[ $ASAN == 0 ]]; then
-  as 65534 sh -c "echo data > $H/send/data/huge"
-  expect "add huge" 0 "" as 65534 $V -add "true" 1 t f huge
+  user_job huge "true" as 65534
   as 0 $V -stat huge 13 >/dev/null 2>&1
   as 65534 sh -c "printf 'PROCID: 1\n' > $H/send/status/huge; truncate -s 4G $H/send/status/huge; truncate -s 4G $H/tmp/lock"
   expect "check under a memory limit" 0 "" as 0 bash -c "ulimit -v 400000; $V -check huge"
@@ -194,8 +196,7 @@ as 0 rm -f "$H/tmp/lock"
 victim_job logv "echo victim-line"
 expect "check logv" 0 "" as 0 $V -check logv
 for _ in $(seq 300); do grep -q victim-line "$ROOT/tmp/.vl_log" 2>/dev/null && break; sleep 0.1; done
-as 65534 sh -c "echo data > $H/send/data/cut"
-expect "add cut" 0 "" as 65534 $V -add 'truncate -s 0 /proc/self/fd/1; : > /dev/stdout; echo cut-line' 1 t f cut
+user_job cut 'truncate -s 0 /proc/self/fd/1; : > /dev/stdout; echo cut-line' as 65534
 expect "check cut" 0 "" as 0 $V -check cut
 for _ in $(seq 300); do grep -q cut-line "$ROOT/tmp/.vl_log" 2>/dev/null && break; sleep 0.1; done
 grep -q victim-line "$ROOT/tmp/.vl_log" || fail "a job cut the victim's output: $(cat "$ROOT/tmp/.vl_log")"
@@ -203,16 +204,14 @@ grep -q victim-line "$ROOT/tmp/.vl_log" || fail "a job cut the victim's output: 
 expect "another user reads the job log" 1 "Permission denied" as 65534 cat /tmp/.vl_log
 
 # The caller's PATH decides neither the sort, nor the shell, nor the job's PATH.
-as 65534 sh -c "echo data > $H/send/data/pathjob"
-expect "add pathjob" 0 "" as 65534 $V -add 'echo "$PATH" > /tmp/rec-path' 1 t f pathjob
+user_job pathjob 'echo "$PATH" > /tmp/rec-path' as 65534
 expect "check with the caller's PATH" 0 "" as 65534 env PATH=/srv/vl/evil:/usr/bin:/bin $V -check pathjob
 wait_for_file "$ROOT/tmp/rec-path"
 [[ $(cat "$ROOT/tmp/rec-path" 2>/dev/null) == "$H/bin:/usr/local/bin:/usr/bin:/bin" ]] || fail "job PATH: $(cat "$ROOT/tmp/rec-path")"
 [[ -z $(ls "$ROOT/evil" | grep ran-as) ]] || fail "a program from the caller's PATH ran"
 
 # Decided: a command file whose first line is empty has no command to run.
-as 65534 sh -c "echo data > $H/send/data/blank"
-expect "add blank" 0 "" as 65534 $V -add $'\nsendurant -x blank' 1 t f blank
+user_job blank $'\nsendurant -x blank' as 65534
 expect "first line empty" 54 "is empty" as 65534 $V -check blank
 # Decided: without a spool directory, as without a queue.
 mv "$HOST_H/spool" "$HOST_H/spool.away"

@@ -46,6 +46,9 @@ FAXER=vlfaxer:4250:4250:4251
 nobody() { "$SANDBOX" --root "$R" --add-user "$FAXER" --as 65534:65534 -- "$@"; }
 faxer() { "$SANDBOX" --root "$R" --add-user "$FAXER" --as-user vlfaxer -- "$@"; }
 queue() { cat "$HH/spool/queue" 2>/dev/null; }
+# closing_entry JOB: the sender's closing status entry of the job, its
+# duration left out.
+closing_entry() { grep -E 'SENT|FAILED' "$HH/send/status/$1" | sed -E 's/ DURATION.*//'; }
 # line JOB: the job's queue line.
 line() { awk -F'\t' -v j="$1" '$9 == j' "$HH/spool/queue" 2>/dev/null; }
 # wait_for_status JOB STATUS [TRIES]: until the job's line shows STATUS and its
@@ -121,7 +124,7 @@ check "check all: exit status" 0 "$rc"
 wait_for_status road1 07
 check "sent: queue line" $'07\t01\t01\t03\t65534' "$(line road1 | cut -f1-5)"
 check "sent: closing status entry" "STATUS: SENT 002 of 002 Page(s)" \
-  "$(grep -E 'SENT|FAILED' "$HH/send/status/road1" | sed -E 's/ DURATION.*//')"
+  "$(closing_entry road1)"
 check "sent: status file owner" "65534" "$(stat -c %u "$HH/send/status/road1")"
 for _ in $(seq 300); do grep -q retaken "$R/l1/events" && break; sleep 0.1; done
 check "sent: line taken and given back" $'GRAB\nFREE\nretaken' \
@@ -146,7 +149,7 @@ nobody $V -check all > "$R/check-group.out" 2>&1
 wait_for_status road9 07
 check "group port: sent" $'07\t01\t01\t03\t4250' "$(line road9 | cut -f1-5)"
 check "group port: closing status entry" "STATUS: SENT 001 of 001 Page(s)" \
-  "$(grep -E 'SENT|FAILED' "$HH/send/status/road9" | sed -E 's/ DURATION.*//')"
+  "$(closing_entry road9)"
 # The debug log the run kept is handed to the job's owner once copied, so the
 # owner's -del takes it with the job's other files; root's copy stays.
 check "group port: kept debug log is the owner's" "4250 644" "$(stat -c '%u %a' "$HH/send/log/road9")"
@@ -244,7 +247,7 @@ start_line "$R/l5"
 lost_report road10
 check "lost report, sent: still dispatched" $'13\t01\t01' "$(line road10 | cut -f1-3)"
 check "lost report, sent: closing status entry" "STATUS: SENT 001 of 001 Page(s)" \
-  "$(grep -E 'SENT|FAILED' "$HH/send/status/road10" | sed -E 's/ DURATION.*//')"
+  "$(closing_entry road10)"
 nobody $V -check all > "$R/check-lost-sent.out" 2>&1; rc=$?
 check "lost report, sent: recorded as sent, nothing started" "55 "$'07\t01\t01' "$rc $(line road10 | cut -f1-3)"
 check "lost report, sent: said so" "1" "$(grep -c 'road10 was sent but its report was lost' "$R/check-lost-sent.out")"
@@ -254,7 +257,7 @@ start_line "$R/l6" --final-hangup 50
 lost_report road11
 check "lost report, hang-up: still dispatched" $'13\t01\t01' "$(line road11 | cut -f1-3)"
 check "lost report, hang-up: closing status entry" "STATUS: FAILED STATUS 50" \
-  "$(grep -E 'SENT|FAILED' "$HH/send/status/road11" | sed -E 's/ DURATION.*//')"
+  "$(closing_entry road11)"
 nobody $V -check all > "$R/check-lost-failed.out" 2>&1; rc=$?
 sender_gone road11
 check "lost report, hang-up: started again, not recorded as sent" "0 "$'13\t01\t02' "$rc $(line road11 | cut -f1-3)"
