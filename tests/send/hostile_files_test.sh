@@ -135,18 +135,23 @@ verify_status_for_other() {
   check_match "status for 1000's job: written anew" "^STATUS: INITIALIZE" "$(cat "$R/home/send/status/job1")"
 }
 
-# The caller's own debug log, planted and grown sparsely during the run.
+# The caller's own debug log, planted and grown sparsely during the run
+# (grown, never made: a caller who makes the file between root's removal and
+# root's exclusive create only loses the log of their own run, exit 127).
 plant_log_grown() {
   echo planted >"$R/home/send/log/job1" && chown 65534:65534 "$R/home/send/log/job1"
   cat >"$R/before.sh" <<'SH'
-( while :; do truncate -s 300M /srv/vl/home/send/log/job1 2>/dev/null; sleep 0.05; done ) & echo $! > /tmp/grower.pid
+( while :; do truncate -c -s 300M /srv/vl/home/send/log/job1 2>/dev/null; sleep 0.05; done ) & echo $! > /tmp/grower.pid
 SH
 }
 verify_log_grown() {
   # Root's during the run; once copied, handed to the caller whose job it logged.
   check "log grown: the finished log is the caller's" "65534 644" "$(stat -c '%u %a' "$R/home/send/log/job1")"
+  local size kib
+  size=$(stat -c %s "$R/home/send/log/lastlog.err" 2>/dev/null) || size=missing
+  kib=$(du -k "$R/home/send/log/lastlog.err" 2>/dev/null | cut -f1) || kib=missing
   check "log grown: lastlog.err holds no more than the run wrote" "1" \
-    "$(( $(stat -c %s "$R/home/send/log/lastlog.err") < 1048576 && $(du -k "$R/home/send/log/lastlog.err" | cut -f1) < 1024 ))"
+    "$([[ $size != missing && $kib != missing ]] && echo $(( size < 1048576 && kib < 1024 )))"
   check_match "log grown: lastlog.err is the run's log" $'^\nMain: \\*\\*\\*\\*\\* STATUS and LOG created' \
     "$(cat "$R/home/send/log/lastlog.err")"
 }
