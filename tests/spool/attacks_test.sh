@@ -114,7 +114,15 @@ done >> "$HOST_H/spool/queue"
 (( $(stat -c %s "$HOST_H/spool/queue") > 65536 )) || fail "the queue is too short to fill a pipe"
 victim_job own "true"
 as 65534 bash -c "$V -list x | sleep 60" & reader=$!
-sleep 1
+# The listing is under way once the run sleeps writing into the full pipe.
+blocked=""
+for _ in $(seq 300); do
+  for p in $(pgrep -f "vlspool -list x"); do
+    [[ $(cat "/proc/$p/wchan" 2>/dev/null) == *pipe_write ]] && blocked=$p
+  done
+  [[ -n $blocked ]] && break; sleep 0.1
+done
+[[ -n $blocked ]] || fail "the listing never filled its pipe"
 expect "stat while a reader holds the listing" 0 "BEFORE: status=1" as_victim timeout 30 $V -stat own 1
 kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null || true
 # A run stopped by its terminal (SIGTSTP) while it holds the lock: it stops
