@@ -11,7 +11,7 @@ as 0 $V -add "true" 1 t f one >/dev/null 2>&1
 # --- a live holder keeps the lock ------------------------------------------
 as 0 flock "$H/spool/lock" sleep 16 &
 holder=$!
-sleep 0.5
+for _ in $(seq 100); do as 0 flock -n "$H/spool/lock" true || break; sleep 0.1; done
 start=$(date +%s)
 as 65534 $V -list x >"$ROOT/a.out" 2>&1 & a=$!
 sleep 1
