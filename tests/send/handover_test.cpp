@@ -161,9 +161,15 @@ TEST(CheckSystemStatus, AgainstTheReceivingDaemon) {
     double took = std::chrono::duration<double>(Clock::now() - t0).count();
     EXPECT_EQ(f.ctx.iFinalError, c.finalError) << c.what;
     EXPECT_EQ(readWholeFile(f.lockPath()), lockContent(c.ours ? ::getpid() : daemonPid)) << c.what;
-    ::usleep(200 * 1000);  // let the daemon log what it read
-    std::string events = f.events();
-    EXPECT_EQ(events.find("pipe GRAB lock=" + std::to_string(daemonPid)) != std::string::npos, c.grabSeen)
+    // Let the daemon log what it read: a GRAB it should see is waited for.
+    const std::string grab = "pipe GRAB lock=" + std::to_string(daemonPid);
+    std::string events;
+    for (int i = 0; i < (c.grabSeen ? 200 : 4); ++i) {
+      ::usleep(50 * 1000);
+      events = f.events();
+      if (events.find(grab) != std::string::npos) break;
+    }
+    EXPECT_EQ(events.find(grab) != std::string::npos, c.grabSeen)
         << c.what << "\n" << events;
     if (c.finalError == 164) {
       EXPECT_GE(took, 1.9) << c.what;

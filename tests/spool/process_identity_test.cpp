@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "tests/support/test_dir.h"
 
@@ -37,7 +38,13 @@ class Holder {
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    usleep(200000);  // time for the shell to open the file
+    // The shell has opened the file once its descriptor 7 names it.
+    const std::string fd7 = "/proc/" + std::to_string(pid_) + "/fd/7";
+    char target[4096];
+    for (int i = 0; i < 200; ++i, usleep(50000)) {
+      ssize_t n = readlink(fd7.c_str(), target, sizeof target);
+      if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == file) break;
+    }
   }
   ~Holder() {
     kill(pid_, SIGKILL);

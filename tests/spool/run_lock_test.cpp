@@ -42,14 +42,20 @@ TEST(RunLock, AWaitingRunGetsTheLockWhenTheHolderEnds) {
   int d = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
   int holder = open(dir.file("lock").c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
   pid_t child = fork();
   if (child == 0) {
-    usleep(300000);
+    char c;
+    if (read(go[0], &c, 1) == 1) usleep(300000);  // held from the parent's start on
     _exit(0);  // the holder's descriptor, shared with the child, closes with it
   }
   close(holder);  // now only the child holds the open file and its lock
+  close(go[0]);
   RunLock lock;
   auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
   EXPECT_EQ(lock.take(d, 10000), RunLock::Result::Taken);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));  // not before the holder ended
   waitpid(child, nullptr, 0);
