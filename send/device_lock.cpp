@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/full_io.h"
 #include "sender_context.h"
 
 namespace {
@@ -31,8 +32,7 @@ void unlinkIfSame(const std::string& path, const struct stat& seen) {
 // (the caller's file size limit, a full disk) leaves the lock as it was
 // instead of empty, which anyone would take for stale.
 bool writeAllAt0(int fd, const std::string& text) {
-  if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return false;
-  return ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+  return writeFullyAt(fd, text.data(), text.size(), 0) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
 }
 
 }  // namespace
