@@ -104,15 +104,9 @@ std::string lastRecord(const std::string& text) {
 }
 
 bool writePipeMessage(SenderContext& ctx, const char* message) {
-  if (ctx.pipeFd < 0) return false;
-  std::size_t len = std::strlen(message);
-  ssize_t n;
   // A daemon that stops reading leaves the pipe full: the write then waits
   // only until a termination signal comes.
-  do {
-    n = ::write(ctx.pipeFd, message, len);
-  } while (n < 0 && errno == EINTR && ctx.iPendingSignal == 0);
-  return n == static_cast<ssize_t>(len);
+  return ctx.pipeFd >= 0 && writeRecord(ctx, ctx.pipeFd, message, std::strlen(message));
 }
 
 bool grabWasSent() { return gGrabSent; }

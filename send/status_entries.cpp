@@ -58,19 +58,20 @@ void formatStatusText(SenderContext& ctx, const char* format, ...) {
   va_end(args);
 }
 
-// One write per record. An interrupted write is made again only while no
-// termination signal waits: a write that cannot complete (a full FIFO, a
-// file at the caller's size limit) must not keep the run from its end.
-static void writeRecord(const SenderContext& ctx, int fd, const std::string& line) {
+bool writeRecord(const SenderContext& ctx, int fd, const char* data, std::size_t size) {
+  // A write that cannot complete (a full FIFO, a file at the caller's size
+  // limit) must not keep the run from its end.
   ssize_t n;
   do {
-    n = ::write(fd, line.data(), line.size());
+    n = ::write(fd, data, size);
   } while (n < 0 && errno == EINTR && ctx.iPendingSignal == 0);
+  return n == static_cast<ssize_t>(size);
 }
 
 void makeStatusEntry(SenderContext& ctx, int type, int fd) {
   if (fd < 0) return;
-  writeRecord(ctx, fd, formatStatusEntry(ctx.sStatusText, type, std::time(nullptr), ctx.startTime));
+  std::string line = formatStatusEntry(ctx.sStatusText, type, std::time(nullptr), ctx.startTime);
+  writeRecord(ctx, fd, line.data(), line.size());
 }
 
 void makeStatusEntry(SenderContext& ctx, int type) { makeStatusEntry(ctx, type, ctx.statusFd); }
@@ -102,5 +103,5 @@ void makeLockEntry(SenderContext& ctx, int kind) {
   traceEntry(ctx, "\nmakeLockEntry: ");
   if (!openSharedStatusLog(ctx)) return;
   int type = kind != 0 ? kEntryTimeOfDay : kEntryDuration;
-  writeRecord(ctx, ctx.locksFd, formatStatusEntry(ctx.sStatusText, type, std::time(nullptr), ctx.startTime));
+  makeStatusEntry(ctx, type, ctx.locksFd);
 }

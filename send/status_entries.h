@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 
@@ -51,6 +52,10 @@ std::string formatStatusEntry(const char* text, int type, std::time_t now, std::
 /// Fills sStatusText (bounded to 2047 characters).
 void setStatusText(SenderContext& ctx, const char* text);
 void formatStatusText(SenderContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+/// One record in one write(2), made again after a signal only while no
+/// termination signal waits; true when all of it went out.
+bool writeRecord(const SenderContext& ctx, int fd, const char* data, std::size_t size);
 
 /// One entry of `type` with sStatusText to `fd`; nothing when fd < 0.
 void makeStatusEntry(SenderContext& ctx, int type, int fd);
