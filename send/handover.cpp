@@ -99,7 +99,7 @@ std::string lastRecord(const std::string& text) {
   if (!t.empty() && t.back() == '\n') t.pop_back();
   std::size_t nl = t.rfind('\n');
   std::string last = nl == std::string::npos ? t : t.substr(nl + 1);
-  if (last.size() > 1023) last.resize(1023);
+  if (last.size() > kRecordMax) last.resize(kRecordMax);
   return last;
 }
 
