@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "common/fax_header.h"
 #include "common/full_io.h"
@@ -14,14 +15,11 @@
 
 namespace {
 
-bool isLoneRegularFile(int fd) {
+// The owner of `fd` when it is a regular file with one link; none otherwise.
+std::optional<uid_t> loneRegularFileOwner(int fd) {
   struct stat st;
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
-}
-
-bool isLoneRegularFileOf(int fd, uid_t owner) {
-  struct stat st;
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == owner;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return std::nullopt;
+  return st.st_uid;
 }
 
 void closeKeepingErrno(int fd) {
@@ -44,7 +42,7 @@ int openJobStatusFile(const std::string& path, const InvokerIds& invoker) {
   if (fd < 0 && errno == EEXIST) {
     created = false;
     fd = ::open(path.c_str(), flags);
-    if (fd >= 0 && !isLoneRegularFileOf(fd, invoker.uid)) {
+    if (fd >= 0 && loneRegularFileOwner(fd) != invoker.uid) {
       ::close(fd);
       fd = -1;
     }
@@ -59,7 +57,7 @@ int openJobStatusFile(const std::string& path, const InvokerIds& invoker) {
     }
   }
   if (fd < 0) return -1;
-  if (!isLoneRegularFile(fd)) {
+  if (!loneRegularFileOwner(fd)) {
     ::close(fd);
     errno = EPERM;
     return -1;
