@@ -126,10 +126,8 @@ verify_status_for_root() {
   check_match "status for root's job: written anew" "^STATUS: INITIALIZE" "$(cat "$R/home/send/status/job1")"
 }
 
-# The status file of user 1000's job, planted by the caller; 1000 runs it.
-plant_status_for_other() {
-  echo planted >"$R/home/send/status/job1" && chown 65534:65534 "$R/home/send/status/job1"
-}
+# The status file of user 1000's job, planted the same way; 1000 runs it.
+plant_status_for_other() { plant_status_for_root; }
 verify_status_for_other() {
   check "status for 1000's job: owner" "1000" "$(stat -c %u "$R/home/send/status/job1")"
   check_match "status for 1000's job: written anew" "^STATUS: INITIALIZE" "$(cat "$R/home/send/status/job1")"
