@@ -72,6 +72,7 @@ static_assert(sizeof(tFaxHdr) == kFaxHdrSize, "tFaxHdr must be exactly 64 bytes"
 
 /// Reads a whole header from `fd` at its current offset. A partial header
 /// (end of file inside it) or a read error gives false: the document ends.
+/// errno then tells which: 0 at the end of the file, else why the read failed.
 bool readFaxHdr(int fd, tFaxHdr& hdr);
 bool readFaxHdr(std::FILE* f, tFaxHdr& hdr);
 
