@@ -72,7 +72,9 @@ static_assert(sizeof(tFaxHdr) == kFaxHdrSize, "tFaxHdr must be exactly 64 bytes"
 
 /// Reads a whole header from `fd` at its current offset. A partial header
 /// (end of file inside it) or a read error gives false: the document ends.
+/// errno then tells which: 0 at the end of the file, else why the read failed.
 bool readFaxHdr(int fd, tFaxHdr& hdr);
+/// The same from a stream; ferror/feof tell the end from a failure.
 bool readFaxHdr(std::FILE* f, tFaxHdr& hdr);
 
 /// Writes all 64 bytes at offset `off` (pwrite). False on any short write.

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 
-#include "full_io.h"
-
 bool FaxPageReader::skipRemaining() {
   if (remaining_ == 0) return true;
   off_t target = static_cast<off_t>(offset_ + static_cast<long long>(remaining_));
@@ -26,8 +24,7 @@ bool FaxPageReader::skipRemaining() {
 bool FaxPageReader::nextPage(tFaxHdr& hdr) {
   if (!skipRemaining()) return false;
   headerOffset_ = offset_;
-  errno = 0;
-  if (readFully(fd_, hdr.raw.data(), kFaxHdrSize) != kFaxHdrSize) {
+  if (!readFaxHdr(fd_, hdr)) {
     if (errno != 0 && error_ == 0) error_ = errno;
     return false;
   }

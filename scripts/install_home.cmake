@@ -1,17 +1,17 @@
 # Run by `cmake --install`: the directories of the product home with their
 # owners and modes, which install(TARGETS) and install(FILES) cannot give.
 set(home "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-foreach(dir bin spool send send/data send/status send/log tmp)
-  file(MAKE_DIRECTORY "${home}/${dir}")
-endforeach()
+set(closed_dirs bin spool send)                     # root's alone, 0755
+set(open_dirs send/data send/status send/log tmp)   # every user's, 1777
+list(TRANSFORM closed_dirs PREPEND "${home}/" OUTPUT_VARIABLE closed)
+list(TRANSFORM open_dirs PREPEND "${home}/" OUTPUT_VARIABLE open)
+file(MAKE_DIRECTORY ${closed} ${open})
 
 # Installed by root, everything is root's; a packager without root rights
 # (DESTDIR, fakeroot) gets the owners from the package instead.
 execute_process(COMMAND id -u OUTPUT_VARIABLE euid OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(euid STREQUAL "0")
-  execute_process(COMMAND chown root:root "${home}" "${home}/bin" "${home}/spool" "${home}/send"
-                          "${home}/send/data" "${home}/send/status" "${home}/send/log" "${home}/tmp"
-                  COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND chown root:root "${home}" ${closed} ${open} COMMAND_ERROR_IS_FATAL ANY)
   foreach(program ${VL_SETUID_PROGRAMS})
     if(EXISTS "${home}/bin/${program}")
       # chown clears the setuid bit, so the mode is set again after it.
@@ -20,9 +20,8 @@ if(euid STREQUAL "0")
     endif()
   endforeach()
 endif()
-execute_process(COMMAND chmod 0755 "${home}" "${home}/bin" "${home}/spool" "${home}/send" COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND chmod 1777 "${home}/send/data" "${home}/send/status" "${home}/send/log" "${home}/tmp"
-                COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND chmod 0755 "${home}" ${closed} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND chmod 1777 ${open} COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "Product home: ${home} (bin, spool 0755; send/data, send/status, send/log, tmp 1777)")
 
 if(VL_INSTALL_VOSTREL)

@@ -1,11 +1,11 @@
 #include "process_defaults.h"
 
-#include <sched.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
+#include <limits>
 
 SystemDefaults readSystemDefaults() {
   SystemDefaults d;
@@ -15,10 +15,7 @@ SystemDefaults readSystemDefaults() {
   }
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (::sched_getaffinity(1, sizeof set, &set) == 0) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&set);
-    d.cpus.assign(bytes, bytes + sizeof set);
-  }
+  if (::sched_getaffinity(1, sizeof set, &set) == 0) d.cpus = set;
   return d;
 }
 
@@ -29,11 +26,8 @@ void clearInheritedTimers() {
 
 namespace {
 
-rlim_t lower(rlim_t a, rlim_t b) {
-  if (a == RLIM_INFINITY) return b;
-  if (b == RLIM_INFINITY) return a;
-  return a < b ? a : b;
-}
+// No limit is the largest value, so the lower of two limits is their minimum.
+static_assert(RLIM_INFINITY == std::numeric_limits<rlim_t>::max());
 
 /// Sets the limit to `target`. Raising a hard limit needs CAP_SYS_RESOURCE,
 /// which root lacks in some containers; then the soft limit goes as far up
@@ -43,7 +37,7 @@ void setLimit(int resource, const rlimit& target) {
   if (::setrlimit(r, &target) == 0) return;
   rlimit now{};
   if (::getrlimit(r, &now) != 0) return;
-  rlimit within{lower(target.rlim_cur, now.rlim_max), lower(target.rlim_max, now.rlim_max)};
+  rlimit within{std::min(target.rlim_cur, now.rlim_max), std::min(target.rlim_max, now.rlim_max)};
   ::setrlimit(r, &within);
 }
 
@@ -60,9 +54,5 @@ void applyJobDefaults(const SystemDefaults& d) {
   sched_param normal{};
   ::sched_setscheduler(0, SCHED_OTHER, &normal);
   ::syscall(SYS_ioprio_set, 1 /* one process */, 0, 0 /* no class: follows the nice value */);
-  if (d.cpus.size() == sizeof(cpu_set_t)) {
-    cpu_set_t set;
-    std::memcpy(&set, d.cpus.data(), sizeof set);
-    ::sched_setaffinity(0, sizeof set, &set);
-  }
+  if (d.cpus) ::sched_setaffinity(0, sizeof *d.cpus, &*d.cpus);
 }

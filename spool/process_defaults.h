@@ -6,9 +6,11 @@
 // for another user, so both take the system's own values instead: those of
 // process 1.
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <vector>
 
 struct SystemDefaults {
@@ -17,7 +19,7 @@ struct SystemDefaults {
     rlimit value;
   };
   std::vector<Limit> limits;     // what process 1 runs with
-  std::vector<unsigned char> cpus;  // its CPU set (a cpu_set_t), empty if unknown
+  std::optional<cpu_set_t> cpus;  // its CPU set, none if unknown
 };
 
 /// The defaults as process 1 has them; limits it does not show are left out.

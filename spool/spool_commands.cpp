@@ -36,6 +36,18 @@ void unlinkIn(const std::string& dir, const std::string& job, std::optional<uid_
   ::close(dfd);
 }
 
+/// The owner of <home>/send/data/<job>, not following a link; none when it
+/// does not exist.
+std::optional<uid_t> dataFileOwner(const SpoolContext& ctx, const std::string& job) {
+  int dfd = ::open(ctx.paths.dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dfd < 0) return std::nullopt;
+  struct stat st {};
+  bool there = ::fstatat(dfd, job.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  ::close(dfd);
+  if (!there) return std::nullopt;
+  return st.st_uid;
+}
+
 /// Rewrites the queue with one line changed; false when it cannot be written.
 bool rewriteLine(SpoolContext& ctx, QueueLines& lines, const FoundLine& found) {
   lines[found.index] = formatSpoolEntry(found.entry);
@@ -76,16 +88,6 @@ void removeJobFiles(const SpoolContext& ctx, const std::string& job, bool withCo
   unlinkIn(ctx.paths.dataDir, job, owner);
   unlinkIn(ctx.paths.logDir, job, owner);
   unlinkIn(ctx.paths.statusDir, job, owner);
-}
-
-std::optional<uid_t> dataFileOwner(const SpoolContext& ctx, const std::string& job) {
-  int dfd = ::open(ctx.paths.dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dfd < 0) return std::nullopt;
-  struct stat st {};
-  bool there = ::fstatat(dfd, job.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  ::close(dfd);
-  if (!there) return std::nullopt;
-  return st.st_uid;
 }
 
 int spoolAdd(SpoolContext& ctx, int /*argc*/, char** argv) {

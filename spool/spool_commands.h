@@ -31,7 +31,3 @@ std::optional<FoundLine> findJobLine(const QueueLines& lines, const std::string&
 /// own files go. A missing file is no error.
 void removeJobFiles(const SpoolContext& ctx, const std::string& job, bool withCommand, bool commandOnly,
                     std::optional<uid_t> owner);
-
-/// The owner of <home>/send/data/<job>, not following a link; none when it
-/// does not exist.
-std::optional<uid_t> dataFileOwner(const SpoolContext& ctx, const std::string& job);

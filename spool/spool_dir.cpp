@@ -35,19 +35,6 @@ std::string joinQueueLines(const QueueLines& lines) {
   return out;
 }
 
-bool readAll(int fd, std::string& out) {
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return true;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-}
-
 bool readHead(int fd, std::size_t max, std::string& out) {
   char buf[65536];
   while (out.size() < max) {
@@ -61,6 +48,8 @@ bool readHead(int fd, std::size_t max, std::string& out) {
   }
   return true;
 }
+
+bool readAll(int fd, std::string& out) { return readHead(fd, std::string::npos, out); }
 
 namespace {
 

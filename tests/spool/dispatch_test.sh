@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Dispatch with the real setuid vlspool and a stand-in sender: the job runs
 # as the user who queued it, detached, with a clean environment and only the
-# job log (through root's relay) as output; its reports reach the queue; a running sender is
-# neither started twice nor killed by anyone but its owner or root.
+# job log (through root's relay) as output; its reports reach the queue; a
+# running sender is neither started twice nor killed by anyone but its owner
+# or root.
 source "$(dirname "$0")/e2e_lib.sh"
 
 setup_home
