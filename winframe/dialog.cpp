@@ -26,11 +26,10 @@ bool zControl::enabled() const { return XtIsSensitive(widget_); }
 
 void zControl::setFont(zFont* font) { setWidgetFont(widget_, font); }
 
-void zControl::place(Widget frame, const zRect& r, bool withSize) {
+void zControl::setPlace(Widget frame, const zRect& r, bool withSize) {
   frame_ = frame;
   place_ = r;
   withSize_ = withSize;
-  keepPlace();
 }
 
 void zControl::keepPlace() {
@@ -167,13 +166,6 @@ void zDialogFrame::build(const DialogTemplate& t) {
 
   Widget initialFocus = nullptr;
   bool hasDefault = false, hasCancel = false;  // buttons of the board that take Return and Escape
-  struct Placement {
-    zControl* control;
-    Widget frame;
-    zRect rect;
-    bool withSize;
-  };
-  std::vector<Placement> places;
   for (const ControlTemplate* c = t.controls; c && !(c->classNumber == 0 && c->className == nullptr); ++c) {
     zRect r = dialogRectToPixels(c->x, c->y, c->width, c->height, m.avgCharWidth, m.height);
     std::unique_ptr<zControl> control;
@@ -254,7 +246,7 @@ void zDialogFrame::build(const DialogTemplate& t) {
     // The font first: a control given a font afterwards computes its
     // size again (a text field its width from its columns).
     if (!iconSized) control->setFont(font_.get());
-    places.push_back(Placement{control.get(), positioned, r, !iconSized});
+    control->setPlace(positioned, r, !iconSized);
     // The keyboard starts in the first control that is a tab stop.
     if ((c->style & kStyleTabStop) && !initialFocus) {
       initialFocus = control->widget();
@@ -267,7 +259,7 @@ void zDialogFrame::build(const DialogTemplate& t) {
   for (const auto& c : controls_)
     if (XmIsPushButton(c->widget())) XtVaSetValues(c->widget(), XmNdefaultButtonShadowThickness, 0, nullptr);
   // Last, when nothing changes their sizes any more: the template's places.
-  for (const Placement& p : places) p.control->place(p.frame, p.rect, p.withSize);
+  for (const auto& c : controls_) c->keepPlace();
 
   // Return and Escape send 1 and 2 as they do in any dialog, also where no
   // default or cancel button of the board takes them (the About box).
