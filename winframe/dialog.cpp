@@ -175,12 +175,12 @@ void zDialogFrame::build(const DialogTemplate& t) {
       case kCtlButton: {
         MnemonicLabel ml = splitMnemonic(c->text);
         XmString s = XmStringCreateLocalized(const_cast<char*>(ml.text.c_str()));
-        // Thin decorations and no room kept for Motif's default-button
-        // shadow: a label in the template's font fits the template's size.
+        // Thin decorations (and, below, no room kept for Motif's default-
+        // button shadow): a label in the template's font fits the
+        // template's size.
         Widget w = XtVaCreateManagedWidget("button", xmPushButtonWidgetClass, board, XmNlabelString, s,
                                            XmNrecomputeSize, False, XmNhighlightThickness, 1, XmNshadowThickness, 1,
-                                           XmNmarginWidth, 0, XmNmarginHeight, 0, XmNdefaultButtonShadowThickness, 0,
-                                           nullptr);
+                                           XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
         XmStringFree(s);
         if (ml.mnemonic) XtVaSetValues(w, XmNmnemonic, static_cast<KeySym>(ml.mnemonic), nullptr);
         XtAddCallback(w, XmNactivateCallback, activateCb, this);
@@ -254,8 +254,9 @@ void zDialogFrame::build(const DialogTemplate& t) {
     }
     controls_.push_back(std::move(control));
   }
-  // A board with a default button gives every button room for the default
-  // shadow, which would leave a label of the template's size a sliver.
+  // Once all are made, as a board with a default button gives every button
+  // room for the default shadow, which would leave a label of the
+  // template's size a sliver.
   for (const auto& c : controls_)
     if (XmIsPushButton(c->widget())) XtVaSetValues(c->widget(), XmNdefaultButtonShadowThickness, 0, nullptr);
   // Last, when nothing changes their sizes any more: the template's places.
