@@ -215,15 +215,6 @@ TextSpan TextCursor::NextWord() const {
   return TextSpan(model_, paragraph_, s, e - s);
 }
 
-int32_t BackWordFrom(const char* text, int32_t o) {
-  if (o <= 0) return 0;
-  o = o - 1;
-  while (o > 0 && IsBlank(text[o])) --o;
-  while (o > 0 && !IsBlank(text[o])) --o;
-  if (o != 0) ++o;
-  return o;
-}
-
 int32_t BackWordFrom(const char* text, int32_t o, int32_t floor) {
   if (o <= floor) return floor;
   o = o - 1;
@@ -232,9 +223,12 @@ int32_t BackWordFrom(const char* text, int32_t o, int32_t floor) {
   while (o > floor && !IsBlank(text[o])) --o;
   if (o > floor) return o + 1;
   // The word reaches floor: it begins just after floor when that is a blank
-  // (a blank at offset 0 does not count, as in the unbounded walk).
+  // (a blank at offset 0 does not count: a walk to the text's start ends
+  // there).
   return floor != 0 && IsBlank(text[floor]) ? floor + 1 : floor;
 }
+
+int32_t BackWordFrom(const char* text, int32_t o) { return BackWordFrom(text, o, 0); }
 
 int32_t TextCursor::BackWord() {
   const TextBlock* b = Block();

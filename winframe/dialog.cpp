@@ -26,11 +26,10 @@ bool zControl::enabled() const { return XtIsSensitive(widget_); }
 
 void zControl::setFont(zFont* font) { setWidgetFont(widget_, font); }
 
-void zControl::place(Widget frame, const zRect& r, bool withSize) {
+void zControl::setPlace(Widget frame, const zRect& r, bool withSize) {
   frame_ = frame;
   place_ = r;
   withSize_ = withSize;
-  keepPlace();
 }
 
 void zControl::keepPlace() {
@@ -167,13 +166,6 @@ void zDialogFrame::build(const DialogTemplate& t) {
 
   Widget initialFocus = nullptr;
   bool hasDefault = false, hasCancel = false;  // buttons of the board that take Return and Escape
-  struct Placement {
-    zControl* control;
-    Widget frame;
-    zRect rect;
-    bool withSize;
-  };
-  std::vector<Placement> places;
   for (const ControlTemplate* c = t.controls; c && !(c->classNumber == 0 && c->className == nullptr); ++c) {
     zRect r = dialogRectToPixels(c->x, c->y, c->width, c->height, m.avgCharWidth, m.height);
     std::unique_ptr<zControl> control;
@@ -183,12 +175,12 @@ void zDialogFrame::build(const DialogTemplate& t) {
       case kCtlButton: {
         MnemonicLabel ml = splitMnemonic(c->text);
         XmString s = XmStringCreateLocalized(const_cast<char*>(ml.text.c_str()));
-        // Thin decorations and no room kept for Motif's default-button
-        // shadow: a label in the template's font fits the template's size.
+        // Thin decorations (and, below, no room kept for Motif's default-
+        // button shadow): a label in the template's font fits the
+        // template's size.
         Widget w = XtVaCreateManagedWidget("button", xmPushButtonWidgetClass, board, XmNlabelString, s,
                                            XmNrecomputeSize, False, XmNhighlightThickness, 1, XmNshadowThickness, 1,
-                                           XmNmarginWidth, 0, XmNmarginHeight, 0, XmNdefaultButtonShadowThickness, 0,
-                                           nullptr);
+                                           XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
         XmStringFree(s);
         if (ml.mnemonic) XtVaSetValues(w, XmNmnemonic, static_cast<KeySym>(ml.mnemonic), nullptr);
         XtAddCallback(w, XmNactivateCallback, activateCb, this);
@@ -254,7 +246,7 @@ void zDialogFrame::build(const DialogTemplate& t) {
     // The font first: a control given a font afterwards computes its
     // size again (a text field its width from its columns).
     if (!iconSized) control->setFont(font_.get());
-    places.push_back(Placement{control.get(), positioned, r, !iconSized});
+    control->setPlace(positioned, r, !iconSized);
     // The keyboard starts in the first control that is a tab stop.
     if ((c->style & kStyleTabStop) && !initialFocus) {
       initialFocus = control->widget();
@@ -262,12 +254,13 @@ void zDialogFrame::build(const DialogTemplate& t) {
     }
     controls_.push_back(std::move(control));
   }
-  // A board with a default button gives every button room for the default
-  // shadow, which would leave a label of the template's size a sliver.
+  // Once all are made, as a board with a default button gives every button
+  // room for the default shadow, which would leave a label of the
+  // template's size a sliver.
   for (const auto& c : controls_)
     if (XmIsPushButton(c->widget())) XtVaSetValues(c->widget(), XmNdefaultButtonShadowThickness, 0, nullptr);
   // Last, when nothing changes their sizes any more: the template's places.
-  for (const Placement& p : places) p.control->place(p.frame, p.rect, p.withSize);
+  for (const auto& c : controls_) c->keepPlace();
 
   // Return and Escape send 1 and 2 as they do in any dialog, also where no
   // default or cancel button of the board takes them (the About box).

@@ -23,10 +23,12 @@ class zControl {
   void enable(bool on = true);
   bool enabled() const;
   void setFont(zFont* font);
-  /// Puts the control (through `frame`, the widget that holds it) at the
-  /// rectangle of its template, with its size unless `withSize` is false.
-  void place(Widget frame, const zRect& r, bool withSize);
-  /// Puts it back there after Motif resized it (for the control's contents).
+  /// Notes where the control belongs (through `frame`, the widget that
+  /// holds it): the rectangle of its template, with its size unless
+  /// `withSize` is false. keepPlace puts it there.
+  void setPlace(Widget frame, const zRect& r, bool withSize);
+  /// Puts it at its place, also again after Motif resized it (for the
+  /// control's contents).
   void keepPlace();
 
  private:

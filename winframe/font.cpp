@@ -139,6 +139,10 @@ DialogFontMetrics dialogFontMetrics() {
     int tenths = (8 + zApp::instance().incFontInDialogBy()) * 10;
     font = std::make_unique<zFont>("Helv", zPrPoint(0, tenths));
   }
-  zTextMetrics m = font->metrics();
+  return dialogFontMetrics(*font);
+}
+
+DialogFontMetrics dialogFontMetrics(const zFont& font) {
+  const zTextMetrics m = font.metrics();
   return DialogFontMetrics{m.avgCharWidth, m.height};
 }

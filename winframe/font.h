@@ -75,3 +75,5 @@ struct DialogFontMetrics {
   int height;
 };
 DialogFontMetrics dialogFontMetrics();
+/// The same measures of another font, for dialog units based on it.
+DialogFontMetrics dialogFontMetrics(const zFont& font);

@@ -28,6 +28,17 @@ uint32_t paletteColours(const uint8_t* info, int bpp) {
   return colours == 0 || colours > (1u << bpp) ? 1u << bpp : colours;
 }
 
+// Why a bitmap of w x rows pixels at `bpp` bits per pixel is not one this
+// layer reads, or null when it is: for icons and cursors (withMask) the rows
+// count the mask's too.
+const char* unreadable(int32_t w, int32_t rows, int bpp, bool withMask) {
+  if (withMask ? (w <= 0 || w > 256 || rows <= 0 || rows > 512 || rows % 2 != 0)
+               : (w <= 0 || w > kMaxBitmapSide || rows <= 0 || rows > kMaxBitmapSide))
+    return "bad size";
+  if (bpp != 1 && bpp != 4 && bpp != 8 && (withMask || bpp != 24)) return "unsupported bits per pixel";
+  return nullptr;
+}
+
 }  // namespace
 
 size_t iconResourceSize(const uint8_t* data, int type) {
@@ -50,9 +61,7 @@ bool decodeDib(const uint8_t* img, const uint8_t* end, bool withMask, DecodedIco
   int32_t rows = static_cast<int32_t>(u32(img + 8));
   int bpp = u16(img + 14);
   if (u32(img + 16) != 0) return fail(why, "compressed bitmap");
-  if (withMask && (w <= 0 || w > 256 || rows <= 0 || rows > 512 || rows % 2 != 0)) return fail(why, "bad size");
-  if (!withMask && (w <= 0 || w > kMaxBitmapSide || rows <= 0 || rows > kMaxBitmapSide)) return fail(why, "bad size");
-  if (bpp != 1 && bpp != 4 && bpp != 8 && (withMask || bpp != 24)) return fail(why, "unsupported bits per pixel");
+  if (const char* reason = unreadable(w, rows, bpp, withMask)) return fail(why, reason);
   int h = withMask ? rows / 2 : rows;
   const uint32_t colours = paletteColours(img, bpp);
   const uint8_t* palette = img + kInfoSize;
@@ -113,8 +122,7 @@ size_t bitmapResourceSize(const uint8_t* data) {
   const int32_t w = static_cast<int32_t>(u32(data + 4));
   const int32_t h = static_cast<int32_t>(u32(data + 8));
   const int bpp = u16(data + 14);
-  if (w <= 0 || w > kMaxBitmapSide || h <= 0 || h > kMaxBitmapSide) return 0;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) return 0;
+  if (unreadable(w, h, bpp, false)) return 0;
   const uint32_t colours = paletteColours(data, bpp);
   return kInfoSize + colours * 4 + ((static_cast<size_t>(w) * bpp + 31) / 32) * 4 * static_cast<size_t>(h);
 }

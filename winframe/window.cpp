@@ -121,11 +121,7 @@ void zWindow::layoutChildren() {
     sided[i]->rect_ = rects[i];
     sided[i]->applyGeometry(rects[i]);
   }
-  DialogFontMetrics dm = dialogFontMetrics();
-  if (unitFont_) {
-    const zTextMetrics m = unitFont_->metrics();
-    dm = DialogFontMetrics{m.avgCharWidth, m.height};
-  }
+  const DialogFontMetrics dm = unitFont_ ? dialogFontMetrics(*unitFont_) : dialogFontMetrics();
   for (zWindow* c : children_)
     if (auto* f = dynamic_cast<zFixedLayout*>(c->layout())) {
       c->rect_ = f->place(dm.avgCharWidth, dm.height);

@@ -17,8 +17,16 @@
 
 namespace {
 
+// Writes `data` to /tmp/vl_help_perftest_<name>.vlh; its path.
+std::string writeFile(const std::string& name, const std::string& data) {
+  std::string path = "/tmp/vl_help_perftest_" + name + ".vlh";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(data.data(), 1, data.size(), f);
+  std::fclose(f);
+  return path;
+}
+
 std::string makeFile(int topics) {
-  std::string path = "/tmp/vl_help_perftest_" + std::to_string(topics) + ".vlh";
   VlhWriter w;
   VlhWriter::Entries keywords, names;
   for (int t = 1; t <= topics; ++t) {
@@ -34,11 +42,7 @@ std::string makeFile(int topics) {
   }
   w.addKeywords(1000000, keywords);
   w.addNames(1000001, names);
-  std::string data = w.build();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(data.data(), 1, data.size(), f);
-  std::fclose(f);
-  return path;
+  return writeFile(std::to_string(topics), w.build());
 }
 
 void BM_OpenHelpFile(benchmark::State& state) {
@@ -75,7 +79,7 @@ void BM_LoadTopic(benchmark::State& state) {
 
 // One topic of 10,000 paragraphs with ten tags each.
 void BM_LoadBigTopic(benchmark::State& state) {
-  std::string path = "/tmp/vl_help_perftest_big.vlh";
+  std::string path;
   {
     VlhWriter w;
     std::vector<VlhParagraph> paragraphs(10000);
@@ -84,24 +88,13 @@ void BM_LoadBigTopic(benchmark::State& state) {
       for (std::uint32_t t = 0; t < 10; ++t) p.tags.push_back({t * 5, t * 5 + 3, 1, t});
     }
     w.addTopic(1, "Big", paragraphs);
-    std::string data = w.build();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(data.data(), 1, data.size(), f);
-    std::fclose(f);
+    path = writeFile("big", w.build());
   }
   HelpFile hf(path);
   for (auto _ : state) {
     auto topic = hf.LoadTopic(1);
     if (!topic || topic->ParagraphCount() != 10000) state.SkipWithError("not read");
   }
-}
-
-std::string writeFile(const std::string& name, const std::string& data) {
-  std::string path = "/tmp/vl_help_perftest_" + name + ".vlh";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(data.data(), 1, data.size(), f);
-  std::fclose(f);
-  return path;
 }
 
 // Opens `path` in every iteration; reports the growth of the peak resident

@@ -22,6 +22,7 @@
 #include "help/x11/x_page_fonts.h"
 #include "tests/support/help/vlh_writer.h"
 #include "tests/support/helppages/page_builder.h"
+#include "tests/support/run.h"
 #include "winframe/app.h"
 #include "winframe/frame.h"
 
@@ -98,11 +99,7 @@ BENCHMARK(BM_X11RebuildCachedFonts)->Unit(benchmark::kMillisecond);
 void BM_X11TenHugeTinyGifs(benchmark::State& state) {
   const std::string gif = "/tmp/vl_help_perftest_huge.gif";
   std::system(("/usr/bin/convert -limit thread 1 -size 4096x4096 xc:'#3060a0' GIF:" + gif).c_str());
-  std::FILE* in = std::fopen(gif.c_str(), "rb");
-  std::string bytes;
-  char buf[4096];
-  for (std::size_t n; in && (n = std::fread(buf, 1, sizeof buf, in)) > 0;) bytes.append(buf, n);
-  if (in) std::fclose(in);
+  const std::string bytes = readWholeFile(gif);
   VlhWriter w;
   w.addTopic(1, "images", {});
   for (std::uint32_t id = 1; id <= 10; ++id) w.addImage(id, bytes);

@@ -16,6 +16,7 @@
 
 #include <fstream>
 
+#include "bench/help/peak_memory.h"
 #include "send/page_send.h"
 #include "tests/support/session/call_fixture.h"
 
@@ -28,14 +29,6 @@ double cpuSeconds() {
   ::getrusage(RUSAGE_SELF, &ru);
   return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
          static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-long peakRssKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.compare(0, 6, "VmHWM:") == 0) return std::stol(line.substr(6));
-  return -1;
 }
 
 // The document is written page by page, so that making it does not raise
@@ -71,12 +64,12 @@ void BM_TransmitDocument(benchmark::State& state) {
     pid_t pid = ::fork();
     if (pid == 0) {
       ::close(fds[0]);
-      long rssBefore = peakRssKb();
+      long rssBefore = statusKib("VmHWM");
       double before = cpuSeconds();
       double report[3];
       report[0] = TransmitFax(f.ctx);
       report[1] = cpuSeconds() - before;
-      report[2] = static_cast<double>(peakRssKb() - rssBefore);
+      report[2] = static_cast<double>(statusKib("VmHWM") - rssBefore);
       ssize_t w = ::write(fds[1], report, sizeof report);
       ::_exit(w == sizeof report ? 0 : 1);
     }

@@ -34,8 +34,6 @@ BitmapPane::BitmapPane(zWindow* parent, zLayout* layout, unsigned resourceId)
   show();
 }
 
-BitmapPane::~BitmapPane() { bitmap_.reset(); }
-
 int BitmapPane::onPaint() {
   if (!bitmap_->valid()) return 1;
   zDisplay memory;

@@ -22,7 +22,6 @@ void attentionBox(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 class BitmapPane : public zPane {
  public:
   BitmapPane(zWindow* parent, zLayout* layout, unsigned resourceId);
-  ~BitmapPane() override;
   /// Copies the whole bitmap through a memory display.
   int onPaint() override;
 

@@ -6,11 +6,8 @@
 // number of rounds.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/help_viewer/viewer_fixture.h"
@@ -62,17 +59,10 @@ class ResourcesX11 : public ViewerX11 {
         const int before = CountLines(trace(), line);
         XWarpPointer(d, None, v, 0, 0, 0, 0, onLink ? 12 : 200, onLink ? linkY : linkY + 300);
         XSync(d, False);
-        ASSERT_TRUE(soon([&] { return CountLines(trace(), line) > before; })) << "round " << i << "\n" << trace();
+        // Looked at every millisecond: hundreds of rounds wait on it.
+        ASSERT_TRUE(HelpServerClient::waitFor([&] { return CountLines(trace(), line) > before; }, 30000, 1))
+            << "round " << i << "\n" << trace();
       }
-  }
-  // Waits up to 30 s, looking every millisecond.
-  static bool soon(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
   }
 };
 

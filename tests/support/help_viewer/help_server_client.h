@@ -202,11 +202,11 @@ class HelpServerClient {
     return waitFor([&] { return findWindow(name) == 0; });
   }
 
-  /// Polls `done` every 50 ms for up to `ms`.
-  static bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    for (int i = 0; i < ms / 50; ++i) {
+  /// Polls `done` every `stepMs` (50 ms unless told) for up to `ms`.
+  static bool waitFor(const std::function<bool()>& done, int ms = 30000, int stepMs = 50) {
+    for (int i = 0; i < ms / stepMs; ++i) {
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
     }
     return done();
   }

@@ -61,20 +61,21 @@ inline std::vector<uint8_t> fileImage(int type) {
 
 inline uint32_t paletteRgb(int i) { return (static_cast<uint32_t>(255 - i) << 16) | (static_cast<uint32_t>(i * 8) << 8) | static_cast<uint32_t>(i * 16); }
 
-// The colour of a bitmap resource's pixel: its quarters red, green, blue
-// and yellow, from the top left; a single dark pixel at (1, 1) marks the
-// top-left corner.
+// The colours of a bitmap resource: its quarters red, green, blue and
+// yellow, from the top left, then the dark pixel that marks the corner.
+inline constexpr uint32_t kQuarterColours[5] = {0xE02020, 0x20C020, 0x2020E0, 0xE0E020, 0x101010};
+
+// The colour of a bitmap resource's pixel: its quarters from the top left;
+// a single dark pixel at (1, 1) marks the top-left corner.
 inline uint32_t quarterRgb(int x, int y, int w, int h) {
-  static const uint32_t colours[4] = {0xE02020, 0x20C020, 0x2020E0, 0xE0E020};
-  if (x == 1 && y == 1) return 0x101010;
-  return colours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+  if (x == 1 && y == 1) return kQuarterColours[4];
+  return kQuarterColours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
 }
 
 // A bitmap resource (a device-independent bitmap without file header) of
 // w x h pixels of quarterRgb, 8 bits per pixel with a palette of the five
 // colours, or 24 bits; rows bottom-up, each padded to 4 bytes.
 inline std::vector<uint8_t> bitmapResource(int w, int h, int bpp) {
-  const uint32_t palette[5] = {0xE02020, 0x20C020, 0x2020E0, 0xE0E020, 0x101010};
   std::vector<uint8_t> v;
   put32(v, 40);
   put32(v, static_cast<uint32_t>(w));
@@ -88,7 +89,7 @@ inline std::vector<uint8_t> bitmapResource(int w, int h, int bpp) {
   put32(v, bpp == 8 ? 5 : 0);
   put32(v, 0);
   if (bpp == 8)
-    for (uint32_t c : palette) v.insert(v.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16), 0});
+    for (uint32_t c : kQuarterColours) v.insert(v.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16), 0});
   const size_t stride = (static_cast<size_t>(w) * bpp + 31) / 32 * 4;
   for (int y = h - 1; y >= 0; --y) {
     std::vector<uint8_t> row(stride, 0);
@@ -96,7 +97,7 @@ inline std::vector<uint8_t> bitmapResource(int w, int h, int bpp) {
       const uint32_t c = quarterRgb(x, y, w, h);
       if (bpp == 8) {
         uint8_t i = 0;
-        while (palette[i] != c) ++i;
+        while (kQuarterColours[i] != c) ++i;
         row[static_cast<size_t>(x)] = i;
       } else {
         row[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(c);
