@@ -42,6 +42,7 @@ class Rewrite {
     return 1;
   }
   void abandon();
+  bool noPages();
   bool readFailed(int error);
   bool writeFailed();
   bool convertPages();
@@ -67,6 +68,11 @@ void Rewrite::abandon() {
     ::close(in_);
     in_ = -1;
   }
+}
+
+bool Rewrite::noPages() {
+  std::fprintf(stderr, "\nbitswap: No pages in file %s.\n", opt_.path.c_str());
+  return false;
 }
 
 bool Rewrite::readFailed(int error) {
@@ -97,10 +103,7 @@ bool Rewrite::convertPages() {
       std::fprintf(stderr, "\nbitswap: Page #%d has value of %ld bytes\n", pageNum, 0L);
       return false;
     }
-    if (numPages == 0) {
-      std::fprintf(stderr, "\nbitswap: No pages in file %s.\n", opt_.path.c_str());
-      return false;
-    }
+    if (numPages == 0) return noPages();
     if (!hdr.signatureExact()) {
       std::fprintf(stderr, "\nbitswap: '%s' Not a Vostrel file!", opt_.path.c_str());
       std::fprintf(stderr, "\n Bytecount = %d Pagelen=%ld, Pages=%d \n", 1, static_cast<long>(dataLen), numPages);
@@ -159,8 +162,7 @@ bool Rewrite::convertPages() {
   if (pagesWritten_ == 0) {
     // Shorter than one header, or a header and nothing more: there is no
     // page to keep, and an empty file must never replace the input.
-    std::fprintf(stderr, "\nbitswap: No pages in file %s.\n", opt_.path.c_str());
-    return false;
+    return noPages();
   }
   return true;
 }
