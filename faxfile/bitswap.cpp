@@ -13,6 +13,7 @@
 
 #include "common/fax_header.h"
 #include "common/fax_page_reader.h"
+#include "common/full_io.h"
 #include "faxfile/file_replace.h"
 #include "faxfile/signal_cleanup.h"
 
@@ -169,9 +170,8 @@ bool Rewrite::convertPages() {
 
 bool Rewrite::patchPageCount() {
   tFaxHdr first;
-  ssize_t n = ::pread(out_, first.raw.data(), kFaxHdrSize, 0);
-  if (n != static_cast<ssize_t>(kFaxHdrSize)) {
-    int e = n < 0 ? errno : EIO;
+  if (readFullyAt(out_, first.raw.data(), kFaxHdrSize, 0) != kFaxHdrSize) {
+    int e = errno != 0 ? errno : EIO;
     std::printf("\nFread failed: error(%d) = %s ", e, std::strerror(e));
     return false;
   }
