@@ -13,6 +13,7 @@
 
 #include "common/fax_header.h"
 #include "common/fax_page_reader.h"
+#include "common/full_io.h"
 #include "faxfile/file_replace.h"
 #include "faxfile/signal_cleanup.h"
 
@@ -42,6 +43,7 @@ class Rewrite {
     return 1;
   }
   void abandon();
+  bool noPages();
   bool readFailed(int error);
   bool writeFailed();
   bool convertPages();
@@ -67,6 +69,11 @@ void Rewrite::abandon() {
     ::close(in_);
     in_ = -1;
   }
+}
+
+bool Rewrite::noPages() {
+  std::fprintf(stderr, "\nbitswap: No pages in file %s.\n", opt_.path.c_str());
+  return false;
 }
 
 bool Rewrite::readFailed(int error) {
@@ -97,10 +104,7 @@ bool Rewrite::convertPages() {
       std::fprintf(stderr, "\nbitswap: Page #%d has value of %ld bytes\n", pageNum, 0L);
       return false;
     }
-    if (numPages == 0) {
-      std::fprintf(stderr, "\nbitswap: No pages in file %s.\n", opt_.path.c_str());
-      return false;
-    }
+    if (numPages == 0) return noPages();
     if (!hdr.signatureExact()) {
       std::fprintf(stderr, "\nbitswap: '%s' Not a Vostrel file!", opt_.path.c_str());
       std::fprintf(stderr, "\n Bytecount = %d Pagelen=%ld, Pages=%d \n", 1, static_cast<long>(dataLen), numPages);
@@ -159,17 +163,15 @@ bool Rewrite::convertPages() {
   if (pagesWritten_ == 0) {
     // Shorter than one header, or a header and nothing more: there is no
     // page to keep, and an empty file must never replace the input.
-    std::fprintf(stderr, "\nbitswap: No pages in file %s.\n", opt_.path.c_str());
-    return false;
+    return noPages();
   }
   return true;
 }
 
 bool Rewrite::patchPageCount() {
   tFaxHdr first;
-  ssize_t n = ::pread(out_, first.raw.data(), kFaxHdrSize, 0);
-  if (n != static_cast<ssize_t>(kFaxHdrSize)) {
-    int e = n < 0 ? errno : EIO;
+  if (readFullyAt(out_, first.raw.data(), kFaxHdrSize, 0) != kFaxHdrSize) {
+    int e = errno != 0 ? errno : EIO;
     std::printf("\nFread failed: error(%d) = %s ", e, std::strerror(e));
     return false;
   }

@@ -34,6 +34,10 @@ void usage(const char* prog) {
   std::fprintf(stderr, "          -p  Page range - default is ALL\n");
 }
 
+void cantRead(const std::string& file, int error) {
+  std::fprintf(stderr, "\npclprint: can't read %s: %s\n", file.c_str(), std::strerror(error));
+}
+
 void pclBegin(OutBuffer& out) { out.put(kPclBegin); }
 void pclEnd(OutBuffer& out) { out.put(kPclEnd); }
 
@@ -105,7 +109,7 @@ int printFaxFile(int argc, const char* const* argv) {
   if (firstReader.error() != 0) {
     // A read error is no short file: saying so before the start sequence
     // keeps a printer from getting an empty job reported as done.
-    std::fprintf(stderr, "\npclprint: can't read %s: %s\n", opt.file.c_str(), std::strerror(firstReader.error()));
+    cantRead(opt.file, firstReader.error());
     ::close(fd);
     return 1;
   }
@@ -129,8 +133,7 @@ int printFaxFile(int argc, const char* const* argv) {
   auto out = std::make_unique<OutBuffer>(STDOUT_FILENO);
   pclBegin(*out);
   if (::lseek(fd, 0, SEEK_SET) != 0) {
-    int e = errno;
-    std::fprintf(stderr, "\npclprint: can't read %s: %s\n", opt.file.c_str(), std::strerror(e));
+    cantRead(opt.file, errno);
     ::close(fd);
     return 1;
   }
@@ -163,7 +166,7 @@ int printFaxFile(int argc, const char* const* argv) {
     return 1;
   }
   if (reader.error() != 0) {
-    std::fprintf(stderr, "\npclprint: can't read %s: %s\n", opt.file.c_str(), std::strerror(reader.error()));
+    cantRead(opt.file, reader.error());
     return 1;
   }
   return 0;

@@ -49,6 +49,12 @@ std::string psStringSafe(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Whether `head`, scanned as PostScript from the start of a template line,
+// ends inside a string, so that text put behind it stays string text: not
+// inside a comment, and not behind a lone "\" that would take the next
+// character as its own.
 bool leavesStringOpen(std::string_view head) {
   int depth = 0;
   bool comment = false;
@@ -69,6 +75,8 @@ bool leavesStringOpen(std::string_view head) {
   }
   return depth > 0;
 }
+
+}  // namespace
 
 std::string fieldValueOrUndefined(const char* value) {
   return (value == nullptr || *value == '\0') ? std::string("Undefined") : std::string(value);

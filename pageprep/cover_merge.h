@@ -44,12 +44,6 @@ std::optional<FieldHit> findField(const std::string& line);
 /// "\n" and "\r". Text already escaped by psescape is unchanged.
 std::string psStringSafe(std::string_view text);
 
-/// Whether `head`, scanned as PostScript from the start of a template line,
-/// ends inside a string, so that text put behind it stays string text: not
-/// inside a comment, and not behind a lone "\" that would take the next
-/// character as its own.
-bool leavesStringOpen(std::string_view head);
-
 /// Value of fields 0 to 7 as it is filled in: empty or unset is "Undefined".
 std::string fieldValueOrUndefined(const char* value);
 
