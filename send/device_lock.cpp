@@ -12,13 +12,13 @@
 #include <string>
 
 #include "common/full_io.h"
+#include "common/regular_file.h"
 #include "sender_context.h"
 
 namespace {
 
 constexpr int kSafeOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Unlinks `path` only while it still names the file of `seen`; another
 // process may have replaced a stale lock with its own in the meantime. A

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "common/full_io.h"
+#include "common/regular_file.h"
 #include "debug_log.h"
 #include "error_texts.h"
 #include "port.h"
@@ -34,8 +35,6 @@ void removeJobFiles(SenderContext& ctx) {
   if (s.removeFiles == 1 || s.removeFiles == 3) removeCallersFile(ctx, s.sendFile);
   if (s.removeFiles == 2 || s.removeFiles == 3) removeCallersFile(ctx, ctx.statusPath);
 }
-
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 void cleanFiles(SenderContext& ctx, const char* trace, const char* lastlog, bool removeByOption) {
   traceEntry(ctx, trace);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/file_tail.h"
+#include "common/regular_file.h"
 #include "spool_dir.h"
 #include "spool_entry.h"
 
@@ -44,8 +45,6 @@ std::optional<long> lastProcId(const std::string& content) {
 }
 
 namespace {
-
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool runsSenderWithFileOpen(pid_t pid, const std::string& senderPath, const struct stat& statusFile) {
   struct stat exe {}, sender {};
