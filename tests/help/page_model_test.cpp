@@ -46,6 +46,17 @@ TEST_F(PageModelTest, BackWord) {
   }
 }
 
+// The walk back over a word as the viewer first had it, unbounded: the
+// reference the bounded walk is held to.
+int32_t WholeWalk(const std::string& text, int32_t o) {
+  if (o <= 0) return 0;
+  o = o - 1;
+  while (o > 0 && (text[o] == ' ' || text[o] == '\t')) --o;
+  while (o > 0 && text[o] != ' ' && text[o] != '\t') --o;
+  if (o != 0) ++o;
+  return o;
+}
+
 // The walk bounded below gives the unbounded walk's result wherever that
 // lies at or after the bound: every text of up to seven letters and
 // blanks, every start and every bound.
@@ -56,7 +67,7 @@ TEST(BackWordFrom, BoundedWalkAgreesWithTheWholeWalk) {
       for (int i = 0; i < length; ++i) text += (bits >> i & 1) ? ' ' : 'w';
       for (int32_t o = 0; o <= length; ++o)
         for (int32_t floor = 0; floor <= length; ++floor)
-          ASSERT_EQ(BackWordFrom(text.c_str(), o, floor), std::max(BackWordFrom(text.c_str(), o), floor))
+          ASSERT_EQ(BackWordFrom(text.c_str(), o, floor), std::max(WholeWalk(text, o), floor))
               << "\"" << text << "\" from " << o << " not below " << floor;
     }
 }
