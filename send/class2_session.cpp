@@ -1,6 +1,5 @@
 #include "class2_session.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,15 +18,10 @@ namespace {
 const char* const kSetMdmFaxSend = "\nsetMdmFaxSend: ";
 const char* const kRcvChkFaxRsp = "\nrcvChkFaxRsp: ";
 
-// CMDPrefix, the capability text, `rest` and CMDSuffix into PortIOBuffer;
-// the result of writing it. Every command expects a fresh answer: whatever
-// is left unread goes first.
+// CMDPrefix, the capability text, `rest` and CMDSuffix as one command; the
+// result of writing it.
 int writeCommand(SenderContext& ctx, int cap, const std::string& rest) {
-  std::string text = ctx.ModemCaps[CMDPrefix] + ctx.ModemCaps[cap] + rest + ctx.ModemCaps[CMDSuffix];
-  dropStaleInput(ctx);
-  std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
-  std::snprintf(ctx.PortIOBuffer, kPortIOBufferSize, "%s", text.c_str());
-  return writePortText(ctx);
+  return writeCommandText(ctx, ctx.ModemCaps[CMDPrefix] + ctx.ModemCaps[cap] + rest + ctx.ModemCaps[CMDSuffix]);
 }
 
 std::string parmsText(const SessionParms& p, int count) {

@@ -63,12 +63,9 @@ void runDialLoop(SenderContext& ctx) {
     while (ctx.iRetryTries > 0 && !sent) {
       // A reply left unread by the last call would answer this try's
       // first command and shift every reply after it by one.
-      dropStaleInput(ctx);
       std::string wait = ctx.ModemCaps[CMDPrefix] + ctx.ModemCaps[WaitForCD] + std::to_string(s.answerWait) +
                          ctx.ModemCaps[CMDSuffix];
-      std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
-      std::memcpy(ctx.PortIOBuffer, wait.data(), std::min<std::size_t>(wait.size(), kPortIOBufferSize - 1));
-      bool okay = writePortText(ctx) == 1;
+      bool okay = writeCommandText(ctx, wait) == 1;
       if (okay) {
         readReply(ctx, 20, 6);
         okay = ParsePortInput(ctx, "OK") == 1;

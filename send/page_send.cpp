@@ -32,21 +32,6 @@ namespace {
 
 const char* const kTransmitFax = "\nTransmitFax: ";
 
-// Writes `text` as one command from PortIOBuffer; the result of writing.
-int writeText(SenderContext& ctx, const std::string& text) {
-  std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
-  std::memcpy(ctx.PortIOBuffer, text.data(), std::min<std::size_t>(text.size(), kPortIOBufferSize - 1));
-  return writePortText(ctx);
-}
-
-// A command that expects a fresh answer: what nobody read goes first, so
-// that an answer left over from before cannot stand in for this one. Above
-// all before the dial, whose answer decides the call.
-int writeCommandText(SenderContext& ctx, const std::string& text) {
-  dropStaleInput(ctx);
-  return writeText(ctx, text);
-}
-
 std::string command(const SenderContext& ctx, const std::string& body) {
   return ctx.ModemCaps[CMDPrefix] + body + ctx.ModemCaps[CMDSuffix];
 }
@@ -178,7 +163,7 @@ struct Transmission {
     // of the answer, leaving its line feed to answer the next command.
     // No limit of 6 on its line: the answer may be a hang-up report, whose
     // code must be read whole.
-    if (writeText(ctx, eos)) {
+    if (writePortString(ctx, eos)) {
       readReply(ctx, replyWait, kPortIOBufferSize - 1);
       int code = 0;
       if (ParsePortInput(ctx, "+FHNG") && scanHangupCode(ctx.PortIOBuffer, code)) {
