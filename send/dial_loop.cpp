@@ -1,11 +1,8 @@
 #include "dial_loop.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 #include <string>
 
 #include "debug_log.h"
@@ -19,9 +16,6 @@
 namespace {
 
 const char* const kMain = "\nMain: ";
-
-
-void closePort(SenderContext& ctx) { CloseComPort(ctx); }
 
 }  // namespace
 
@@ -50,9 +44,8 @@ void runDialLoop(SenderContext& ctx) {
       sleepChecked(ctx, s.retryWait);
       break;
     }
-    portState().settingsValid = false;
     if (!setMdmData(ctx, ctx.statusFd)) {
-      closePort(ctx);
+      CloseComPort(ctx);
       --ctx.iRetryTries;
       sleepChecked(ctx, s.retryWait);
       break;
@@ -88,7 +81,7 @@ void runDialLoop(SenderContext& ctx) {
     sleepChecked(ctx, 4);
     hangUpModem(ctx);
     sleepChecked(ctx, 1);
-    closePort(ctx);
+    CloseComPort(ctx);
   }
 
   writeDebugLogf(ctx, 1, "%sLAST ENTRY iFinalError = %d iRetryTries = %d", kMain, ctx.iFinalError, ctx.iRetryTries);
