@@ -166,7 +166,7 @@ struct Transmission {
     if (writePortString(ctx, eos)) {
       readReply(ctx, replyWait, kPortIOBufferSize - 1);
       int code = 0;
-      if (ParsePortInput(ctx, "+FHNG") && scanHangupCode(ctx.PortIOBuffer, code)) {
+      if (scanHangupCode(ctx.PortIOBuffer, code)) {
         // The call ended with the page: it is not complete.
         ctx.iFinalError = finalErrorForHangup(code);
         stop = true;
