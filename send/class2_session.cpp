@@ -115,6 +115,13 @@ int setMdmFaxSend(SenderContext& ctx) {
   return 1;
 }
 
+bool takeHangupCode(SenderContext& ctx) {
+  int code = 0;
+  if (!scanHangupCode(ctx.PortIOBuffer, code)) return false;
+  ctx.iFinalError = finalErrorForHangup(code);
+  return true;
+}
+
 int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds) {
   traceEntry(ctx, kRcvChkFaxRsp);
   int tries = 3;
@@ -186,15 +193,13 @@ int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds) {
         makeStatusEntry(ctx, kEntryTimeOfDay);
         tries = 3;
         break;
-      case C2CALLTERMINATION: {
+      case C2CALLTERMINATION:
         writeDebugLogf(ctx, 5, "%s C2CALLTERMINATION", kRcvChkFaxRsp);
-        int code = 0;
-        if (scanHangupCode(ctx.PortIOBuffer, code)) ctx.iFinalError = finalErrorForHangup(code);
+        takeHangupCode(ctx);
         // The OK or ERROR behind the report belongs to it, not to the next
         // command.
         readReply(ctx, kByteGapSecs, kPortIOBufferSize - 1);
         return 0;
-      }
       case CMD_ABORT:
         writeDebugLogf(ctx, 5, "%s**> CMD_ABORT <** : send no more pages %s\r", kRcvChkFaxRsp, ctx.PortIOBuffer);
         ctx.iFinalError = 154;

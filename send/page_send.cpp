@@ -19,7 +19,6 @@
 #include "common/privilege.h"
 #include "common/regular_file.h"
 #include "debug_log.h"
-#include "error_texts.h"
 #include "modem_caps.h"
 #include "port.h"
 #include "sender_context.h"
@@ -165,12 +164,8 @@ struct Transmission {
     // code must be read whole.
     if (writePortString(ctx, eos)) {
       readReply(ctx, replyWait, kPortIOBufferSize - 1);
-      int code = 0;
-      if (scanHangupCode(ctx.PortIOBuffer, code)) {
-        // The call ended with the page: it is not complete.
-        ctx.iFinalError = finalErrorForHangup(code);
-        stop = true;
-      }
+      // The call ended with the page: it is not complete.
+      if (takeHangupCode(ctx)) stop = true;
     }
     if (ctx.settings.handshake != 1 && writeCommandText(ctx, command(ctx, ctx.ModemCaps[FlowHardware])))
       readReply(ctx, replyWait, 6);
