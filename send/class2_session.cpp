@@ -1,6 +1,5 @@
 #include "class2_session.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,15 +18,10 @@ namespace {
 const char* const kSetMdmFaxSend = "\nsetMdmFaxSend: ";
 const char* const kRcvChkFaxRsp = "\nrcvChkFaxRsp: ";
 
-// CMDPrefix, the capability text, `rest` and CMDSuffix into PortIOBuffer;
-// the result of writing it. Every command expects a fresh answer: whatever
-// is left unread goes first.
+// CMDPrefix, the capability text, `rest` and CMDSuffix as one command; the
+// result of writing it.
 int writeCommand(SenderContext& ctx, int cap, const std::string& rest) {
-  std::string text = ctx.ModemCaps[CMDPrefix] + ctx.ModemCaps[cap] + rest + ctx.ModemCaps[CMDSuffix];
-  dropStaleInput(ctx);
-  std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
-  std::snprintf(ctx.PortIOBuffer, kPortIOBufferSize, "%s", text.c_str());
-  return writePortText(ctx);
+  return writeCommandText(ctx, ctx.ModemCaps[CMDPrefix] + ctx.ModemCaps[cap] + rest + ctx.ModemCaps[CMDSuffix]);
 }
 
 std::string parmsText(const SessionParms& p, int count) {
@@ -121,6 +115,13 @@ int setMdmFaxSend(SenderContext& ctx) {
   return 1;
 }
 
+bool takeHangupCode(SenderContext& ctx) {
+  int code = 0;
+  if (!scanHangupCode(ctx.PortIOBuffer, code)) return false;
+  ctx.iFinalError = finalErrorForHangup(code);
+  return true;
+}
+
 int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds) {
   traceEntry(ctx, kRcvChkFaxRsp);
   int tries = 3;
@@ -192,15 +193,13 @@ int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds) {
         makeStatusEntry(ctx, kEntryTimeOfDay);
         tries = 3;
         break;
-      case C2CALLTERMINATION: {
+      case C2CALLTERMINATION:
         writeDebugLogf(ctx, 5, "%s C2CALLTERMINATION", kRcvChkFaxRsp);
-        int code = 0;
-        if (scanHangupCode(ctx.PortIOBuffer, code)) ctx.iFinalError = finalErrorForHangup(code);
+        takeHangupCode(ctx);
         // The OK or ERROR behind the report belongs to it, not to the next
         // command.
         readReply(ctx, kByteGapSecs, kPortIOBufferSize - 1);
         return 0;
-      }
       case CMD_ABORT:
         writeDebugLogf(ctx, 5, "%s**> CMD_ABORT <** : send no more pages %s\r", kRcvChkFaxRsp, ctx.PortIOBuffer);
         ctx.iFinalError = 154;

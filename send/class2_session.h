@@ -14,6 +14,10 @@ inline constexpr const char* kDefaultLocalId = "+00 000 000 00000000";
 /// when the modem refused a step.
 int setMdmFaxSend(SenderContext& ctx);
 
+/// When PortIOBuffer holds a hang-up report with a code: that code as
+/// iFinalError (one out of range as the unknown hang-up), and true.
+bool takeHangupCode(SenderContext& ctx);
+
 /// Reads the modem's replies (the first within `seconds`, later ones within
 /// 20 s) until one decides: 1 when the transmission may go on, 0 when it
 /// must stop, with the reason in iFinalError (a hang-up code, 150-154, 171,

@@ -1,11 +1,8 @@
 #include "dial_loop.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 #include <string>
 
 #include "debug_log.h"
@@ -19,9 +16,6 @@
 namespace {
 
 const char* const kMain = "\nMain: ";
-
-
-void closePort(SenderContext& ctx) { CloseComPort(ctx); }
 
 }  // namespace
 
@@ -50,9 +44,8 @@ void runDialLoop(SenderContext& ctx) {
       sleepChecked(ctx, s.retryWait);
       break;
     }
-    portState().settingsValid = false;
     if (!setMdmData(ctx, ctx.statusFd)) {
-      closePort(ctx);
+      CloseComPort(ctx);
       --ctx.iRetryTries;
       sleepChecked(ctx, s.retryWait);
       break;
@@ -63,12 +56,9 @@ void runDialLoop(SenderContext& ctx) {
     while (ctx.iRetryTries > 0 && !sent) {
       // A reply left unread by the last call would answer this try's
       // first command and shift every reply after it by one.
-      dropStaleInput(ctx);
       std::string wait = ctx.ModemCaps[CMDPrefix] + ctx.ModemCaps[WaitForCD] + std::to_string(s.answerWait) +
                          ctx.ModemCaps[CMDSuffix];
-      std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
-      std::memcpy(ctx.PortIOBuffer, wait.data(), std::min<std::size_t>(wait.size(), kPortIOBufferSize - 1));
-      bool okay = writePortText(ctx) == 1;
+      bool okay = writeCommandText(ctx, wait) == 1;
       if (okay) {
         readReply(ctx, 20, 6);
         okay = ParsePortInput(ctx, "OK") == 1;
@@ -91,7 +81,7 @@ void runDialLoop(SenderContext& ctx) {
     sleepChecked(ctx, 4);
     hangUpModem(ctx);
     sleepChecked(ctx, 1);
-    closePort(ctx);
+    CloseComPort(ctx);
   }
 
   writeDebugLogf(ctx, 1, "%sLAST ENTRY iFinalError = %d iRetryTries = %d", kMain, ctx.iFinalError, ctx.iRetryTries);

@@ -1,8 +1,6 @@
 #include "modem_init.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -83,11 +81,7 @@ int InitModem(SenderContext& ctx, const char* init, const char* expect) {
   }
 
   // Whatever the modem said before our command is not its answer to it.
-  int drained = 0;
-  char scratch[4096];
-  ssize_t n;
-  while (drained < 4096 && (n = ::read(fd, scratch, sizeof scratch - static_cast<std::size_t>(drained))) > 0)
-    drained += static_cast<int>(n);
+  int drained = dropStaleInput(ctx);
   writeDebugLogf(ctx, 7, "%s READ %d (Cleared Input) , errno %d", kPrefix, drained, errno);
 
   int len = std::snprintf(ctx.PortIOBuffer, kPortIOBufferSize, "%s%s", init, ctx.ModemCaps[CMDSuffix].c_str());

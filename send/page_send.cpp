@@ -19,7 +19,6 @@
 #include "common/privilege.h"
 #include "common/regular_file.h"
 #include "debug_log.h"
-#include "error_texts.h"
 #include "modem_caps.h"
 #include "port.h"
 #include "sender_context.h"
@@ -31,21 +30,6 @@
 namespace {
 
 const char* const kTransmitFax = "\nTransmitFax: ";
-
-// Writes `text` as one command from PortIOBuffer; the result of writing.
-int writeText(SenderContext& ctx, const std::string& text) {
-  std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
-  std::memcpy(ctx.PortIOBuffer, text.data(), std::min<std::size_t>(text.size(), kPortIOBufferSize - 1));
-  return writePortText(ctx);
-}
-
-// A command that expects a fresh answer: what nobody read goes first, so
-// that an answer left over from before cannot stand in for this one. Above
-// all before the dial, whose answer decides the call.
-int writeCommandText(SenderContext& ctx, const std::string& text) {
-  dropStaleInput(ctx);
-  return writeText(ctx, text);
-}
 
 std::string command(const SenderContext& ctx, const std::string& body) {
   return ctx.ModemCaps[CMDPrefix] + body + ctx.ModemCaps[CMDSuffix];
@@ -178,14 +162,10 @@ struct Transmission {
     // of the answer, leaving its line feed to answer the next command.
     // No limit of 6 on its line: the answer may be a hang-up report, whose
     // code must be read whole.
-    if (writeText(ctx, eos)) {
+    if (writePortString(ctx, eos)) {
       readReply(ctx, replyWait, kPortIOBufferSize - 1);
-      int code = 0;
-      if (ParsePortInput(ctx, "+FHNG") && scanHangupCode(ctx.PortIOBuffer, code)) {
-        // The call ended with the page: it is not complete.
-        ctx.iFinalError = finalErrorForHangup(code);
-        stop = true;
-      }
+      // The call ended with the page: it is not complete.
+      if (takeHangupCode(ctx)) stop = true;
     }
     if (ctx.settings.handshake != 1 && writeCommandText(ctx, command(ctx, ctx.ModemCaps[FlowHardware])))
       readReply(ctx, replyWait, 6);

@@ -196,6 +196,17 @@ int writePortText(SenderContext& ctx) {
   return ok;
 }
 
+int writePortString(SenderContext& ctx, const std::string& text) {
+  std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
+  std::memcpy(ctx.PortIOBuffer, text.data(), std::min<std::size_t>(text.size(), kPortIOBufferSize - 1));
+  return writePortText(ctx);
+}
+
+int writeCommandText(SenderContext& ctx, const std::string& text) {
+  dropStaleInput(ctx);
+  return writePortString(ctx, text);
+}
+
 int getPortInput(SenderContext& ctx, unsigned uTimeOutSecs, int iMaxChars, int iTerminateChar,
                  int iTerminateCount) {
   traceEntry(ctx, kGetPortInput);

@@ -13,6 +13,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <string>
 
 struct SenderContext;
 
@@ -60,6 +61,14 @@ int reopenTestedPort(SenderContext& ctx);
 /// and clears the buffer. 1 when all of it was written (an empty text
 /// writes nothing); else 0 with iFinalError 172.
 int writePortText(SenderContext& ctx);
+
+/// `text` into PortIOBuffer (at most 4095 bytes), then writePortText.
+int writePortString(SenderContext& ctx, const std::string& text);
+
+/// A command that expects a fresh answer: what nobody read is dropped
+/// first (dropStaleInput), so that an answer left over from before cannot
+/// stand in for this one; then writePortString.
+int writeCommandText(SenderContext& ctx, const std::string& text);
 
 /// Reads one reply into PortIOBuffer: the first byte within uTimeOutSecs,
 /// then each byte within 2 s of the last; it ends at iTerminateCount

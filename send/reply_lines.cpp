@@ -41,7 +41,6 @@ ReplyLines::Event ReplyLines::feed(unsigned char c) {
     lastKind_ = kindOfLine(current_);
     if (current_.size() > lineLimit_) ++cut_;
     current_.clear();
-    currentKept_ = 0;
     ++lines_;
     return Event::Line;
   }
@@ -52,10 +51,7 @@ ReplyLines::Event ReplyLines::feed(unsigned char c) {
   // The whole line decides its kind (a limit of 6 must not turn "CONNECT"
   // into no result); only the first lineLimit characters are kept.
   if (current_.size() < capacity_) current_.push_back(static_cast<char>(c));
-  if (currentKept_ < lineLimit_) {
-    keep(c);
-    ++currentKept_;
-  }
+  if (current_.size() <= lineLimit_) keep(c);
   return Event::None;
 }
 

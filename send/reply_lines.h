@@ -53,7 +53,6 @@ class ReplyLines {
   std::size_t lineLimit_, capacity_;
   std::string kept_;
   std::string current_;  // text of the line in progress, whole (for its kind)
-  std::size_t currentKept_ = 0;
   std::string last_;
   LineKind lastKind_ = LineKind::Info;
   std::size_t lines_ = 0, cut_ = 0;

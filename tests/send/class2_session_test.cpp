@@ -36,6 +36,11 @@ TEST(RcvChkFaxRsp, JudgesTheReplies) {
     const char* entries;
     const char* logged = nullptr;  // with a debug log at level 5: a text it holds
   };
+  // The entries of the capabilities "1,3,0,2,0,0,0,0".
+  const char* const kFineReport =
+      "STATUS: VERTICAL RESOLUTION: 196 L.P.I  \nSTATUS: SPEED: 9600  \nSTATUS: PAGE WIDTH: 1728 LENGTH unlimited  \n"
+      "STATUS: COMPRESSION: 1-D modified Huffman  \nSTATUS: ERROR CORRECTION: DISABLED  \n"
+      "STATUS: BINARY FILE TRANSFER: DISABLED  \nSTATUS: SCAN TIME/LINE: 0 ms  \n";
   const std::vector<Case> cases = {
       {"OK", framed({"OK"}), 1, 0, ""},
       {"CONNECT", framed({"CONNECT"}), 1, 0, ""},
@@ -61,14 +66,8 @@ TEST(RcvChkFaxRsp, JudgesTheReplies) {
        "STATUS: ERROR CORRECTION: ECM, 64 bytes/frame  \nSTATUS: BINARY FILE TRANSFER: ENABLED  \n"
        "STATUS: SCAN TIME/LINE: 20 ms  \n"},
       // The reply goes on behind the capabilities: its result decides.
-      {"capabilities, then a hang-up", framed({"+FDIS: 1,3,0,2,0,0,0,0", "+FHNG: 50", "OK"}), 0, 50,
-       "STATUS: VERTICAL RESOLUTION: 196 L.P.I  \nSTATUS: SPEED: 9600  \nSTATUS: PAGE WIDTH: 1728 LENGTH unlimited  \n"
-       "STATUS: COMPRESSION: 1-D modified Huffman  \nSTATUS: ERROR CORRECTION: DISABLED  \n"
-       "STATUS: BINARY FILE TRANSFER: DISABLED  \nSTATUS: SCAN TIME/LINE: 0 ms  \n"},
-      {"capabilities, then nothing", framed({"+FDIS: 1,3,0,2,0,0,0,0"}), 1, 0,
-       "STATUS: VERTICAL RESOLUTION: 196 L.P.I  \nSTATUS: SPEED: 9600  \nSTATUS: PAGE WIDTH: 1728 LENGTH unlimited  \n"
-       "STATUS: COMPRESSION: 1-D modified Huffman  \nSTATUS: ERROR CORRECTION: DISABLED  \n"
-       "STATUS: BINARY FILE TRANSFER: DISABLED  \nSTATUS: SCAN TIME/LINE: 0 ms  \n"},
+      {"capabilities, then a hang-up", framed({"+FDIS: 1,3,0,2,0,0,0,0", "+FHNG: 50", "OK"}), 0, 50, kFineReport},
+      {"capabilities, then nothing", framed({"+FDIS: 1,3,0,2,0,0,0,0"}), 1, 0, kFineReport},
       {"XON in front of CONNECT", "\x11" + framed({"CONNECT"}), 1, 0, ""},
       {"XON alone is no reply", "\x11", 0, 0, ""},
       {"hang-up code out of range", framed({"+FHNG: 256", "OK"}), 0, 195, ""},

@@ -188,7 +188,7 @@ void ModemSim::handleLine(const std::string& line) {
     if (cmd.compare(0, 4, "ATE1") == 0) echo_ = true;
   }
   if (echo) writeAll(master_, line + "\r");
-  if (!known && lineHook_ && lineHook_(line)) return;
+  if (!known && lineHook_ && lineHook_(cmd, line)) return;
   if (!known) {
     std::lock_guard<std::mutex> lock(mu_);
     violations_.push_back(line);

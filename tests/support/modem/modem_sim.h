@@ -59,11 +59,13 @@ class ModemSim {
   /// Hooks for the class 2 data phase (sim_data_phase.h); set before start.
   /// The byte hook sees the received bytes first and returns how many it
   /// took (0: none, they are command bytes). The line hook sees each AT
-  /// command (as typed) that the reply table does not answer, and returns
-  /// true when it answered it. The tick hook runs every few milliseconds,
+  /// command that the reply table does not answer, in capitals and as
+  /// typed, and returns true when it answered it. The tick hook runs every few milliseconds,
   /// for answers that are due later.
   void setByteHook(std::function<std::size_t(const char*, std::size_t)> hook) { byteHook_ = std::move(hook); }
-  void setLineHook(std::function<bool(const std::string&)> hook) { lineHook_ = std::move(hook); }
+  void setLineHook(std::function<bool(const std::string& command, const std::string& line)> hook) {
+    lineHook_ = std::move(hook);
+  }
   void setTickHook(std::function<void()> hook) { tickHook_ = std::move(hook); }
   /// Closes the master from inside a hook: the line dies under the sender.
   void closeLine();
@@ -98,6 +100,6 @@ class ModemSim {
   std::string received_;
   std::vector<std::string> violations_;
   std::function<std::size_t(const char*, std::size_t)> byteHook_;
-  std::function<bool(const std::string&)> lineHook_;
+  std::function<bool(const std::string&, const std::string&)> lineHook_;
   std::function<void()> tickHook_;
 };

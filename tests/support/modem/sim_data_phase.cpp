@@ -1,21 +1,15 @@
 #include "sim_data_phase.h"
 
-#include <cctype>
 #include <cstdlib>
 
 namespace {
 constexpr char kDle = 0x10;
 constexpr char kEtx = 0x03;
 constexpr std::size_t kLocalIdMax = 20;  // T.30 identifiers are 20 characters
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 }  // namespace
 
 Class2Dialogue::Class2Dialogue(ModemSim& sim) : sim_(sim) {
-  sim_.setLineHook([this](const std::string& command) { return onLine(command); });
+  sim_.setLineHook([this](const std::string& command, const std::string& line) { return onLine(command, line); });
   sim_.setByteHook([this](const char* data, std::size_t n) { return onBytes(data, n); });
   sim_.setTickHook([this] { onTick(); });
 }
@@ -104,8 +98,7 @@ std::vector<std::string> Class2Dialogue::violations() const {
   return violations_;
 }
 
-bool Class2Dialogue::onLine(const std::string& line) {
-  const std::string command = upper(line);
+bool Class2Dialogue::onLine(const std::string& command, const std::string& line) {
   Answer answer;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -188,7 +181,7 @@ std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
     }
   }
   if (!abortResult.empty()) {
-    sim_.send("\r\n" + abortResult + "\r\n");
+    send(results({abortResult}));
     return 1;
   }
   {
@@ -228,8 +221,7 @@ std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
     }
     if (!endOfPage && pageNo == closePage_ && page_.size() >= closeBytes_) close = true;
   }
-  if (endOfPage)
-    for (const auto& text : endAnswer) sim_.send("\r\n" + text + "\r\n");
+  if (endOfPage) send(results(endAnswer));
   if (sendXoff) sim_.send("\x13");
   if (close) sim_.closeLine();
   return used;

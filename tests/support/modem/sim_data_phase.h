@@ -77,7 +77,7 @@ class Class2Dialogue {
   static std::string unescape(const std::string& text);
 
  private:
-  bool onLine(const std::string& line);
+  bool onLine(const std::string& command, const std::string& line);
   std::size_t onBytes(const char* data, std::size_t n);
   void onTick();
   void send(const Answer& answer);
