@@ -2,6 +2,16 @@
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The test sandbox (a private mount namespace) and the install of setuid
+# programs need root; without it they would fail half-way with less clear
+# messages.
+# need_root SCRIPT
+need_root() {
+  [[ $(id -u) -eq 0 ]] && return 0
+  echo "$(basename "$1"): needs root (the test sandbox and the install): run it as sudo $1" >&2
+  exit 1
+}
+
 # The test sandbox gives every program a private /tmp, which would hide a
 # checkout that lives under /tmp (and the programs built in it). Such a
 # checkout is built and tested from a copy under /var/tmp instead.
@@ -27,11 +37,9 @@ install_packages() {
   done
   [[ ${#missing[@]} -eq 0 ]] && return 0
   echo "== installing: ${missing[*]}"
-  local sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo=sudo
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # build DIR [cmake args...]
