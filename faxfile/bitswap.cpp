@@ -190,7 +190,9 @@ bool Rewrite::patchPageCount() {
 }
 
 int Rewrite::run() {
-  in_ = ::open(opt_.path.c_str(), O_RDONLY);
+  // Without waiting: a FIFO with no writer would block the open, and only
+  // a regular file is rewritten.
+  in_ = ::open(opt_.path.c_str(), O_RDONLY | O_NONBLOCK);
   if (in_ < 0) {
     std::fprintf(stderr, "\n** bitswap: ERROR: Can't open input file %s\n", opt_.path.c_str());
     return 1;

@@ -137,8 +137,9 @@ int faxappendMain(int argc, const char* const* argv) {
   const char* sourcePath = argv[1];
   const char* targetArg = argv[2];
 
-  // The source is only read.
-  int src = ::open(sourcePath, O_RDONLY);
+  // The source is only read. Neither open waits: a FIFO with no writer
+  // would block it, and only a regular file is a fax data file here.
+  int src = ::open(sourcePath, O_RDONLY | O_NONBLOCK);
   if (src < 0) {
     int e = errno;
     std::fprintf(stderr, "%s: can't open file %s: %s\n", prog, sourcePath, std::strerror(e));
@@ -146,7 +147,7 @@ int faxappendMain(int argc, const char* const* argv) {
   }
   struct stat srcSt;
   tFaxHdr srcFirst;
-  if (::fstat(src, &srcSt) != 0 || !readFaxHdr(src, srcFirst)) {
+  if (::fstat(src, &srcSt) != 0 || !S_ISREG(srcSt.st_mode) || !readFaxHdr(src, srcFirst)) {
     std::fprintf(stderr, "\nfaxappend: %s is not a fax data file\n", sourcePath);
     ::close(src);
     return 1;
@@ -155,7 +156,7 @@ int faxappendMain(int argc, const char* const* argv) {
 
   std::string targetPath = faxappendTargetPath(targetArg);
   Target t;
-  t.fd = ::open(targetPath.c_str(), O_RDWR);
+  t.fd = ::open(targetPath.c_str(), O_RDWR | O_NONBLOCK);
   if (t.fd < 0 && errno == ENOENT) {
     t.fd = ::open(targetPath.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
     t.created = t.fd >= 0;
@@ -169,15 +170,17 @@ int faxappendMain(int argc, const char* const* argv) {
   if (t.created) cleanupRemoveOnSignal(targetPath.c_str());
 
   struct stat tSt;
-  if (::fstat(t.fd, &tSt) != 0) tSt.st_size = 0;
-  t.oldSize = tSt.st_size;
+  bool regular = ::fstat(t.fd, &tSt) == 0 && S_ISREG(tSt.st_mode);
+  t.oldSize = regular ? tSt.st_size : 0;
   tFaxHdr kept;
   int existing = 0;
   int offset = 0;
   std::int8_t resolution = srcFirst.resolution();
   const char* unusable = nullptr;  // why the target cannot take pages
-  if (t.oldSize >= static_cast<off_t>(kFaxHdrSize) && ::pread(t.fd, kept.raw.data(), kFaxHdrSize, 0) ==
-                                                        static_cast<ssize_t>(kFaxHdrSize)) {
+  if (!regular) {
+    unusable = "is not a fax data file";  // a FIFO or a device holds no pages
+  } else if (t.oldSize >= static_cast<off_t>(kFaxHdrSize) &&
+             ::pread(t.fd, kept.raw.data(), kFaxHdrSize, 0) == static_cast<ssize_t>(kFaxHdrSize)) {
     t.hasFirst = true;
     t.first = kept;
     existing = kept.num_pages() > 0 ? kept.num_pages() : 0;

@@ -235,9 +235,13 @@ TEST_F(Bitswap, CommandLineErrors) {
   struct Case {
     std::string args, err;
   };
+  // a FIFO without a writer would block the open: it is refused at once
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   for (const Case& c : {Case{"", usage}, Case{"-f -h", usage},
-                        Case{dir_.file("none"), "\n** bitswap: ERROR: Can't open input file " + dir_.file("none") + "\n"}}) {
-    ToolResult r = swap(c.args);
+                        Case{dir_.file("none"), "\n** bitswap: ERROR: Can't open input file " + dir_.file("none") + "\n"},
+                        Case{fifo, "\n** bitswap: ERROR: Can't open input file " + fifo + "\n"}}) {
+    ToolResult r = swap(c.args, "timeout 20 ");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
   }

@@ -310,6 +310,29 @@ TEST_F(FaxAppend, SourceReadFailureNamesTheSource) {
   }
 }
 
+// A FIFO or a device in the place of either file: refused at once, never
+// waited on (a FIFO without a writer would block the open) and never
+// written to.
+TEST_F(FaxAppend, SpecialFilesAreRefused) {
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string good = dir_.write("good.fax", buildFaxFile({page("x")}));
+  struct Case {
+    std::string source, target, err;
+  } cases[] = {
+      {fifo, good, "\nfaxappend: " + fifo + " is not a fax data file\n"},
+      {good, fifo, "\nfaxappend: " + fifo + " is not a fax data file\n"},
+      {good, "/dev/null", "\nfaxappend: /dev/null is not a fax data file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " to " + c.target);
+    ToolResult r = append(c.source, c.target, "timeout 20 ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(readWholeFile(good), buildFaxFile({page("x")}));
+}
+
 // A file size limit stops the append part way: the target goes back to
 // what it was.
 TEST_F(FaxAppend, WriteFailureRollsTheTargetBack) {
