@@ -313,7 +313,7 @@ TEST_F(FaxAppend, SourceReadFailureNamesTheSource) {
 // A FIFO or a device in the place of either file: refused at once, never
 // waited on (a FIFO without a writer would block the open) and never
 // written to.
-TEST_F(FaxAppend, SpecialFilesAreRefused) {
+TEST_F(FaxAppend, FifosAndDevicesAreRefused) {
   const std::string fifo = dir_.file("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   const std::string good = dir_.write("good.fax", buildFaxFile({page("x")}));
