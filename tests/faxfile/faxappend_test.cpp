@@ -298,6 +298,8 @@ TEST_F(FaxAppend, SourceReadFailureNamesTheSource) {
        "\nfaxappend: can't read " + src + ": Input/output error\n"},
       {"source read fails in the second page's data", src, "read", 100064 + 64 + 10,
        "\nfaxappend: can't read " + src + ": Input/output error\n"},
+      {"source read fails in the second page's header", src, "read", 100064 + 10,
+       "\nfaxappend: can't read " + src + ": Input/output error\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
