@@ -15,6 +15,7 @@
 #include "common/fax_page_reader.h"
 #include "common/full_io.h"
 #include "faxfile/file_replace.h"
+#include "faxfile/page_count_limit.h"
 #include "faxfile/signal_cleanup.h"
 
 namespace {
@@ -128,6 +129,11 @@ bool Rewrite::convertPages() {
       ssize_t n = reader.readData(in, sizeof in);
       if (n < 0) return readFailed(errno);
       if (n == 0) break;  // end of the page's data, or of a short file
+      if (!anyData && pagesWritten_ == kMaxFaxPages) {
+        // The count written into the first header would wrap.
+        std::fprintf(stderr, "\nbitswap: %s holds more than %d pages\n", opt_.path.c_str(), kMaxFaxPages);
+        return false;
+      }
       if (!anyData && writeHeaders) writer_->write(hdr.raw.data(), kFaxHdrSize);
       anyData = true;
       if (opt_.noAction) continue;
@@ -184,7 +190,9 @@ bool Rewrite::patchPageCount() {
 }
 
 int Rewrite::run() {
-  in_ = ::open(opt_.path.c_str(), O_RDONLY);
+  // Without waiting: a FIFO with no writer would block the open, and only
+  // a regular file is rewritten.
+  in_ = ::open(opt_.path.c_str(), O_RDONLY | O_NONBLOCK);
   if (in_ < 0) {
     std::fprintf(stderr, "\n** bitswap: ERROR: Can't open input file %s\n", opt_.path.c_str());
     return 1;

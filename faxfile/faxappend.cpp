@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "common/fax_header.h"
 #include "common/fax_page_reader.h"
 #include "common/full_io.h"
+#include "faxfile/page_count_limit.h"
 #include "faxfile/signal_cleanup.h"
 
 namespace {
@@ -52,19 +54,66 @@ void rollBack(const Target& t, const std::string& path) {
   cleanupClear();
 }
 
-// Whether the pages of the file, walked by their data_len, end exactly at
-// its end. Pages appended behind a page cut short, or behind part of a
-// header, would be read as that page's data or as a header, and be lost.
-bool pagesEndAtFileEnd(int fd, off_t size) {
+// Whether every page of the target is within the readers' reach, so that
+// pages appended behind them are too: the pages, walked by their data_len,
+// end exactly at the file's end (pages behind a page cut short, or behind
+// part of a header, would be read as that page's data or as a header); no
+// page has data_len 0 (the sender takes it for the end of the document);
+// and the first header counts at least the pages walked (readers read no
+// more pages than it says).
+bool pagesWithinReach(int fd, off_t size, int declared) {
   off_t at = 0;
+  int walked = 0;
   while (at < size) {
     tFaxHdr hdr;
     if (size - at < static_cast<off_t>(kFaxHdrSize) ||
-        ::pread(fd, hdr.raw.data(), kFaxHdrSize, at) != static_cast<ssize_t>(kFaxHdrSize))
+        readFullyAt(fd, hdr.raw.data(), kFaxHdrSize, at) != kFaxHdrSize || hdr.data_len() == 0)
       return false;
     at += static_cast<off_t>(kFaxHdrSize) + static_cast<off_t>(hdr.data_len());
+    ++walked;
   }
-  return at == size;
+  return at == size && walked <= declared;
+}
+
+enum class CopyEnd { kDone, kSourceShort, kReadError, kWriteError };
+
+// Copies `need` bytes of page data from `src` at `inOff` to `dst` at
+// `outOff` (moved on past what was written); `error` gets errno of a
+// failure. The kernel copies where it can; after any failure of its copy
+// the rest goes through read and write, which tell a source that cannot
+// be read from a target that cannot be written.
+CopyEnd copyPageData(int src, off_t inOff, int dst, off_t& outOff, unsigned long long need, bool& kernelCopy,
+                     int& error) {
+  static std::uint8_t buf[kChunk];
+  unsigned long long copied = 0;
+  while (kernelCopy && copied < need) {
+    ssize_t n = ::copy_file_range(src, &inOff, dst, &outOff, static_cast<std::size_t>(need - copied), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+      kernelCopy = false;  // not on these files: never again this run
+    if (n <= 0) break;  // 0: the source ended early, which read tells too
+    copied += static_cast<unsigned long long>(n);
+  }
+  if (copied < need && ::lseek(src, inOff, SEEK_SET) != inOff) {
+    error = errno;
+    return CopyEnd::kReadError;
+  }
+  while (copied < need) {
+    std::size_t want = static_cast<std::size_t>(std::min<unsigned long long>(need - copied, sizeof buf));
+    std::size_t got = readFully(src, buf, want);
+    if (got < want && errno != 0) {
+      error = errno;
+      return CopyEnd::kReadError;
+    }
+    if (got > 0 && !writeFullyAt(dst, buf, got, outOff)) {
+      error = errno;
+      return CopyEnd::kWriteError;
+    }
+    outOff += static_cast<off_t>(got);
+    copied += got;
+    if (got < want) return CopyEnd::kSourceShort;
+  }
+  return CopyEnd::kDone;
 }
 
 }  // namespace
@@ -88,8 +137,9 @@ int faxappendMain(int argc, const char* const* argv) {
   const char* sourcePath = argv[1];
   const char* targetArg = argv[2];
 
-  // The source is only read.
-  int src = ::open(sourcePath, O_RDONLY);
+  // The source is only read. Neither open waits: a FIFO with no writer
+  // would block it, and only a regular file is a fax data file here.
+  int src = ::open(sourcePath, O_RDONLY | O_NONBLOCK);
   if (src < 0) {
     int e = errno;
     std::fprintf(stderr, "%s: can't open file %s: %s\n", prog, sourcePath, std::strerror(e));
@@ -97,7 +147,7 @@ int faxappendMain(int argc, const char* const* argv) {
   }
   struct stat srcSt;
   tFaxHdr srcFirst;
-  if (::fstat(src, &srcSt) != 0 || !readFaxHdr(src, srcFirst)) {
+  if (::fstat(src, &srcSt) != 0 || !S_ISREG(srcSt.st_mode) || !readFaxHdr(src, srcFirst)) {
     std::fprintf(stderr, "\nfaxappend: %s is not a fax data file\n", sourcePath);
     ::close(src);
     return 1;
@@ -106,7 +156,7 @@ int faxappendMain(int argc, const char* const* argv) {
 
   std::string targetPath = faxappendTargetPath(targetArg);
   Target t;
-  t.fd = ::open(targetPath.c_str(), O_RDWR);
+  t.fd = ::open(targetPath.c_str(), O_RDWR | O_NONBLOCK);
   if (t.fd < 0 && errno == ENOENT) {
     t.fd = ::open(targetPath.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
     t.created = t.fd >= 0;
@@ -120,21 +170,23 @@ int faxappendMain(int argc, const char* const* argv) {
   if (t.created) cleanupRemoveOnSignal(targetPath.c_str());
 
   struct stat tSt;
-  if (::fstat(t.fd, &tSt) != 0) tSt.st_size = 0;
-  t.oldSize = tSt.st_size;
+  bool regular = ::fstat(t.fd, &tSt) == 0 && S_ISREG(tSt.st_mode);
+  t.oldSize = regular ? tSt.st_size : 0;
   tFaxHdr kept;
   int existing = 0;
   int offset = 0;
   std::int8_t resolution = srcFirst.resolution();
   const char* unusable = nullptr;  // why the target cannot take pages
-  if (t.oldSize >= static_cast<off_t>(kFaxHdrSize) && ::pread(t.fd, kept.raw.data(), kFaxHdrSize, 0) ==
-                                                        static_cast<ssize_t>(kFaxHdrSize)) {
+  if (!regular) {
+    unusable = "is not a fax data file";  // a FIFO or a device holds no pages
+  } else if (t.oldSize >= static_cast<off_t>(kFaxHdrSize) &&
+             ::pread(t.fd, kept.raw.data(), kFaxHdrSize, 0) == static_cast<ssize_t>(kFaxHdrSize)) {
     t.hasFirst = true;
     t.first = kept;
     existing = kept.num_pages() > 0 ? kept.num_pages() : 0;
     resolution = kept.resolution();
     offset = existing - (kept.page_num() == 0 ? 1 : 0);
-    if (!pagesEndAtFileEnd(t.fd, t.oldSize)) unusable = "ends inside a page";
+    if (!pagesWithinReach(t.fd, t.oldSize, kept.num_pages())) unusable = "ends inside a page";
   } else if (t.oldSize > 0) {
     // Appending behind a partial header would let the count written at the
     // start overwrite the first appended page.
@@ -149,8 +201,8 @@ int faxappendMain(int argc, const char* const* argv) {
     cleanupClear();
     return 1;
   }
-  if (existing + count > 32767) {
-    std::fprintf(stderr, "\nfaxappend: %s would hold more than 32767 pages\n", targetPath.c_str());
+  if (existing + count > kMaxFaxPages) {
+    std::fprintf(stderr, "\nfaxappend: %s would hold more than %d pages\n", targetPath.c_str(), kMaxFaxPages);
     rollBack(t, targetPath);
     ::close(t.fd);
     ::close(src);
@@ -166,26 +218,29 @@ int faxappendMain(int argc, const char* const* argv) {
     return 1;
   }
   FaxPageReader reader(src);
-  static std::uint8_t buf[kChunk];
   off_t end = t.oldSize;
   int appended = 0;
   bool kernelCopy = true;
   const char* problem = nullptr;
   int writeErr = 0;
+  int readErr = 0;
   for (int k = 1; k <= count; ++k) {
     tFaxHdr hdr;
     if (!reader.nextPage(hdr)) {
+      readErr = reader.error();
       problem = "short";
       break;
     }
     // A page is appended whole or not at all; data_len is checked against
-    // what the source really holds before anything is written.
+    // what the source really holds before anything is written. A page of
+    // data_len 0 ends the document for the sender: nothing behind it is
+    // taken either.
     unsigned long long need = hdr.data_len();
     unsigned long long left = static_cast<unsigned long long>(srcSt.st_size) -
                               static_cast<unsigned long long>(reader.headerOffset()) - kFaxHdrSize;
     if (static_cast<unsigned long long>(srcSt.st_size) < static_cast<unsigned long long>(reader.headerOffset()) +
                                                              kFaxHdrSize ||
-        need > left) {
+        need > left || need == 0) {
       problem = "short";
       break;
     }
@@ -197,43 +252,16 @@ int faxappendMain(int argc, const char* const* argv) {
       break;
     }
     pageEnd += static_cast<off_t>(kFaxHdrSize);
-    unsigned long long copied = 0;
-    // The kernel copies the page's data where it can; the reader then skips
-    // it by its own count when it moves to the next header.
+    // The reader skips the data by its own count when it moves to the next
+    // header.
     off_t inOff = static_cast<off_t>(reader.headerOffset()) + static_cast<off_t>(kFaxHdrSize);
-    while (kernelCopy && copied < need) {
-      ssize_t n = ::copy_file_range(src, &inOff, t.fd, &pageEnd, static_cast<std::size_t>(need - copied), 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-        kernelCopy = false;
-        break;
-      }
-      if (n < 0) {
-        writeErr = errno;
-        break;
-      }
-      if (n == 0) break;  // the source ended early
-      copied += static_cast<unsigned long long>(n);
-    }
-    if (kernelCopy && copied == need) {
-      end = pageEnd;
-      ++appended;
-      continue;
-    }
-    while (!kernelCopy && writeErr == 0 && copied < need) {
-      ssize_t n = reader.readData(buf, sizeof buf);
-      if (n <= 0) break;
-      if (!writeFullyAt(t.fd, buf, static_cast<std::size_t>(n), pageEnd)) {
-        writeErr = errno;
-        break;
-      }
-      pageEnd += n;
-      copied += static_cast<unsigned long long>(n);
-    }
-    if (writeErr != 0) break;
-    if (copied < need) {
-      // The source shrank under us: drop the partial page.
-      if (::ftruncate(t.fd, end) != 0) writeErr = errno;
+    int err = 0;
+    CopyEnd how = copyPageData(src, inOff, t.fd, pageEnd, need, kernelCopy, err);
+    if (how == CopyEnd::kWriteError) writeErr = err;
+    if (how == CopyEnd::kReadError) readErr = err;
+    if (how != CopyEnd::kDone) {
+      // The source shrank under us or failed: drop the partial page.
+      if (how == CopyEnd::kSourceShort && ::ftruncate(t.fd, end) != 0) writeErr = errno;
       problem = "short";
       break;
     }
@@ -242,14 +270,18 @@ int faxappendMain(int argc, const char* const* argv) {
   }
   ::close(src);
 
-  if (writeErr != 0) {
-    std::fprintf(stderr, "\nfaxappend: can't write %s: %s\n", targetPath.c_str(), std::strerror(writeErr));
+  if (writeErr != 0 || readErr != 0) {
+    if (writeErr != 0)
+      std::fprintf(stderr, "\nfaxappend: can't write %s: %s\n", targetPath.c_str(), std::strerror(writeErr));
+    else
+      std::fprintf(stderr, "\nfaxappend: can't read %s: %s\n", sourcePath, std::strerror(readErr));
     rollBack(t, targetPath);
     ::close(t.fd);
     return 1;
   }
-  if (appended == 0 && t.created) {
-    // Nothing to keep: a new target without pages is no fax data file.
+  if (appended == 0 && !t.hasFirst) {
+    // Nothing to keep: a new or empty target without pages is no fax data
+    // file, and a lone header in it would make every later append fail.
     std::fprintf(stderr, "\nfaxappend: %s holds no whole page\n", sourcePath);
     rollBack(t, targetPath);
     ::close(t.fd);

@@ -3,24 +3,63 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <utility>
 
 #include "common/indexof.h"
+#include "common/regular_file.h"
+#include "monitor/status_file.h"
 
 namespace {
 
-bool stampOf(FILE* f, StatusStamp* out) {
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0) return false;
-  out->mtime = st.st_mtim;
-  out->size = st.st_size;
-  return true;
+StatusStamp stampOf(const struct stat& st) {
+  StatusStamp s;
+  s.mtime = st.st_mtim;
+  s.size = st.st_size;
+  return s;
 }
 
 }  // namespace
 
+StatusPoller::StatusPoller(FILE* statusFile, std::string path) : statusFile_(statusFile), path_(std::move(path)) {
+  if (::fstat(fileno(statusFile_), &current_) != 0) current_ = {};
+}
+
+StatusPoller::~StatusPoller() {
+  if (ownsFile_) std::fclose(statusFile_);
+}
+
+bool StatusPoller::followReplacement(const struct stat& named) {
+  if (sameFile(named, refused_)) return false;
+  struct stat st;
+  FILE* f = openStatusFile(path_.c_str(), &st);
+  if (f == nullptr) {
+    // No regular file, or one that cannot be read (yet): it is never
+    // shown, and the old file is followed on. Only a file of another kind
+    // is not tried again.
+    if (!S_ISREG(named.st_mode)) refused_ = named;
+    return false;
+  }
+  if (ownsFile_) std::fclose(statusFile_);
+  statusFile_ = f;
+  ownsFile_ = true;
+  current_ = st;
+  return true;
+}
+
 int StatusPoller::poll(const Sink& show) {
-  StatusStamp now;
-  if (!stampOf(statusFile_, &now)) return 0;
+  // One stat of the path a tick: while it names the file being read, it
+  // gives that file's stamp as well.
+  struct stat st;
+  bool named = !path_.empty() && ::stat(path_.c_str(), &st) == 0;
+  if (named && !sameFile(st, current_) && followReplacement(st)) {
+    started_ = true;
+    lastStatusTime_ = stampOf(current_);
+    return readNewPieces(show);
+  }
+  if (!named || !sameFile(st, current_)) {
+    if (::fstat(fileno(statusFile_), &st) != 0) return 0;
+  }
+  StatusStamp now = stampOf(st);
   if (!started_) {
     started_ = true;
     lastStatusTime_ = now;

@@ -29,6 +29,9 @@ std::string psStringSafe(std::string_view text) {
       if (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r')) {
         // A backslash before a line end joins the lines: both mean nothing.
         i += (text[i + 1] == '\r' && i + 2 < text.size() && text[i + 2] == '\n') ? 2 : 1;
+      } else if (i + 1 < text.size() && text[i + 1] == '\f') {
+        out.append("\\f");  // the form feed itself, never raw
+        ++i;
       } else if (i + 1 < text.size()) {
         out.push_back(c);
         out.push_back(text[++i]);
@@ -37,10 +40,11 @@ std::string psStringSafe(std::string_view text) {
       }
       continue;
     }
-    if (c == '\n' || c == '\r') {
+    if (c == '\n' || c == '\r' || c == '\f') {
       // The same string, but no value can start a line of its own, where a
-      // page-structure reader would take "%%..." for one of its comments.
-      out.append(c == '\n' ? "\\n" : "\\r");
+      // page-structure reader would take "%%..." for one of its comments,
+      // nor end a comment a template may hold around it.
+      out.append(c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\f");
       continue;
     }
     if (c == '(' || c == ')') out.push_back('\\');
@@ -49,34 +53,6 @@ std::string psStringSafe(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// Whether `head`, scanned as PostScript from the start of a template line,
-// ends inside a string, so that text put behind it stays string text: not
-// inside a comment, and not behind a lone "\" that would take the next
-// character as its own.
-bool leavesStringOpen(std::string_view head) {
-  int depth = 0;
-  bool comment = false;
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    char c = head[i];
-    if (comment) {
-      comment = c != '\n' && c != '\r' && c != '\f';
-    } else if (depth == 0) {
-      if (c == '%') comment = true;
-      if (c == '(') depth = 1;
-    } else if (c == '\\') {
-      if (++i == head.size()) return false;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    }
-  }
-  return depth > 0;
-}
-
-}  // namespace
 
 std::string fieldValueOrUndefined(const char* value) {
   return (value == nullptr || *value == '\0') ? std::string("Undefined") : std::string(value);
@@ -94,7 +70,9 @@ bool mergeField(std::string& line, const FieldHit& hit, const std::function<std:
   if (open == std::string::npos || close == std::string::npos || close < open) return false;
   // Outside a string the value would be program text: the line stays.
   std::size_t kept = state.wpMode ? open + 1 : static_cast<std::size_t>(hit.pos);
-  if (!leavesStringOpen(std::string_view(line).substr(0, kept))) return false;
+  PsScanner head = state.atLineStart;
+  head.feed(std::string_view(line).substr(0, kept));
+  if (!head.inString()) return false;
   std::size_t interior = close - open - 1;
   if (hit.field == kFieldFont) {
     if (interior == 0) return false;

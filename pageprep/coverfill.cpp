@@ -92,6 +92,9 @@ int coverfillMain(int argc, const char* const* argv) {
         mergeField(line, *hit, value, state);
       }
     }
+    // A piece of a longer line, or a line that leaves a string open, goes
+    // on where the scanner left off.
+    state.atLineStart.feed(line);
     page.put(line);
   }
   bool readOk = !in.failed();

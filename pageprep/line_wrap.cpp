@@ -1,18 +1,11 @@
 #include "line_wrap.h"
 
-namespace {
-
-// Whether the character at `at` of `text` is escaped: an odd run of "\"
-// stands right before it, counting a "\" before the text that escapes the
-// text's first character (`escapedBefore`).
 bool escapedAt(std::string_view text, std::size_t at, bool escapedBefore) {
   std::size_t run = 0;
   while (run < at && text[at - 1 - run] == '\\') ++run;
   bool odd = run % 2 == 1;
   return run == at && escapedBefore ? !odd : odd;
 }
-
-}  // namespace
 
 std::string wrapAtBlanks(std::string_view rest, const WrapRule& rule, bool escapedBefore) {
   std::string out;
@@ -21,7 +14,11 @@ std::string wrapAtBlanks(std::string_view rest, const WrapRule& rule, bool escap
     std::size_t brk = rule.limit - 8;
     bool found = false;
     for (std::size_t p = rule.limit - 3; p >= 1; --p) {
-      if (rule.breakChars.find(rest[p]) != std::string_view::npos) {
+      // A blank or tab escaped by the "\" before it is one character of
+      // the string with it: a break there would end the line in that "\",
+      // which would take the string's closing parenthesis.
+      if (rule.breakChars.find(rest[p]) != std::string_view::npos &&
+          !(rule.keepEscapes && escapedAt(rest, p, escapedBefore))) {
         brk = p;
         found = true;
         break;

@@ -42,8 +42,13 @@ int escapeFilter(int in, int out) {
   while (reader.next(kEscapePieceChars, piece)) {
     bool atStart = escapedBefore;
     std::string escaped = escapeParens(piece, escapedBefore);
+    // A "\" that escapes the line end would take the closing parenthesis
+    // of the string the line goes into: it is doubled, a "\" of its own.
+    if (!escaped.empty() && escaped.back() == '\n' && escapedAt(escaped, escaped.size() - 1, atStart))
+      escaped.insert(escaped.size() - 1, 1, '\\');
     sink.put(wrapOutput(escaped, atStart));
   }
+  if (escapedBefore) sink.put("\\");  // the same at the end of input without a line feed
   bool writeOk = sink.flush();
   if (reader.failed() || !writeOk) {
     OutSink err(2);

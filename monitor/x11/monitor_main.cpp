@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "monitor/status_file.h"
 #include "monitor/x11/monitor_context.h"
 #include "monitor/x11/monitor_frame.h"
 #include "winframe/app.h"
@@ -27,14 +28,15 @@ void monitorMain(zApp& app) {
   auto* frame = new MonitorFrame(title);
   MonitorContext& ctx = monitorContext();
   const char* path = app.commandLine().c_str();
-  ctx.statusFile = std::fopen(path, "r");
+  struct stat st;
+  ctx.statusFile = openStatusFile(path, &st);
   if (!ctx.statusFile) {
     int err = errno;
     std::fprintf(stderr, "ERROR: Can't monitor fax transmission! (%s)\n", path);
     std::fprintf(stderr, "ERROR: errno = %d\n", err);
     std::exit(1);
   }
-  ctx.poller = std::make_unique<StatusPoller>(ctx.statusFile);
+  ctx.poller = std::make_unique<StatusPoller>(ctx.statusFile, path);
   app.runEventLoop();
   delete frame;
 }

@@ -186,6 +186,8 @@ TEST_F(Bitswap, RefusalsLeaveTheInputAlone) {
   std::string badSig = buildFaxFile({good, good});
   badSig[64 + 2 + 23] = 'X';  // the second page's signature padding
   std::string noPages = buildFaxFile({good}, 0);
+  // One page more than a page count can say: it would wrap to -32768.
+  std::string tooMany = buildFaxFile(std::vector<FaxPagePlan>(32768, page("\x01")), 32767);
   struct Case {
     const char* name;
     std::string options;
@@ -205,6 +207,8 @@ TEST_F(Bitswap, RefusalsLeaveTheInputAlone) {
       {"a text file, no action", "-n", "my note\n", "\nbitswap: No pages in file " + doc + ".\n"},
       {"a header and no data, headers stripped", "-h", buildFaxFile({good}).substr(0, 64),
        "\nbitswap: No pages in file " + doc + ".\n"},
+      {"more than 32767 pages", "", tooMany, "\nbitswap: " + doc + " holds more than 32767 pages\n"},
+      {"more than 32767 pages, no action", "-n", tooMany, "\nbitswap: " + doc + " holds more than 32767 pages\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,6 +219,13 @@ TEST_F(Bitswap, RefusalsLeaveTheInputAlone) {
     EXPECT_EQ(readWholeFile(doc), c.file);
     expectNoTemp();
   }
+  // The most pages a count can say are taken.
+  dir_.write("doc.fax", tooMany.substr(0, 32767 * 65));
+  ASSERT_EQ(swap(doc).status, 0);
+  auto pages = splitFaxFile(readWholeFile(doc));
+  ASSERT_EQ(pages.size(), 32767u);
+  EXPECT_EQ(pages[0].hdr.num_pages(), 32767);
+  EXPECT_EQ(pages.back().hdr.page_num(), 32767);
 }
 
 TEST_F(Bitswap, CommandLineErrors) {
@@ -224,9 +235,13 @@ TEST_F(Bitswap, CommandLineErrors) {
   struct Case {
     std::string args, err;
   };
+  // a FIFO without a writer would block the open: it is refused at once
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   for (const Case& c : {Case{"", usage}, Case{"-f -h", usage},
-                        Case{dir_.file("none"), "\n** bitswap: ERROR: Can't open input file " + dir_.file("none") + "\n"}}) {
-    ToolResult r = swap(c.args);
+                        Case{dir_.file("none"), "\n** bitswap: ERROR: Can't open input file " + dir_.file("none") + "\n"},
+                        Case{fifo, "\n** bitswap: ERROR: Can't open input file " + fifo + "\n"}}) {
+    ToolResult r = swap(c.args, "timeout 20 ");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
   }

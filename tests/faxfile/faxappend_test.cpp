@@ -12,11 +12,15 @@
 
 #include "faxfile/faxappend.h"
 #include "tests/support/faxfile/fax_builder.h"
+#include "tests/support/faxfile/pcl_reader.h"
 #include "tests/support/faxfile/tool_run.h"
+#include "tests/support/iofault/iofault.h"
 
 namespace {
 
 const std::string kFaxAppend = std::string(VL_PROGRAM_DIR) + "/faxappend";
+const std::string kPclprint = std::string(VL_PROGRAM_DIR) + "/pclprint";
+const std::string kBitswap = std::string(VL_PROGRAM_DIR) + "/bitswap";
 
 FaxPagePlan page(const std::string& data, std::int8_t resolution = 1, int pageNum = -1) {
   FaxPagePlan p;
@@ -187,6 +191,14 @@ TEST_F(FaxAppend, RefusalsLeaveTheTargetAlone) {
        "\nfaxappend: " + tgt + " ends inside a page\n"},
       {"target with part of a header behind its last page", good, buildFaxFile({page("ab")}) + "Drav",
        "\nfaxappend: " + tgt + " ends inside a page\n"},
+      // the sender stops at a page of data_len 0, and readers read no more
+      // pages than the first header counts: pages behind would never go out
+      {"target holding a page of data_len 0", good, buildFaxFile({page("ab"), page(""), page("cd")}),
+       "\nfaxappend: " + tgt + " ends inside a page\n"},
+      {"target ending in a page of data_len 0", good, buildFaxFile({page("ab"), page("")}),
+       "\nfaxappend: " + tgt + " ends inside a page\n"},
+      {"target counting fewer pages than it holds", good, buildFaxFile({page("ab"), page("cd"), page("ef")}, 1),
+       "\nfaxappend: " + tgt + " ends inside a page\n"},
       {"too many pages", buildFaxFile({page("x")}, 32767), good, "\nfaxappend: " + tgt + " would hold more than"},
       {"new target, source without a whole page", buildFaxFile({page("x")}).substr(0, 64), "-",
        "\nfaxappend: " + src + " holds no whole page\n"},
@@ -210,6 +222,117 @@ TEST_F(FaxAppend, RefusalsLeaveTheTargetAlone) {
   ToolResult cannot = append(src, "%1%2%" + dir_.file("no/such/dir"));
   EXPECT_EQ(cannot.status, 1);
   EXPECT_EQ(cannot.err, "\nVostrel(brindlecap): Can't open/create %1%2%" + dir_.file("no/such/dir") + "\n");
+}
+
+// Every page of the result is one the readers reach: pclprint prints as
+// many pages and bitswap rewrites as many as the first header counts, and
+// as the file holds. The page data are white lines only (no rows printed),
+// so pclprint's form feeds are its pages.
+TEST_F(FaxAppend, AppendedPagesAreWithinTheReadersReach) {
+  const std::string white(40, '\0');
+  const FaxPagePlan w = page(white), none = page("");
+  struct Case {
+    const char* name;
+    std::string target;  // "-": no target file
+    std::string source;
+    int status;
+    int pages;  // -1: the target is left as it was
+  };
+  const Case cases[] = {
+      {"two pages behind two", buildFaxFile({w, w}), buildFaxFile({w, w}), 0, 4},
+      {"target holding a page of data_len 0", buildFaxFile({w, none, w}, 3), buildFaxFile({w, w}), 1, -1},
+      {"target counting fewer pages than it holds", buildFaxFile({w, w, w}, 1), buildFaxFile({w, w}), 1, -1},
+      {"source holding a page of data_len 0: appended up to it", buildFaxFile({w}), buildFaxFile({w, none, w}), 1, 2},
+      {"source beginning with a page of data_len 0", buildFaxFile({w}), buildFaxFile({none, w}), 1, -1},
+      {"empty target", "", buildFaxFile({w, w}), 0, 2},
+      {"empty target, source of no pages", "", buildFaxFile({w}, 0), 1, -1},
+      {"empty target, source beginning with a page of data_len 0", "", buildFaxFile({none, w}), 1, -1},
+      {"new target, source beginning with a page of data_len 0", "-", buildFaxFile({none, w}), 1, -1},
+  };
+  const std::string tgt = dir_.file("target.fax");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(tgt.c_str());
+    if (c.target != "-") dir_.write("target.fax", c.target);
+    std::string source = dir_.write("source.fax", c.source);
+    ToolResult r = append(source, tgt);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.pages < 0) {
+      struct stat st;
+      if (c.target == "-") EXPECT_NE(::stat(tgt.c_str(), &st), 0);
+      else EXPECT_EQ(readWholeFile(tgt), c.target);
+      continue;
+    }
+    auto pages = splitFaxFile(readWholeFile(tgt));
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(c.pages));
+    EXPECT_EQ(pages[0].hdr.num_pages(), c.pages);
+    ToolResult printed = runTool(dir_, kPclprint + " " + shellQuote(tgt));
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    PclDocument pcl = readPcl(printed.out);
+    ASSERT_TRUE(pcl.ok) << pcl.error;
+    EXPECT_EQ(pcl.pages.size(), static_cast<std::size_t>(c.pages));
+    std::string copy = dir_.write("copy.fax", readWholeFile(tgt));
+    ToolResult swapped = runTool(dir_, kBitswap + " " + shellQuote(copy));
+    ASSERT_EQ(swapped.status, 0) << swapped.err;
+    auto rewritten = splitFaxFile(readWholeFile(copy));
+    EXPECT_EQ(rewritten.size(), static_cast<std::size_t>(c.pages));
+    EXPECT_EQ(rewritten[0].hdr.num_pages(), c.pages);
+  }
+}
+
+// A source disk failing under the kernel's copy of the page data: the
+// message names the source, not the target, and the target goes back to
+// what it was. (A target that cannot be written: below.)
+TEST_F(FaxAppend, SourceReadFailureNamesTheSource) {
+  const std::string targetFile = buildFaxFile({page("p1")});
+  const std::string sourceFile = buildFaxFile({page(std::string(100000, 'a')), page(std::string(100000, 'b'))});
+  const std::string tgt = dir_.file("target.fax"), src = dir_.file("source.fax");
+  struct Case {
+    const char* name;
+    std::string faultPath, call;
+    long long after;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"source read fails in the first page's data", src, "read", 64 + 50000,
+       "\nfaxappend: can't read " + src + ": Input/output error\n"},
+      {"source read fails in the second page's data", src, "read", 100064 + 64 + 10,
+       "\nfaxappend: can't read " + src + ": Input/output error\n"},
+      {"source read fails in the second page's header", src, "read", 100064 + 10,
+       "\nfaxappend: can't read " + src + ": Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("target.fax", targetFile);
+    dir_.write("source.fax", sourceFile);
+    ToolResult r = append(src, tgt, ioFaultEnv(shellQuote(c.faultPath), c.call, c.after));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readWholeFile(tgt), targetFile);
+  }
+}
+
+// A FIFO or a device in the place of either file: refused at once, never
+// waited on (a FIFO without a writer would block the open) and never
+// written to.
+TEST_F(FaxAppend, FifosAndDevicesAreRefused) {
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string good = dir_.write("good.fax", buildFaxFile({page("x")}));
+  struct Case {
+    std::string source, target, err;
+  } cases[] = {
+      {fifo, good, "\nfaxappend: " + fifo + " is not a fax data file\n"},
+      {good, fifo, "\nfaxappend: " + fifo + " is not a fax data file\n"},
+      {good, "/dev/null", "\nfaxappend: /dev/null is not a fax data file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " to " + c.target);
+    ToolResult r = append(c.source, c.target, "timeout 20 ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(readWholeFile(good), buildFaxFile({page("x")}));
 }
 
 // A file size limit stops the append part way: the target goes back to

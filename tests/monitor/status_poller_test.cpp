@@ -1,5 +1,10 @@
 #include "monitor/status_poller.h"
 
+#include <cerrno>
+#include <functional>
+
+#include "monitor/status_file.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -43,7 +48,7 @@ class StatusPollerTest : public ::testing::Test {
   void openReader() {
     file_ = std::fopen(path_.c_str(), "r");
     ASSERT_NE(file_, nullptr);
-    poller_ = std::make_unique<StatusPoller>(file_);
+    poller_ = std::make_unique<StatusPoller>(file_, path_);
   }
   std::vector<std::string> tick() {
     std::vector<std::string> shown;
@@ -132,13 +137,79 @@ TEST_F(StatusPollerTest, AHalfWrittenLineIsReadWholeLater) {
   EXPECT_EQ(tick(), Lines{"STATUS: half and the rest @ 10:00\n"});
 }
 
-TEST_F(StatusPollerTest, AReplacedFileKeepsFollowingTheOldStream) {
-  writer_->append("STATUS: old\n", 1000);
+// A file put at the job's status path before the job (by someone else)
+// and then replaced by the sender's own: the monitor follows the path, so
+// it shows the job's lines, from the start of its file, and nothing more
+// of the planted one.
+TEST_F(StatusPollerTest, AFileReplacedByAnotherIsFollowedFromItsStart) {
+  writer_->append("STATUS: planted\n", 1000);
   openReader();
   tick();
+  writer_->append("STATUS: SENT 001 of 001\n", 1001);
+  EXPECT_EQ(tick(), (Lines{"STATUS: planted\n", "STATUS: SENT 001 of 001\n"}));
   TestDir other;
-  std::string fresh = other.write("fresh", "STATUS: new file\n");
-  ASSERT_EQ(std::rename(fresh.c_str(), path_.c_str()), 0);
-  writer_->append("STATUS: appended to the old file\n", 1001);
-  EXPECT_EQ(tick(), (Lines{"STATUS: old\n", "STATUS: appended to the old file\n"}));
+  std::string job = other.write("job", "PROCID: 99\nSTATUS: Dialing 555 @ 10:00:01\nSTATUS: FAILED STATUS 151\n");
+  ASSERT_EQ(std::rename(job.c_str(), path_.c_str()), 0);
+  EXPECT_EQ(tick(), (Lines{"STATUS: Dialing 555 @ 10:00:01\n", "STATUS: FAILED STATUS 151\n"}));
+  writer_->append("STATUS: planted again\n", 1002);  // to the old file, no longer named
+  EXPECT_EQ(tick(), Lines{});
+  StatusWriter jobWriter(path_);
+  jobWriter.append("STATUS: DURATION 00:00:29\n", 1003);
+  EXPECT_EQ(tick(), Lines{"STATUS: DURATION 00:00:29\n"});
+}
+
+// What cannot be followed (no file, a FIFO that would block a read, a
+// directory) is never read: the old file is followed on.
+TEST_F(StatusPollerTest, ANameThatCannotBeFollowedKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    std::function<int(const std::string&)> make;  // puts something at the path
+  } cases[] = {
+      {"removed", [](const std::string& p) { return ::unlink(p.c_str()); }},
+      {"a FIFO", [](const std::string& p) { return ::unlink(p.c_str()) || ::mkfifo(p.c_str(), 0644); }},
+      {"a directory", [](const std::string& p) { return ::unlink(p.c_str()) || ::mkdir(p.c_str(), 0755); }},
+  };
+  time_t t = 2000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::rmdir(path_.c_str());
+    ::unlink(path_.c_str());
+    writer_ = std::make_unique<StatusWriter>(path_);
+    writer_->append("STATUS: old\n", ++t);
+    if (file_) std::fclose(file_);
+    openReader();
+    tick();
+    ASSERT_EQ(c.make(path_), 0);
+    EXPECT_EQ(tick(), Lines{});
+    writer_->append("STATUS: still followed\n", ++t);
+    EXPECT_EQ(tick(), (Lines{"STATUS: old\n", "STATUS: still followed\n"}));
+  }
+}
+
+TEST(StatusFile, OpensOnlyARegularFileAndNeverWaits) {
+  TestDir dir;
+  std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    std::string what, path;
+    int error;  // 0: opened
+  } cases[] = {
+      {"a regular file", dir.write("job", "STATUS: x\n"), 0},
+      {"a missing file", dir.file("none"), ENOENT},
+      {"a directory", dir.path(), EISDIR},
+      {"a FIFO without a writer", fifo, EINVAL},
+      {"a device", "/dev/null", EINVAL},
+  };
+  for (const Case& c : cases) {
+    struct stat st;
+    errno = 0;
+    FILE* f = openStatusFile(c.path.c_str(), &st);
+    EXPECT_EQ(f != nullptr, c.error == 0) << c.what;
+    if (f) {
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+      std::fclose(f);
+    } else {
+      EXPECT_EQ(errno, c.error) << c.what;
+    }
+  }
 }

@@ -48,6 +48,8 @@ TEST(CoverMerge, StringSafeTable) {
       {"%!not a comment", "%!not a comment"},
       {"two\n%%EOF\r", "two\\n%%EOF\\r"},
       {"joined \\\n%%EOF \\\r\nx", "joined %%EOF x"},
+      {"form\ffeed", "form\\ffeed"},
+      {"escaped \\\f", "escaped \\f"},
   };
   for (const auto& c : cases) EXPECT_EQ(psStringSafe(c.in), c.out) << c.in;
 }
@@ -57,7 +59,7 @@ TEST(CoverMerge, StringSafeTable) {
 // backslash is left without its character. And a second pass changes nothing.
 TEST(CoverMerge, StringSafeOnRandomText) {
   std::mt19937 rng(11);
-  const std::string alphabet = "ab ()\\%\n\r";
+  const std::string alphabet = "ab ()\\%\n\r\f";
   for (int n = 0; n < 20000; ++n) {
     std::string in(rng() % 12, ' ');
     for (char& c : in) c = alphabet[rng() % alphabet.size()];
@@ -66,16 +68,17 @@ TEST(CoverMerge, StringSafeOnRandomText) {
       if (safe[i] == '\\') {
         ASSERT_LT(i + 1, safe.size()) << "[" << in << "]";
         ++i;
-        ASSERT_TRUE(safe[i] != '\n' && safe[i] != '\r') << "[" << in << "]";
+        ASSERT_TRUE(safe[i] != '\n' && safe[i] != '\r' && safe[i] != '\f') << "[" << in << "]";
         continue;
       }
       ASSERT_NE(safe[i], '(') << "[" << in << "]";
       ASSERT_NE(safe[i], ')') << "[" << in << "]";
       ASSERT_NE(safe[i], '\n') << "[" << in << "]";
       ASSERT_NE(safe[i], '\r') << "[" << in << "]";
+      ASSERT_NE(safe[i], '\f') << "[" << in << "]";
     }
     ASSERT_EQ(psStringSafe(safe), safe) << "[" << in << "]";
-    if (in.find_first_of("\\\n\r") == std::string::npos) {
+    if (in.find_first_of("\\\n\r\f") == std::string::npos) {
       ASSERT_EQ(psStringSafe(escapeParens(in)), escapeParens(in)) << in;
     }
   }
@@ -95,6 +98,7 @@ struct MergeCase {
   bool wp;
   std::string expected;
   bool merged;
+  std::string before = "";  // the template text before the line (pieces or lines)
 };
 
 TEST(CoverMerge, MergeFieldTable) {
@@ -126,12 +130,31 @@ TEST(CoverMerge, MergeFieldTable) {
       {"no opening parenthesis", "RECIPIENT) 900 XS\n", "Ann", false, "RECIPIENT) 900 XS\n", false},
       {"no closing parenthesis", "(RECIPIENT 900 XS\n", "Ann", false, "(RECIPIENT 900 XS\n", false},
       {"closing before opening", ") RECIPIENT (\n", "Ann", false, ") RECIPIENT (\n", false},
+      // "<~" and "<" begin ASCII85 and hexadecimal strings, in which "(" opens nothing
+      {"field behind an ASCII85 string", "<~(i~> pop RECIPIENT (555) show\n", "Ann", false,
+       "<~(i~> pop RECIPIENT (555) show\n", false},
+      {"field behind an ASCII85 string, word-processor mode", "<~(i~> pop (RECIPIENT) 9 S\n", "Ann", true,
+       "<~(i~> pop (RECIPIENT) 9 S\n", false},
+      {"field behind a hexadecimal string", "<(41> pop RECIPIENT (555) show\n", "Ann", false,
+       "<(41> pop RECIPIENT (555) show\n", false},
+      {"field inside a string behind an ASCII85 string", "<~(i~> pop (RECIPIENT) 9 S\n", "Ann", false,
+       "<~(i~> pop (Ann) 1400 OP\n", true},
+      // where the scanner stands at the start of the line counts
+      {"field in the second piece of a comment", "cc (RECIPIENT) 9 S\n", "Ann", false, "cc (RECIPIENT) 9 S\n", false,
+       "% " + std::string(252, 'c')},
+      {"field in an ASCII85 string left open before", "(RECIPIENT~> pop (x) S\n", "Ann", false,
+       "(RECIPIENT~> pop (x) S\n", false, "<~ab\n"},
+      {"a comment line before ends at its line feed", "(RECIPIENT) 9 S\n", "Ann", false, "(Ann) 300 OP\n", true,
+       "% (open\n"},
+      {"field inside a string opened on a line before", "and RECIPIENT (x) 9 S\n", "Ann", false,
+       "and Ann) 600 OP\n", true, "(first line\n"},
   };
   for (const auto& c : cases) {
     CoverState state;
     state.wpMode = c.wp;
     state.charWidth = 100;
     state.showOp = "OP";
+    state.atLineStart.feed(c.before);
     std::string line = c.line;
     auto hit = findField(line);
     ASSERT_TRUE(hit.has_value()) << c.what;

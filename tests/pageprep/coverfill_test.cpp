@@ -166,6 +166,46 @@ TEST_F(Coverfill, HostileValuesRunNoPostScript) {
   }
 }
 
+// Templates whose PostScript the scanner must follow past the obvious: a
+// comment line longer than one piece of 254 characters with a field in its
+// second piece, an ASCII85 string holding a "(", and a value holding a
+// form feed. The value is drawn as text where its field stands inside a
+// string, and nowhere run.
+TEST_F(Coverfill, UnusualTemplatesRunNoValue) {
+  const std::string hostile = "\f72 400 moveto /INJECTED 9 string cvs show %";
+  struct Case {
+    std::string what, line;
+    std::string drawn;  // text of that line as Ghostscript draws it
+  } cases[] = {
+      {"a comment line over 254 characters before the field",
+       "72 700 moveto % " + std::string(300, 'c') + " (TO_FAX) 900 XS", ""},
+      {"an ASCII85 string holding a parenthesis", "72 700 moveto <~(i~> pop TO_FAX (555) show", "555"},
+      {"a field inside a string, a form feed in the value", "72 700 moveto (TO_FAX) 900 XS",
+       "72 400 moveto /INJECTED 9 string cvs show %"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string tmpl = dir.write("t.ps", "%!PS\n/XS { pop show } def\n/TO_FAX { } def\n/Courier findfont 12 scalefont setfont\n"
+                                         "72 750 moveto\n(VostrelFaxFont) 1400 XS\n" +
+                                             c.line + "\n72 650 moveto\n(RECIPIENT) 900 XS\nshowpage\n");
+    ToolRun r = coverfill("To=Ann ToFax=" + shq(hostile), "fax " + shq(tmpl));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.find('\f'), std::string::npos);  // a form feed only as "\f"
+    std::string ps = page(r);
+    std::string log;
+    EXPECT_TRUE(rendersCleanly(dir, ps, &log)) << log;
+    auto pages = extractText(ps);
+    ASSERT_EQ(pages.size(), 1u);
+    std::string text = pages[0].text();
+    for (std::size_t at = text.find("INJECTED"); at != std::string::npos; at = text.find("INJECTED", at + 1))
+      EXPECT_TRUE(at > 0 && text[at - 1] == '/') << text;
+    EXPECT_NE(text.find("Ann"), std::string::npos) << text;  // the next field line is filled as ever
+    if (!c.drawn.empty()) {
+      EXPECT_NE(text.find(c.drawn), std::string::npos) << text;
+    }
+  }
+}
+
 TEST_F(Coverfill, HostileBodyLinesInWordProcessorMode) {
   std::string body = dir.write("body", "skipped\n) (INJECTED) print (\n");
   ToolRun r = coverfill("To='A (B)' FAXBODY=" + shq(body), "fax " + shq(kWpTemplate));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/pageprep/ps_oracle.h"
@@ -70,6 +71,17 @@ TEST(Psescape, WrapTable) {
        std::string(70, 'm') + "\\(\n\\(" + std::string(20, 'n') + "\n"},
       {"a cut at 72 after an escaped backslash stays", std::string(70, 'm') + "\\\\" + std::string(20, 'n') + "\n",
        std::string(70, 'm') + "\\\\\n" + std::string(20, 'n') + "\n"},
+      // a blank or tab escaped by a backslash is no break: the line would end in that backslash
+      {"a blank right after a backslash is no break", std::string(40, 'r') + " " + std::string(30, 's') + "\\ " +
+                                                          std::string(20, 't') + "\n",
+       std::string(40, 'r') + "\n" + std::string(30, 's') + "\\ " + std::string(20, 't') + "\n"},
+      {"a tab right after a backslash is no break", std::string(40, 'r') + "\t" + std::string(30, 's') + "\\\t" +
+                                                        std::string(20, 't') + "\n",
+       std::string(40, 'r') + "\n\t" + std::string(30, 's') + "\\\t" + std::string(20, 't') + "\n"},
+      {"nor with no other blank: cut after 72", std::string(70, 'u') + "\\ " + std::string(20, 'v') + "\n",
+       std::string(70, 'u') + "\\ \n" + std::string(20, 'v') + "\n"},
+      {"a blank after an escaped backslash breaks", std::string(70, 'w') + "\\\\ " + std::string(20, 'x') + "\n",
+       std::string(70, 'w') + "\\\\\n" + std::string(20, 'x') + "\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(filtered(c.in), c.out) << c.what;
   // the rest of a line whose piece before ended in an escaping "\"
@@ -131,6 +143,12 @@ TEST_F(PsescapeProgram, EveryOutputLineIsABalancedString) {
          for (int i = 0; i < 14; ++i) s += std::string(72, 'r') + "\n";
          return s + std::string(13, 'r') + "\\) /INJECTED == %\n";
        }()},
+      {"the last blank or tab before the cut stands right after a backslash",
+       std::string(30, 'a') + " " + std::string(39, 'b') + "\\ )/INJECTED==%" + std::string(20, 'c') + "\n" +
+           std::string(50, 'd') + "\\\t" + std::string(40, 'e') + "\n",
+       std::string(30, 'a') + "\n" + std::string(39, 'b') + " )/INJECTED==%" + std::string(20, 'c') + "\n" +
+           std::string(50, 'd') + "\t" + std::string(20, 'e') + "\n" + std::string(20, 'e') + "\n"},
+      {"a backslash ends the input without a line feed", "last \\", "last \\\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,11 +157,8 @@ TEST_F(PsescapeProgram, EveryOutputLineIsABalancedString) {
     std::string ps;
     std::size_t start = 0;
     while (start < r.out.size()) {
-      std::size_t lf = r.out.find('\n', start);
+      std::size_t lf = std::min(r.out.find('\n', start), r.out.size());
       std::string line = r.out.substr(start, lf - start);
-      // a backslash at the end of a line would join the next line; psescape
-      // leaves it, so close the string with a space that keeps it single
-      if (!line.empty() && line.back() == '\\') line += "\\";
       ps += "(" + line + ") print (\n) print\n";
       start = lf + 1;
     }

@@ -1,10 +1,13 @@
 // The real txwatch under Xvfb, looked at and driven from this process
 // through its own X connection, xdotool and ImageMagick's import.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,5 +241,83 @@ TEST_F(TxwatchX11, UnopenableStatusFileExitsOne) {
     Txwatch tx(c.args, err);
     EXPECT_EQ(tx.waitExit(20), 1) << c.path;
     EXPECT_EQ(readWholeFile(err), "ERROR: Can't monitor fax transmission! (" + c.path + ")\nERROR: errno = 2\n");
+  }
+}
+
+// A FIFO at the status path would block the open (no writer) and every
+// read; a directory holds no lines. Neither is followed: the monitor ends
+// at once with status 1, as for a missing file, its error number saying
+// why.
+TEST_F(TxwatchX11, NoRegularFileAtTheStatusPathExitsOne) {
+  std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    std::string path;
+    int error;
+  } cases[] = {{fifo, EINVAL}, {dir_.path(), EISDIR}};
+  for (const Case& c : cases) {
+    std::string err = dir_.file("err");
+    Txwatch tx({c.path}, err);
+    EXPECT_EQ(tx.waitExit(20), 1) << c.path;
+    EXPECT_EQ(readWholeFile(err), "ERROR: Can't monitor fax transmission! (" + c.path + ")\nERROR: errno = " +
+                                      std::to_string(c.error) + "\n");
+  }
+}
+
+// Someone put a file at the job's status path first; the sender replaces
+// it with the job's own. The window shows the job's lines from the start
+// of its file, and nothing more of the planted one.
+TEST_F(TxwatchX11, APlantedStatusFileReplacedShowsTheJobsLines) {
+  Window w = start();
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(locateRows(w));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the first tick, which only records
+  std::string job = dir_.write("job.new", "PROCID: 4343\nSTATUS: Dialing 5550100 @ 11:00:01\nSTATUS: FAILED STATUS 151\n");
+  ASSERT_EQ(std::rename(job.c_str(), status_.c_str()), 0);
+  EXPECT_TRUE(rowsShow(w, {{7, "STATUS: Dialing 5550100 @ 11:00:01"}, {8, "STATUS: FAILED STATUS 151"}}));
+  append("STATUS: SENT 001 of 001\n");  // to the planted file, which the path no longer names
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  int x, y;
+  EXPECT_FALSE(X11Client::findImage(x_.capture(w), x_.renderText(kCellFont, "SENT 001"), &x, &y));
+  EXPECT_FALSE(X11Client::findImage(x_.capture(w), x_.renderText(kCellFont, "Connected"), &x, &y));
+}
+
+// The status path turned into a FIFO or a directory while the monitor
+// runs: it is never opened for reading, the old file is followed on, and
+// the window still ends on QUIT and on the window manager's close.
+TEST_F(TxwatchX11, AStatusPathTurnedIntoAFifoOrDirectoryKeepsTheWindowAlive) {
+  struct Case {
+    const char* what;
+    bool fifo;
+    bool quitButton;
+  } cases[] = {{"FIFO, window manager's close", true, false}, {"directory, QUIT", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::close(appendFd_);
+    ::unlink(status_.c_str());
+    status_ = dir_.write("job", "STATUS: old line\n");
+    appendFd_ = ::open(status_.c_str(), O_WRONLY | O_APPEND);
+    Window w = start();
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(locateRows(w));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_EQ(::unlink(status_.c_str()), 0);
+    ASSERT_EQ(c.fifo ? ::mkfifo(status_.c_str(), 0644) : ::mkdir(status_.c_str(), 0755), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    append("STATUS: appended later\n");
+    EXPECT_TRUE(rowsShow(w, {{7, "STATUS: old line"}, {8, "STATUS: appended later"}}));
+    if (c.quitButton) {
+      ColourBox quit = quitBox(w);
+      ASSERT_TRUE(quit.found);
+      WinGeometry g = x_.geometry(w);
+      ASSERT_EQ(runCommand("xdotool mousemove " + std::to_string(g.x + (quit.left + quit.right) / 2) + " " +
+                           std::to_string(g.y + (quit.top + quit.bottom) / 2) + " click 1"),
+                0);
+    } else {
+      x_.sendDeleteWindow(w);
+    }
+    EXPECT_EQ(tx_->waitExit(10), 0);
+    if (c.fifo) ::unlink(status_.c_str());
+    else ::rmdir(status_.c_str());
   }
 }

@@ -6,8 +6,10 @@
  *   VL_IOFAULT_AFTER  the file offset from which the call fails
  *
  * A transfer that would cross the offset stops at it; every later one on
- * that file fails, reads with EIO, writes with ENOSPC. Other files, pipes
- * and terminals pass through untouched. */
+ * that file fails, reads with EIO, writes with ENOSPC. copy_file_range
+ * fails the same way on the side that is the file, as the kernel's copy
+ * would on a failing disk (where its error does not say which side).
+ * Other files, pipes and terminals pass through untouched. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -38,9 +40,10 @@ static void configure(void) {
   configured = 1;
 }
 
-/* How many of `n` bytes at fd's offset may go through: n when fd is not the
- * file, else what is left before the fault offset (0 at or past it). */
-static size_t allowed(int fd, size_t n, int is_write) {
+/* How many of `n` bytes at offset `*pos` (NULL: fd's own offset) may go
+ * through: n when fd is not the file, else what is left before the fault
+ * offset (0 at or past it). */
+static size_t allowed_at(int fd, size_t n, int is_write, const off_t* pos) {
   char link[64], name[PATH_MAX];
   ssize_t len;
   off_t at;
@@ -51,11 +54,13 @@ static size_t allowed(int fd, size_t n, int is_write) {
   if (len < 0) return n;
   name[len] = '\0';
   if (strcmp(name, fault_path) != 0) return n;
-  at = lseek(fd, 0, SEEK_CUR);
+  at = pos != NULL ? *pos : lseek(fd, 0, SEEK_CUR);
   if (at < 0) return n;
   if (at >= fault_at) return 0;
   return (size_t)(fault_at - at) < n ? (size_t)(fault_at - at) : n;
 }
+
+static size_t allowed(int fd, size_t n, int is_write) { return allowed_at(fd, n, is_write, NULL); }
 
 static ssize_t pass(rw_fn* next, const char* name, int fd, void* buf, size_t n) {
   if (*next == NULL) *next = (rw_fn)dlsym(RTLD_NEXT, name);
@@ -86,4 +91,22 @@ ssize_t write(int fd, const void* buf, size_t n) {
     return -1;
   }
   return pass(&next_write, "write", fd, (void*)buf, ok);
+}
+
+typedef ssize_t (*copy_fn)(int, off_t*, int, off_t*, size_t, unsigned int);
+static copy_fn next_copy;
+
+ssize_t copy_file_range(int in, off_t* in_off, int out, off_t* out_off, size_t n, unsigned int flags) {
+  size_t ok = n;
+  if (n != 0) {
+    size_t r = allowed_at(in, n, 0, in_off);
+    size_t w = allowed_at(out, n, 1, out_off);
+    ok = r < w ? r : w;
+    if (ok == 0) {
+      errno = r == 0 ? EIO : ENOSPC;
+      return -1;
+    }
+  }
+  if (next_copy == NULL) next_copy = (copy_fn)dlsym(RTLD_NEXT, "copy_file_range");
+  return next_copy(in, in_off, out, out_off, ok, flags);
 }
