@@ -158,7 +158,7 @@ shapes=(
   "timer slack of 40 s|exec $PRCTL"
   "oom_score_adj 900|echo 900 > /proc/self/oom_score_adj; exec"
   "a session keyring with a key|exec $KEYS"
-  "hard limits lowered|ulimit -H -n 33; ulimit -H -t 7; ulimit -H -s 1000; exec"
+  "hard limits lowered|ulimit -n 33; ulimit -t 7; ulimit -s 1000; exec"
 )
 for row in "${shapes[@]}"; do
   IFS='|' read -r name prep <<<"$row"
