@@ -45,6 +45,12 @@ std::string readModemStatus(const std::string& path) {
 
 enum class SenderState { None, Running, Sent };
 
+/// When the job's current run was dispatched, if its line tells: in status
+/// 13 `changed` is the dispatch's own time. In status 6 it is the time of
+/// the sender's own report, which may reach the queue after the sender's
+/// last entries, or of a dispatch that left the 6 in place: no bound.
+long dispatchTimeOf(const tSpoolEntry& e) { return e.status == JS_DISPATCHED ? e.changed : 0; }
+
 /// For a job in status 6 or 13: does its sender still run, or did its last
 /// run send the fax although its report never reached the queue?
 SenderState senderState(SpoolContext& ctx, const tSpoolEntry& e) {
@@ -53,9 +59,13 @@ SenderState senderState(SpoolContext& ctx, const tSpoolEntry& e) {
   // job's file would hold this one back, or mark it sent.
   auto sf = readStatusFile(ctx.paths.statusDir, e.job);
   if (!sf || !isJobsOwnStatusFile(*sf, static_cast<uid_t>(e.uid))) return SenderState::None;
+  const SenderRun run{static_cast<uid_t>(e.uid), dispatchTimeOf(e)};
   auto pid = lastProcId(sf->content);
-  if (pid && ctx.inspector->isLiveSender(static_cast<pid_t>(*pid), ctx.paths.sender, sf->st))
+  if (pid && ctx.inspector->isLiveSender(static_cast<pid_t>(*pid), ctx.paths.sender, sf->st, run))
     return SenderState::Running;
+  // A report of an earlier run (a job sent before and sent again) says
+  // nothing about the run this dispatch started.
+  if (!writtenSinceDispatch(sf->st, run.dispatchedAt)) return SenderState::None;
   return statusReportsSent(sf->content) ? SenderState::Sent : SenderState::None;
 }
 
@@ -106,9 +116,11 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
   if (ctx.spool.readQueue(lines) != SpoolDir::ReadResult::Ok || lines.empty()) return 0;
 
   const long now = ctx.clock->now();
-  // Sending ignores the retry interval and counts a try, so a user may send
-  // only their own jobs.
-  const bool ownOnly = sendMode && !ctx.callerIsRoot();
+  // A job runs only in its owner's context or root's, so a user's run starts
+  // only the user's own jobs. A named job of another user is refused, as is
+  // sending another user's jobs; a user's `check all` still weighs every
+  // due job, so that it starts nothing while another user's job is next.
+  const bool ownOnly = !ctx.callerIsRoot();
   std::vector<Candidate> candidates;
   bool recovered = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -120,7 +132,7 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
         std::fprintf(ctx.err, msg::kNotOwner, e->job.c_str());
         return 13;
       }
-      continue;
+      if (sendMode) continue;
     }
     if (!sendMode && !isDue(*e, now, ctx.config.retryWaitSecs)) {
       if (!all) return 57;
@@ -175,6 +187,12 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
       std::fprintf(ctx.err, msg::kNoJobOwner, c.uid, c.job.c_str());
       if (result == 55) result = 56;
       continue;
+    }
+    if (!ctx.mayChange(c.uid)) {
+      // The best job to start is another user's: left for root's or its
+      // owner's check, so that no user's check puts its own job before it.
+      std::fprintf(ctx.err, msg::kLeftForOwner, c.job.c_str());
+      return 55;
     }
     // The try and the mark are on disk before the job starts: a crash in
     // between must not leave a started job looking undispatched.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -44,7 +45,86 @@ std::optional<long> lastProcId(const std::string& content) {
   return found;
 }
 
+std::optional<uid_t> realUidOfProcStatus(const std::string& text) {
+  static const std::string kUid = "Uid:";
+  std::optional<uid_t> found;
+  forEachLine(text, [&](std::string_view line) {
+    if (found || line.compare(0, kUid.size(), kUid) != 0) return;
+    line.remove_prefix(kUid.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    std::size_t end = line.find_first_of(" \t");
+    auto n = parseQueueNumber(line.substr(0, end), 0, 0xffffffffL);
+    if (n) found = static_cast<uid_t>(*n);
+  });
+  return found;
+}
+
+std::optional<long> startTicksOfProcStat(const std::string& text) {
+  // Fields after the command name, which ends at the last ')': state is
+  // field 3, the start time field 22.
+  std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::string_view rest(text.data() + close + 1, text.size() - close - 1);
+  int field = 2;
+  while (!rest.empty()) {
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    std::size_t end = rest.find_first_of(" \n");
+    std::string_view word = rest.substr(0, end);
+    if (word.empty()) break;
+    if (++field == 22) return parseQueueNumber(word, 0, LONG_MAX);
+    rest.remove_prefix(word.size());
+  }
+  return std::nullopt;
+}
+
+std::optional<long> bootTimeOfProcStat(const std::string& text) {
+  static const std::string kBtime = "btime ";
+  std::optional<long> found;
+  forEachLine(text, [&](std::string_view line) {
+    if (line.compare(0, kBtime.size(), kBtime) != 0) return;
+    auto n = parseQueueNumber(line.substr(kBtime.size()), 0, LONG_MAX);
+    if (n) found = *n;
+  });
+  return found;
+}
+
+bool mayBeSenderOf(uid_t realUid, long long startSecs, const SenderRun& run) {
+  if (realUid != 0 && realUid != run.owner) return false;
+  return run.dispatchedAt == 0 || startSecs + kProcStartSlackSecs >= run.dispatchedAt;
+}
+
+bool writtenSinceDispatch(const struct stat& statusFile, long dispatchedAt) {
+  // Both times come from the system clock in whole seconds; the sender
+  // writes only after the dispatch has taken its time.
+  return dispatchedAt == 0 || static_cast<long long>(statusFile.st_mtim.tv_sec) >= dispatchedAt;
+}
+
 namespace {
+
+/// The whole of a small /proc file, or nothing.
+std::optional<std::string> readProcFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string content;
+  bool ok = readHead(fd, 65536, content);
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return content;
+}
+
+/// The real user and the start time of `pid` from /proc, if both are known.
+bool isRunOf(pid_t pid, const SenderRun& run) {
+  std::string proc = "/proc/" + std::to_string(pid);
+  auto status = readProcFile(proc + "/status"), stat = readProcFile(proc + "/stat"),
+       system = readProcFile("/proc/stat");
+  if (!status || !stat || !system) return false;
+  auto uid = realUidOfProcStatus(*status);
+  auto ticks = startTicksOfProcStat(*stat);
+  auto boot = bootTimeOfProcStat(*system);
+  long hz = ::sysconf(_SC_CLK_TCK);
+  if (!uid || !ticks || !boot || hz <= 0) return false;
+  return mayBeSenderOf(*uid, *boot + *ticks / hz, run);
+}
 
 bool runsSenderWithFileOpen(pid_t pid, const std::string& senderPath, const struct stat& statusFile) {
   struct stat exe {}, sender {};
@@ -68,11 +148,14 @@ bool runsSenderWithFileOpen(pid_t pid, const std::string& senderPath, const stru
 
 }  // namespace
 
-bool ProcInspector::isLiveSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile) {
+bool ProcInspector::isLiveSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
+                                 const SenderRun& run) {
   if (pid <= 1) return false;
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) return false;
-  bool live = runsSenderWithFileOpen(pid, senderPath, statusFile) &&
+  // The pidfd outlives a reuse of the id during the reads: the signal test
+  // last fails if the process they were meant for has ended.
+  bool live = runsSenderWithFileOpen(pid, senderPath, statusFile) && isRunOf(pid, run) &&
               ::syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) == 0;
   ::close(pidfd);
   return live;

@@ -4,7 +4,8 @@
 // process id comes from a status file that others may write, and ids are
 // reused, so the spooler signals a process, or holds back a dispatch, only
 // when the process runs the installed sender and has the job's status file
-// open.
+// open; it holds back a dispatch only for a process that is also the job's
+// own run: its owner's or root's, started after the dispatch.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -15,12 +16,39 @@
 /// The process id on the last line of `content` that begins with "PROCID: ".
 std::optional<long> lastProcId(const std::string& content);
 
+/// The run of a job that a live sender must be: its owner, and the time of
+/// the dispatch that started it (0 when the queue line does not tell it).
+struct SenderRun {
+  uid_t owner;
+  long dispatchedAt;
+};
+
+/// The real user id on the "Uid:" line of a /proc/PID/status text.
+std::optional<uid_t> realUidOfProcStatus(const std::string& text);
+/// The start time in clock ticks after boot (field 22) of a /proc/PID/stat
+/// text; the command name in field 2 may hold blanks and parentheses.
+std::optional<long> startTicksOfProcStat(const std::string& text);
+/// The boot time in seconds since the epoch, from the "btime" line of /proc/stat.
+std::optional<long> bootTimeOfProcStat(const std::string& text);
+
+/// Process start times from /proc are whole seconds of a boot time that is
+/// itself cut to the second: up to this much earlier than the true start.
+inline constexpr long kProcStartSlackSecs = 2;
+
+/// May a process with real user `realUid`, started at `startSecs` (seconds
+/// since the epoch, as /proc tells it), be the sender of `run`? The
+/// installed sender makes root its real user at its start, so before that
+/// it shows its owner's; a process of another user, or one that was already
+/// running before the dispatch, is not the job's run whatever it has open.
+bool mayBeSenderOf(uid_t realUid, long long startSecs, const SenderRun& run);
+
 class ProcessInspector {
  public:
   virtual ~ProcessInspector() = default;
-  /// True when `pid` is alive, runs the program at `senderPath` and has the
-  /// file `statusFile` (device and inode) open.
-  virtual bool isLiveSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile) = 0;
+  /// True when `pid` is alive, runs the program at `senderPath`, has the
+  /// file `statusFile` (device and inode) open and may be the sender of `run`.
+  virtual bool isLiveSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
+                            const SenderRun& run) = 0;
   /// Sends SIGTERM to `pid` only if it is still such a sender. Returns 0 or
   /// the system error number; `verified` is false when it was not a sender.
   virtual int terminateSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
@@ -31,7 +59,8 @@ class ProcessInspector {
 /// the check and the signal.
 class ProcInspector : public ProcessInspector {
  public:
-  bool isLiveSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile) override;
+  bool isLiveSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
+                    const SenderRun& run) override;
   int terminateSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
                       bool& verified) override;
 };
@@ -55,3 +84,9 @@ bool isJobsOwnStatusFile(const StatusFile& sf, uid_t owner);
 /// status entry is the closing "STATUS: SENT ..." entry, which a run that
 /// failed follows with a "FAILED ..." entry.
 bool statusReportsSent(const std::string& content);
+
+/// Was the status file written by the run of the dispatch at `dispatchedAt`
+/// (0: not known, any run may have)? A file last changed before that
+/// dispatch holds only earlier runs' entries: a job sent before and sent
+/// again whose new run has written nothing yet.
+bool writtenSinceDispatch(const struct stat& statusFile, long dispatchedAt);

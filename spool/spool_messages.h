@@ -28,6 +28,8 @@ inline constexpr const char* kJobFileEmpty = "\nvlspool: Fax file %s is empty! \
 
 // Texts of this implementation's own refusals.
 inline constexpr const char* kNotOwner = "\nvlspool: Job# %s belongs to another user - no change!\n";
+inline constexpr const char* kLeftForOwner =
+    "\nvlspool: Job# %s of another user is next - left for its owner's or root's check!\n";
 inline constexpr const char* kUnsafeSpool = "\nvlspool: Unsafe spool directory or queue in %s - spooler quitting!\n";
 inline constexpr const char* kNoSpoolDir = "\nvlspool: Can't open spool directory %s!\n";
 inline constexpr const char* kNoJobOwner = "\nvlspool: No user for uid %d of job %s - not started!\n";

@@ -12,6 +12,7 @@
 
 #include "common/product_home.h"
 #include "dispatch.h"
+#include "init_cgroup.h"
 #include "process_defaults.h"
 #include "run_lock.h"
 #include "run_output.h"
@@ -170,6 +171,9 @@ int spoolMain(int argc, char** argv) {
       return 1;
   }
 
+  // Out of any cgroup of the caller's, which could freeze or slow the run
+  // while it holds the lock that every other user's command waits for.
+  joinInitCgroups();
   sigset_t held = terminalSignals(), before;
   sigprocmask(SIG_BLOCK, &held, &before);
 

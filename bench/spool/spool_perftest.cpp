@@ -34,7 +34,7 @@ class NoLauncher : public JobLauncher {
 
 class NoInspector : public ProcessInspector {
  public:
-  bool isLiveSender(pid_t, const std::string&, const struct stat&) override { return false; }
+  bool isLiveSender(pid_t, const std::string&, const struct stat&, const SenderRun&) override { return false; }
   int terminateSender(pid_t, const std::string&, const struct stat&, bool& v) override {
     v = false;
     return 0;

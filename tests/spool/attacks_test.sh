@@ -2,8 +2,9 @@
 # The real setuid vlspool, run by unprivileged users (nobody, and a uid that
 # has no passwd entry) against root's jobs and another user's: every attack
 # is refused and no spool file changes; then, what a victim sees when a user
-# stalls the queue, shapes a job by running the dispatch, squats a job name,
-# or plants files where the spooler reads them.
+# stalls the queue, tries to shape a job by running the dispatch, squats a
+# job name or a dead sender's pid, or plants files where the spooler reads
+# them.
 source "$(dirname "$0")/e2e_lib.sh"
 
 setup_home
@@ -113,14 +114,13 @@ for i in $(seq 1 1000); do
 done >> "$HOST_H/spool/queue"
 (( $(stat -c %s "$HOST_H/spool/queue") > 65536 )) || fail "the queue is too short to fill a pipe"
 victim_job own "true"
-as 65534 bash -c "$V -list x | sleep 60" & reader=$!
+as 65534 bash -c "sh -c 'echo \$\$ > /tmp/list.pid; exec $V -list x' | sleep 60" & reader=$!
 # The listing is under way once the run sleeps writing into the full pipe.
 blocked=""
 for _ in $(seq 300); do
-  for p in $(pgrep -f "vlspool -list x"); do
-    [[ $(cat "/proc/$p/wchan" 2>/dev/null) == *pipe_write ]] && blocked=$p
-  done
-  [[ -n $blocked ]] && break; sleep 0.1
+  p=$(cat "$ROOT/tmp/list.pid" 2>/dev/null) || true
+  [[ -n $p && $(cat "/proc/$p/wchan" 2>/dev/null) == *pipe_write ]] && blocked=$p && break
+  sleep 0.1
 done
 [[ -n $blocked ]] || fail "the listing never filled its pipe"
 expect "stat while a reader holds the listing" 0 "BEFORE: status=1" as_victim timeout 30 $V -stat own 1
@@ -128,11 +128,12 @@ kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null || true
 # A run stopped by its terminal (SIGTSTP) while it holds the lock: it stops
 # only after the lock is free. The job signals that the run is in its pause.
 victim_job pause "echo x > /tmp/paused"
-as 0 $V -check pause >/dev/null 2>&1 & checker=$!
+as 0 sh -c "echo \$\$ > /tmp/pause.pid; exec $V -check pause" >/dev/null 2>&1 & checker=$!
 wait_for_file "$ROOT/tmp/paused"
-pkill -TSTP -f "vlspool -check pause" || fail "no run to stop"
+run=$(cat "$ROOT/tmp/pause.pid")
+kill -TSTP "$run" || fail "no run to stop"
 expect "stat while a run is stopped" 0 "BEFORE: status=13" as_victim timeout 30 $V -stat pause 7
-pkill -CONT -f "vlspool -check pause" || true; wait "$checker" 2>/dev/null || true
+kill -CONT "$run" 2>/dev/null || true; wait "$checker" 2>/dev/null || true
 
 # Files of other users are read only in bounded pieces: a 4 GB status file
 # of one's own job, and a 4 GB modem status file, cost the dispatch nothing.
@@ -144,26 +145,116 @@ if [[ $ASAN == 0 ]]; then
   as 0 rm -f "$H/send/status/huge" "$H/tmp/lock"
 fi
 
-# Finding: the user who runs the check shapes the victim's job.
+# Finding: the user who runs the check shapes the victim's job. A job runs
+# only in its owner's context or root's: another user's check starts none of
+# the victim's jobs, whatever that user's process carries (each row sets one
+# thing before the setuid exec), and leaves it for root's check.
 victim_job shape '{ umask; awk "/open files|processes/ { print \$4 }" /proc/self/limits; nice; echo "TZ=${TZ-} LANG=${LANG-}"; } > /tmp/rec-shape'
-expect "check by another user with their umask, limits, nice and locale" 0 "" \
-  as 65534 bash -c "umask 000; ulimit -S -n 40; ulimit -S -u 1; exec nice -n 7 env TZ=Pacific/Chatham LANG=C.UTF-8 $V -check shape"
+PRCTL='perl -e '"'"'require "syscall.ph"; syscall(&SYS_prctl, 29, 40_000_000_000, 0, 0, 0) == 0 or die "prctl: $!"; exec @ARGV'"'"
+KEYS='perl -e '"'"'require "syscall.ph"; my ($n, $t, $d, $p) = ("vlatk", "user", "vlkey", "attacker"); syscall(&SYS_keyctl, 1, $n) >= 0 or die "keyctl: $!"; syscall(&SYS_add_key, $t, $d, $p, 8, -3) >= 0 or die "add_key: $!"; exec @ARGV'"'"
+# name | what the attacker's shell does before it runs vlspool (the command follows)
+shapes=(
+  "umask, limits, nice and locale|umask 000; ulimit -S -n 40; ulimit -S -u 1; exec nice -n 7 env TZ=Pacific/Chatham LANG=C.UTF-8"
+  "timer slack of 40 s|exec $PRCTL"
+  "oom_score_adj 900|echo 900 > /proc/self/oom_score_adj; exec"
+  "a session keyring with a key|exec $KEYS"
+  "hard limits lowered|ulimit -n 33; ulimit -t 7; ulimit -s 1000; exec"
+)
+for row in "${shapes[@]}"; do
+  IFS='|' read -r name prep <<<"$row"
+  expect "another user's check with $name: the job by name" 13 "belongs to another user" \
+    as 65534 bash -c "$prep $V -check shape"
+  expect "another user's check with $name: every job" 55 "of another user is next" \
+    as 65534 bash -c "$prep $V -check all"
+  [[ $(job_of shape | cut -f1-3) == $'01\t01\t00' && ! -e $ROOT/tmp/rec-shape ]] ||
+    fail "$name: another user's check started the victim's job: $(job_of shape)"
+done
+# Root's check (the administrator's cron) starts it, with none of its own
+# caller's umask, limits, nice value or locale.
+expect "root's check with its umask, limits, nice and locale" 0 "" \
+  as 0 bash -c "umask 000; ulimit -S -n 40; exec nice -n 7 env TZ=Pacific/Chatham LANG=C.UTF-8 $V -check shape"
 wait_for_file "$ROOT/tmp/rec-shape"
 mapfile -t rec < "$ROOT/tmp/rec-shape" 2>/dev/null || rec=()
 [[ ${rec[0]:-} == 0022 ]] || fail "the checker's umask reached the job: ${rec[*]}"
-[[ ${rec[1]:-1} != 1 && ${rec[2]:-40} != 40 ]] || fail "the checker's limits reached the job: ${rec[*]}"
+[[ ${rec[2]:-40} != 40 ]] || fail "the checker's limits reached the job: ${rec[*]}"
 [[ ${rec[3]:-} == 0 ]] || fail "the checker's nice value reached the job: ${rec[*]}"
 [[ ${rec[4]:-} == "TZ= LANG=" ]] || fail "the checker's locale reached the job: ${rec[*]}"
 # A timer set before exec would end the run where the caller aims it.
-victim_job timed "true"
+user_job timed "true" as 65534
 expect "check with a timer set before exec" 0 "" \
   as 65534 perl -MTime::HiRes=setitimer,ITIMER_REAL -e 'setitimer(ITIMER_REAL, 0.5); exec @ARGV' $V -check timed
 [[ $(job_of timed | cut -f1-3) == $'13\t01\t01' ]] || fail "timed job: $(job_of timed)"
 
+# A cgroup the checker owns (as systemd delegates one to each logged-in
+# user) cannot freeze the spooler while it holds the run lock: it leaves for
+# process 1's cgroup first. Where this machine gives no cgroup2 to delegate,
+# the rows are skipped.
+CG_MOUNT=$(awk '$9 == "cgroup2" { print $5; exit }' /proc/self/mountinfo)
+CG=""
+if [[ -n $CG_MOUNT && $(awk -F: '$1 == 0 { print $3 }' /proc/1/cgroup) == / ]] && mkdir "$CG_MOUNT/vlatk$$" 2>/dev/null; then
+  CG=$CG_MOUNT/vlatk$$
+  [[ -e $CG/cgroup.freeze ]] || { rmdir "$CG"; CG=""; }
+fi
+if [[ -n $CG ]]; then
+  chown 65534 "$CG" "$CG/cgroup.procs" "$CG/cgroup.freeze"
+  in_cg() { echo "$BASHPID" > "$CG/cgroup.procs" && "$@"; }
+  user_job atkown "echo x > /tmp/atk-locked" as 65534
+  victim_job cgv "true"
+  ( in_cg as 65534 sh -c "echo \$\$ > /tmp/atk.pid; exec $V -check atkown" >/dev/null 2>&1 ) & atk=$!
+  wait_for_file "$ROOT/tmp/atk-locked"   # the attacker's run is in its pause under the lock
+  expect "the attacker freezes its cgroup" 0 "" as 65534 sh -c "echo 1 > $CG/cgroup.freeze"
+  run=$(cat "$ROOT/tmp/atk.pid")
+  [[ $(grep '^0::' "/proc/$run/cgroup") == "0::/" ]] || fail "the spooler stayed in the checker's cgroup: $(cat "/proc/$run/cgroup")"
+  t0=$(date +%s)
+  expect "the victim's command while the attacker's cgroup is frozen" 0 "BEFORE: status=1" as_victim timeout 30 $V -stat cgv 1
+  (( $(date +%s) - t0 < 5 )) || fail "the victim waited $(( $(date +%s) - t0 )) s for a frozen run"
+  echo 0 > "$CG/cgroup.freeze"
+  wait "$atk" 2>/dev/null || true
+  expect "another user's check from a cgroup it owns" 55 "of another user is next" in_cg as 65534 $V -check all
+  [[ $(job_of cgv | cut -f1-3) == $'01\t01\t00' ]] || fail "a check from the attacker's cgroup started the victim's job"
+  for _ in $(seq 100); do [[ -s $CG/cgroup.procs ]] || break; sleep 0.1; done
+  rmdir "$CG" 2>/dev/null || true
+  as 0 $V -del cgv atkown >/dev/null 2>&1
+else
+  echo "skipped: no cgroup2 to delegate here, the cgroup rows"
+fi
+
+# Finding: a re-sent job is recorded as sent from its earlier run's report.
+# Sent once (its status file says so), sent again with "-tries JOB 0"; the
+# new run ends before any sender writes (a command failing before sendurant):
+# the next check starts it again and never records 7 from the old file.
+victim_job resent 'echo run >> /tmp/resent.runs'
+as_victim sh -c "printf 'STATUS: INITIALIZE @ 10:00\nPROCID: 1\nSTATUS: SENT 001 of 001 Page(s) DURATION 00:00:40\n' > $H/send/status/resent"
+touch -d '-1 hour' "$HOST_H/send/status/resent"
+expect "resent: the sender's report" 0 "" as 0 $V -stat resent 7
+expect "resent: sent again" 0 "" as_victim $V -tries resent 0
+expect "resent: root's check starts it" 0 "" as 0 $V -check resent
+wait_for_file "$ROOT/tmp/resent.runs"
+expect "resent: the next check starts it again" 0 "BEFORE: status=13, trycount = 2" as 0 $V -check resent
+for _ in $(seq 300); do [[ $(wc -l < "$ROOT/tmp/resent.runs") == 2 ]] && break; sleep 0.1; done
+[[ $(job_of resent | cut -f1-3) == $'13\t01\t02' && $(wc -l < "$ROOT/tmp/resent.runs") == 2 ]] ||
+  fail "the re-sent job was not started again: $(job_of resent), $(cat "$ROOT/tmp/resent.runs")"
+
+# Finding: a dead sender's pid taken by another user's process (a reused id:
+# here the attacker's copy of the sender, holding the victim's status file
+# open, is named by the file's last PROCID) keeps the job from starting.
+victim_job reuse "true"
+expect "reuse: dispatched" 0 "" as 0 $V -check reuse
+as_victim sh -c "printf 'STATUS: INITIALIZE @ 10:00\n' > $H/send/status/reuse"
+as 65534 bash -c "exec 3< $H/send/status/reuse; echo \$\$ > /tmp/squat.pid; exec $H/bin/sendurant -x atk -s 120" >/dev/null 2>&1 &
+squatter=$!
+wait_for_file "$ROOT/tmp/squat.pid"
+spid=$(cat "$ROOT/tmp/squat.pid")
+for _ in $(seq 100); do grep -q "^PROCID: $spid" "$HOST_H/send/status/atk" 2>/dev/null && break; sleep 0.1; done
+as_victim sh -c "printf 'PROCID: $spid\n' >> $H/send/status/reuse"
+expect "reuse: root's check starts the job again" 0 "BEFORE: status=13, trycount = 2" as 0 $V -check reuse
+[[ $(job_of reuse | cut -f1-3) == $'13\t01\t02' ]] || fail "the reused pid held the job back: $(job_of reuse)"
+kill "$spid" 2>/dev/null; wait "$squatter" 2>/dev/null || true
+
 # Finding: the job runs with its owner's supplementary groups.
 as 0 sh -c "echo group-secret > /srv/vl/grpfile; chown root:$VICTIM_GROUP /srv/vl/grpfile; chmod 640 /srv/vl/grpfile"
 victim_job grp "cat /srv/vl/grpfile > /tmp/rec-group"
-expect "check of a job that needs the owner's group" 0 "" as 65534 $V -check grp
+expect "check of a job that needs the owner's group" 0 "" as 0 $V -check grp
 wait_for_file "$ROOT/tmp/rec-group"
 [[ $(cat "$ROOT/tmp/rec-group" 2>/dev/null) == group-secret ]] || fail "the job lacked its owner's group"
 

@@ -1,6 +1,8 @@
 #include "dispatch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "spool_entry.h"
 #include "spool_fixture.h"
@@ -24,6 +26,21 @@ TEST(ModemBusy, FirstLineThatTellsDecides) {
       {"STATUS: SENDING", 51},  // no line feed at the end
   };
   for (const auto& c : cases) EXPECT_EQ(modemBusyResult(c.content), c.want) << c.content.substr(0, 40);
+}
+
+/// Sets the fixture's clock to NOW and its retry interval to 600 s, and
+/// queues `lines` with a command file "run <job>" for each (the job "empty"
+/// has an empty one). Returns the queue.
+std::string queueJobs(SpoolFixture& g, const std::vector<std::string>& lines) {
+  g.clock.nowSecs = NOW;
+  g.ctx.config.retryWaitSecs = 600;
+  std::string q;
+  for (const auto& l : lines) {
+    q += l;
+    g.dir.write("spool/" + jobOfLine(l), jobOfLine(l) == "empty" ? "" : "run " + jobOfLine(l));
+  }
+  g.setQueue(q);
+  return q;
 }
 
 class Dispatch : public ::testing::Test {
@@ -62,15 +79,8 @@ TEST_F(Dispatch, ChoosesByPriorityThenTriesThenName) {
   };
   for (const auto& c : cases) {
     SpoolFixture g;
-    g.clock.nowSecs = NOW;
-    g.ctx.config.retryWaitSecs = 600;
-    std::string q;
-    for (const auto& l : c.lines) {
-      q += l;
-      g.dir.write("spool/" + jobOfLine(l), "run " + jobOfLine(l));
-    }
+    queueJobs(g, c.lines);
     g.dir.write("spool/comment", "run comment");
-    g.setQueue(q);
     ASSERT_EQ(g.run({"-check", "all"}), 0) << c.chosen;
     ASSERT_EQ(g.launcher.started.size(), 1u);
     EXPECT_EQ(g.launcher.started[0].commandLine, "run " + c.chosen);
@@ -122,7 +132,9 @@ TEST_F(Dispatch, Results) {
       {"user sends own job", qline(1, 1, 0, 3, 1000, NOW - 10, "j"), {"-send", "j"}, 1000, 0, true},
       {"user sends another's job", qline(1, 1, 0, 3, 2000, NOW - 10, "j"), {"-send", "j"}, 1000, 13, false},
       {"user sends all: others skipped", qline(1, 1, 0, 3, 2000, NOW - 10, "j"), {"-send", "all"}, 1000, 55, false},
-      {"any user may check", qline(1, 1, 0, 3, 1, NOW - 600, "j"), {"-check", "all"}, 1000, 0, true},
+      {"user checks own job", qline(1, 1, 0, 3, 1000, NOW - 600, "j"), {"-check", "all"}, 1000, 0, true},
+      {"user checks another's job", qline(1, 1, 0, 3, 1, NOW - 600, "j"), {"-check", "all"}, 1000, 55, false},
+      {"user checks another's job by name", qline(1, 1, 0, 3, 1, NOW - 600, "j"), {"-check", "j"}, 1000, 13, false},
       {"owner without a passwd entry", qline(1, 1, 0, 3, 4242, NOW - 600, "j"), {"-check", "all"}, 0, 56, false},
   };
   for (const auto& c : cases) {
@@ -136,6 +148,47 @@ TEST_F(Dispatch, Results) {
     EXPECT_EQ(g.launcher.started.size(), c.started ? 1u : 0u) << c.name;
     if (!c.started) {
       EXPECT_EQ(g.queue(), before) << c.name;
+    }
+  }
+}
+
+// A job runs only in its owner's context or root's: a user's check starts
+// the user's own job only when it is the one root's check would start.
+TEST_F(Dispatch, AUsersCheckStartsOnlyTheUsersOwnJobInQueueOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    uid_t caller;
+    int want;
+    std::string started;  // empty: none
+  } cases[] = {
+      {"own job is next", {qline(1, 1, 0, 3, 65534, NOW - 700, "theirs"), qline(1, 0, 0, 3, 1000, NOW - 700, "mine")},
+       1000, 0, "mine"},
+      {"another's job is next",
+       {qline(1, 1, 0, 3, 65534, NOW - 700, "theirs"), qline(1, 5, 0, 3, 1000, NOW - 700, "mine")}, 1000, 55, ""},
+      {"another's next job is not due",
+       {qline(1, 1, 0, 3, 65534, NOW - 10, "theirs"), qline(1, 5, 0, 3, 1000, NOW - 700, "mine")}, 1000, 0, "mine"},
+      {"another's next job has an empty command file",
+       {qline(1, 1, 0, 3, 65534, NOW - 700, "empty"), qline(1, 5, 0, 3, 1000, NOW - 700, "mine")}, 1000, 0, "mine"},
+      {"root starts anyone's", {qline(1, 1, 0, 3, 65534, NOW - 700, "theirs"), qline(1, 5, 0, 3, 1000, NOW - 700, "mine")},
+       0, 0, "theirs"},
+      {"a user's send skips others' jobs",
+       {qline(1, 1, 0, 3, 65534, NOW - 10, "theirs"), qline(1, 5, 0, 3, 1000, NOW - 10, "mine")}, 1000, 0, "mine"},
+  };
+  for (const auto& c : cases) {
+    SpoolFixture g;
+    const std::string q = queueJobs(g, c.lines);
+    const bool send = std::string(c.name).find("send") != std::string::npos;
+    EXPECT_EQ(g.run({send ? "-send" : "-check", "all"}, c.caller), c.want) << c.name;
+    if (c.started.empty()) {
+      EXPECT_TRUE(g.launcher.started.empty()) << c.name;
+      EXPECT_EQ(g.queue(), q) << c.name;
+      EXPECT_NE(g.err().find("Job# theirs of another user is next - left for its owner's or root's check!"),
+                std::string::npos)
+          << c.name;
+    } else {
+      ASSERT_EQ(g.launcher.started.size(), 1u) << c.name;
+      EXPECT_EQ(g.launcher.started[0].commandLine, "run " + c.started) << c.name;
     }
   }
 }
@@ -185,6 +238,16 @@ TEST_F(Dispatch, ARunningSenderIsNotStartedTwice) {
   f.dir.write("send/status/j", "STATUS: INITIALIZE\nPROCID: 4321\n");
   f.inspector.live = {4321};
   EXPECT_EQ(f.run({"-check", "all"}), 55);
+  // In status 6 the line holds the time of the sender's report, not of the
+  // dispatch; in 13 it holds the dispatch's.
+  ASSERT_EQ(f.inspector.runs.size(), 1u);
+  EXPECT_EQ(f.inspector.runs[0].owner, 0u);
+  EXPECT_EQ(f.inspector.runs[0].dispatchedAt, 0);
+  f.setQueue(qline(13, 1, 1, 3, 65534, NOW - 700, "j"));
+  EXPECT_EQ(f.run({"-check", "all"}), 55);
+  ASSERT_EQ(f.inspector.runs.size(), 2u);
+  EXPECT_EQ(f.inspector.runs[1].owner, 65534u);
+  EXPECT_EQ(f.inspector.runs[1].dispatchedAt, NOW - 700);
   f.inspector.live.clear();  // the sender died: the job is taken up again
   EXPECT_EQ(f.run({"-check", "all"}), 0);
   EXPECT_EQ(f.launcher.started.size(), 1u);
@@ -204,25 +267,38 @@ TEST_F(Dispatch, FailedStartNeitherCountsTheTryNorSucceeds) {
 // says decides whether the job may be started again.
 TEST_F(Dispatch, ALostReportOfASentFaxIsRecordedNotSentAgain) {
   const std::string sent = "STATUS: INITIALIZE @ 10:00\nPROCID: 4321\nSTATUS: SENT 002 of 002 Page(s) DURATION 00:01:10\n";
+  const long dispatched = NOW - 700;
   struct Case {
     const char* name;
     std::string status;
+    int jobStatus;
+    long written;     // the status file's last change
     bool secondName;  // the status file has a second name
     bool startedAgain;
   } cases[] = {
-      {"sent", sent, false, false},
-      {"sent, then a line that is no entry", sent + "done\n", false, false},
-      {"closing entry followed by a failure", sent + "STATUS: FAILED STATUS 151 DURATION 00:01:10\n", false, true},
-      {"sent by an earlier run", sent + "PROCID: 4400\nSTATUS: INITIALIZE @ 10:05\n", false, true},
-      {"no run recorded", "STATUS: SENT 002 of 002 Page(s)\n", false, true},
-      {"a second name of some file", sent, true, true},
+      {"sent", sent, 13, dispatched + 90, false, false},
+      {"sent in the second of the dispatch", sent, 13, dispatched, false, false},
+      {"sent, then a line that is no entry", sent + "done\n", 13, dispatched + 90, false, false},
+      {"closing entry followed by a failure", sent + "STATUS: FAILED STATUS 151 DURATION 00:01:10\n", 13,
+       dispatched + 90, false, true},
+      {"sent by an earlier run", sent + "PROCID: 4400\nSTATUS: INITIALIZE @ 10:05\n", 13, dispatched + 90, false,
+       true},
+      {"no run recorded", "STATUS: SENT 002 of 002 Page(s)\n", 13, dispatched + 90, false, true},
+      {"a second name of some file", sent, 13, dispatched + 90, true, true},
+      // Sent before and sent again: the new run has written nothing yet.
+      {"a file wholly from a run before the dispatch", sent, 13, dispatched - 1, false, true},
+      // In 6 the line's time is the sender's report, which may come after
+      // its last entries: a dispatch time is not known.
+      {"sending, report of 6 after the last entries", sent, 6, dispatched - 30, false, false},
   };
   for (const auto& c : cases) {
     SpoolFixture g;
     g.clock.nowSecs = NOW;
-    g.setQueue(qline(13, 1, 1, 3, 0, NOW - 700, "j"));
+    g.setQueue(qline(c.jobStatus, 1, 1, 3, 0, dispatched, "j"));
     g.dir.write("spool/j", "run j");
-    g.dir.write("send/status/j", c.status);
+    const std::string path = g.dir.write("send/status/j", c.status);
+    const timespec times[2] = {{c.written, 0}, {c.written, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     if (c.secondName) ::link(g.dir.file("send/status/j").c_str(), g.dir.file("other").c_str());
     int rc = g.run({"-check", "all"});
     EXPECT_EQ(g.launcher.started.size(), c.startedAgain ? 1u : 0u) << c.name;
@@ -236,15 +312,19 @@ TEST_F(Dispatch, ALostReportOfASentFaxIsRecordedNotSentAgain) {
 
 TEST_F(Dispatch, OnlyTheOwnersOwnRunGetsTheCallersLocale) {
   f.ctx.callerEnv = {"TZ=Pacific/Chatham", "LANG=de_DE.UTF-8"};
-  for (uid_t caller : {0u, 4242u}) {
-    f.setQueue(qline(1, 1, 0, 3, 0, NOW - 700, "j"));
+  struct Case {
+    uid_t caller, owner;
+    bool passed;
+  } cases[] = {{0, 0, true}, {0, 65534, false}, {65534, 65534, true}};
+  for (const auto& c : cases) {
+    f.setQueue(qline(1, 1, 0, 3, static_cast<int>(c.owner), NOW - 700, "j"));
     job("j");
     f.launcher.started.clear();
-    ASSERT_EQ(f.run({"-check", "all"}, caller), 0);
+    ASSERT_EQ(f.run({"-check", "all"}, c.caller), 0);
     ASSERT_EQ(f.launcher.started.size(), 1u);
     const JobStart& js = f.launcher.started[0];
-    EXPECT_EQ(js.passEnv, caller == 0 ? f.ctx.callerEnv : std::vector<std::string>{}) << caller;
-    EXPECT_EQ(js.uid, 0u);
+    EXPECT_EQ(js.passEnv, c.passed ? f.ctx.callerEnv : std::vector<std::string>{}) << c.caller << " " << c.owner;
+    EXPECT_EQ(js.uid, c.owner);
     EXPECT_FALSE(js.groups.empty());
   }
 }

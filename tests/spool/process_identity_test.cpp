@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string>
 
 #include "tests/support/test_dir.h"
@@ -28,12 +29,66 @@ TEST(ProcessIdentity, LastProcIdLine) {
   for (const auto& c : cases) EXPECT_EQ(lastProcId(c.content), c.want) << c.content;
 }
 
-// A process that runs /bin/sh and holds a file open on descriptor 7.
+TEST(ProcessIdentity, ProcFilesRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<long> uid, ticks, boot;
+  } cases[] = {
+      {"status", "Name:\tsendurant\nUid:\t4260\t0\t0\t0\nGid:\t4260\t4260\t4260\t4260\n", 4260, {}, {}},
+      {"status, no uid", "Name:\tx\nUid:\tabc\t0\n", {}, {}, {}},
+      {"stat", "77 (sendurant) S 1 77 77 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 123456 1000 10\n", {}, 123456, {}},
+      // The command name is the caller's to choose: ") 1 2 3" must not shift the fields.
+      {"stat, odd name", "77 (a) S 1 2 (b) S 1 77 77 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 99 1000 10\n", {}, 99, {}},
+      {"stat, cut short", "77 (x) S 1 77 77 0\n", {}, {}, {}},
+      {"system stat", "cpu  1 2 3\nintr 5\nctxt 9\nbtime 1765900000\nprocesses 12\n", {}, {}, 1765900000},
+      {"system stat, no btime", "cpu  1 2 3\n", {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    auto uid = realUidOfProcStatus(c.text);
+    EXPECT_EQ(uid ? std::optional<long>(*uid) : std::nullopt, c.uid) << c.name;
+    EXPECT_EQ(startTicksOfProcStat(c.text), c.ticks) << c.name;
+    EXPECT_EQ(bootTimeOfProcStat(c.text), c.boot) << c.name;
+  }
+}
+
+TEST(ProcessIdentity, WhoMayBeTheJobsSender) {
+  constexpr long kDispatch = 1800000000;
+  struct Case {
+    const char* name;
+    uid_t realUid;
+    long long start;
+    SenderRun run;
+    bool want;
+  } cases[] = {
+      {"the owner, after the dispatch", 4260, kDispatch + 1, {4260, kDispatch}, true},
+      {"root (the sender's own switch), after the dispatch", 0, kDispatch, {4260, kDispatch}, true},
+      {"another user's process on a reused id", 65534, kDispatch + 50, {4260, kDispatch}, false},
+      {"the owner's process from before the dispatch", 4260, kDispatch - 60, {4260, kDispatch}, false},
+      {"within the slack of /proc's whole seconds", 4260, kDispatch - kProcStartSlackSecs, {4260, kDispatch}, true},
+      {"dispatch time unknown", 4260, 5, {4260, 0}, true},
+      {"dispatch time unknown, another user", 4242, 5, {4260, 0}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mayBeSenderOf(c.realUid, c.start, c.run), c.want) << c.name;
+}
+
+TEST(ProcessIdentity, OnlyAFileChangedSinceTheDispatchSpeaksForItsRun) {
+  struct stat st {};
+  st.st_mtim.tv_sec = 1800000000;
+  EXPECT_TRUE(writtenSinceDispatch(st, 1800000000));
+  EXPECT_TRUE(writtenSinceDispatch(st, 1799999999));
+  EXPECT_FALSE(writtenSinceDispatch(st, 1800000001));
+  EXPECT_TRUE(writtenSinceDispatch(st, 0));
+}
+
+// A process that runs /bin/sh and holds a file open on descriptor 7, as
+// root or as the user `uid`.
 class Holder {
  public:
-  explicit Holder(const std::string& file) {
+  explicit Holder(const std::string& file, uid_t uid = 0) {
     pid_ = fork();
     if (pid_ == 0) {
+      if (uid != 0 && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(126);
       execl("/bin/sh", "sh", "-c", ("exec 7<'" + file + "'; while :; do sleep 1; done").c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
@@ -72,21 +127,48 @@ TEST(ProcessIdentity, LiveSenderNeedsTheProgramAndTheOpenFile) {
   ASSERT_GT(n, 0);
   Holder h(statusPath);
   ProcInspector inspector;
-  EXPECT_TRUE(inspector.isLiveSender(h.pid(), "/bin/sh", status));
-  EXPECT_FALSE(inspector.isLiveSender(h.pid(), std::string(shell, static_cast<std::size_t>(n)), status));
-  EXPECT_FALSE(inspector.isLiveSender(h.pid(), "/bin/sh", other));
-  EXPECT_FALSE(inspector.isLiveSender(1, "/bin/sh", status));
+  const SenderRun any{4260, 0};
+  EXPECT_TRUE(inspector.isLiveSender(h.pid(), "/bin/sh", status, any));
+  EXPECT_FALSE(inspector.isLiveSender(h.pid(), std::string(shell, static_cast<std::size_t>(n)), status, any));
+  EXPECT_FALSE(inspector.isLiveSender(h.pid(), "/bin/sh", other, any));
+  EXPECT_FALSE(inspector.isLiveSender(1, "/bin/sh", status, any));
 
   bool verified = true;
   EXPECT_EQ(inspector.terminateSender(h.pid(), "/bin/sh", other, verified), 0);
   EXPECT_FALSE(verified);
-  EXPECT_TRUE(inspector.isLiveSender(h.pid(), "/bin/sh", status));  // still running
+  EXPECT_TRUE(inspector.isLiveSender(h.pid(), "/bin/sh", status, any));  // still running
   EXPECT_EQ(inspector.terminateSender(h.pid(), "/bin/sh", status, verified), 0);
   EXPECT_TRUE(verified);
   int st = h.waitStatus();
   ASSERT_TRUE(WIFSIGNALED(st));
   EXPECT_EQ(WTERMSIG(st), SIGTERM);
-  EXPECT_FALSE(inspector.isLiveSender(h.pid(), "/bin/sh", status));
+  EXPECT_FALSE(inspector.isLiveSender(h.pid(), "/bin/sh", status, any));
+}
+
+TEST(ProcessIdentity, LiveSenderIsTheJobsOwnRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+  TestDir dir;
+  std::string statusPath = dir.write("status", "PROCID: 1\n");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(statusPath.c_str(), 0644), 0);
+  struct stat status {};
+  ASSERT_EQ(stat(statusPath.c_str(), &status), 0);
+  // A process of user 65534 on the pid of a dead sender, with the job's
+  // status file open: it holds back only a job of its own.
+  Holder h(statusPath, 65534);
+  ProcInspector inspector;
+  const long now = static_cast<long>(time(nullptr));
+  struct Case {
+    const char* name;
+    SenderRun run;
+    bool want;
+  } cases[] = {
+      {"its own job, dispatched before it started", {65534, now - 30}, true},
+      {"another user's job", {4260, now - 30}, false},
+      {"its own job, dispatched after it started", {65534, now + 60}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(inspector.isLiveSender(h.pid(), "/bin/sh", status, c.run), c.want) << c.name;
 }
 
 TEST(ProcessIdentity, StatusFileIsNeverReachedThroughALink) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole road of fax jobs with the real programs: queued by an ordinary
-# user with the setuid vlspool, dispatched by "vlspool -check all" to the real
+# user with the setuid vlspool, dispatched by root's "vlspool -check all" (as
+# the administrator's cron or timer runs it) to the real
 # setuid sendurant, which takes the line from the receiving-daemon double,
 # sends through the simulated class 2 modem on a pty and reports back to the
 # queue. Pages the modem received are decoded by netpbm and compared with the
@@ -45,6 +46,8 @@ same_bitmap() {
 FAXER=vlfaxer:4250:4250:4251
 nobody() { "$SANDBOX" --root "$R" --add-user "$FAXER" --as 65534:65534 -- "$@"; }
 faxer() { "$SANDBOX" --root "$R" --add-user "$FAXER" --as-user vlfaxer -- "$@"; }
+# What root's cron or timer runs: the dispatch of every user's jobs.
+cron() { "$SANDBOX" --root "$R" --add-user "$FAXER" -- "$@"; }
 queue() { cat "$HH/spool/queue" 2>/dev/null; }
 # closing_entry JOB: the sender's closing status entry of the job, its
 # duration left out.
@@ -119,7 +122,7 @@ start_line "$R/l1"
 nobody $V -add "sendurant -x road1 $SEND -t 5550100" 1 Bob Alice road1; rc=$?
 check "add: exit status" 0 "$rc"
 check "add: queued, untried" $'01\t01\t00\t03\t65534' "$(line road1 | cut -f1-5)"
-nobody $V -check all > "$R/check1.out" 2>&1; rc=$?
+cron $V -check all > "$R/check1.out" 2>&1; rc=$?
 check "check all: exit status" 0 "$rc"
 wait_for_status road1 07
 check "sent: queue line" $'07\t01\t01\t03\t65534' "$(line road1 | cut -f1-5)"
@@ -130,7 +133,7 @@ for _ in $(seq 300); do grep -q retaken "$R/l1/events" && break; sleep 0.1; done
 check "sent: line taken and given back" $'GRAB\nFREE\nretaken' \
   "$(grep -o -e 'pipe [A-Z]*' -e 'retaken' "$R/l1/events" | sed 's/^pipe //')"
 check "sent: device lock back with the daemon" "$(printf '%11d' "$RXD_PID")" "$(cat "$R/lock/LCK..$DEV" 2>/dev/null)"
-nobody $V -check all > /dev/null 2>&1
+cron $V -check all > /dev/null 2>&1
 sleep 0.5
 stop_line
 check "sent: one number dialled, once" "ATDT5550100" "$(grep '^ATDT' "$R/l1/transcript")"
@@ -140,12 +143,12 @@ same_bitmap "sent: text page decodes to its bitmap" "$R/l1/rx/page-2.bin" "$R/pa
 
 # --- a port reached only through the user's group --------------------------
 # The job's owner is in the port's group only as a supplementary group, and
-# the dispatch is run by another user: the job still opens the port.
+# the dispatch is root's: the job still opens the port.
 start_line "$R/l4"
 chown root:4251 "$PORT"; chmod 660 "$PORT"
 cp -p "$HH/send/data/road2" "$HH/send/data/road9"; chown 4250:4250 "$HH/send/data/road9"
 faxer $V -add "sendurant -x road9 $SEND -t 5550100" 1 Gus Gus road9 >/dev/null 2>&1
-nobody $V -check all > "$R/check-group.out" 2>&1
+cron $V -check all > "$R/check-group.out" 2>&1
 wait_for_status road9 07
 check "group port: sent" $'07\t01\t01\t03\t4250' "$(line road9 | cut -f1-5)"
 check "group port: closing status entry" "STATUS: SENT 001 of 001 Page(s)" \
@@ -163,11 +166,15 @@ stop_line
 # --- runs that end early leave the job in a sound state --------------------
 # The job log /tmp/.vl_log of the sandbox (root's alone).
 joblog() { cat "$R/tmp/.vl_log" 2>/dev/null; }
-# sender_gone JOB: waits until no sendurant runs for the job any more.
+# A job's command line that leaves its shell's pid in /tmp/JOB.pid and then
+# becomes the sender, so the test waits for that process alone.
+pid_then() { echo "echo \$\$ > /tmp/$1.pid; exec $2"; }
+# sender_gone JOB: waits until the job's latest run has ended.
 sender_gone() {
-  local i
+  local i pid=""
   for i in $(seq 1 600); do
-    pgrep -f "sendurant -x $1 " >/dev/null || return 0
+    [[ -n $pid ]] || pid=$(cat "$R/tmp/$1.pid" 2>/dev/null) || true
+    if [[ -n $pid && ! -e /proc/$pid ]]; then rm -f "$R/tmp/$1.pid"; return 0; fi
     sleep 0.1
   done
   return 1
@@ -175,19 +182,19 @@ sender_gone() {
 start_line "$R/l3"
 # A refused option ends the sender before it can report: the job stays at 13,
 # and once its sender is dead the next check starts it again.
-nobody $V -add "sendurant -x road3 $SEND -t 5550100 -p ../x" 1 Eve Eve road3 >/dev/null 2>&1
-nobody $V -check all > /dev/null 2>&1
+nobody $V -add "$(pid_then road3 "sendurant -x road3 $SEND -t 5550100 -p ../x")" 1 Eve Eve road3 >/dev/null 2>&1
+cron $V -check all > /dev/null 2>&1
 sender_gone road3
 check "refused option: dispatched, no report" $'13\t01\t01' "$(line road3 | cut -f1-3)"
 check "refused option: told in the job log" "1" "$(joblog | grep -c 'Sendurant: .*-p')"
-nobody $V -check all > /dev/null 2>&1; rc=$?
+cron $V -check all > /dev/null 2>&1; rc=$?
 sender_gone road3
 check "refused option: a dead sender's job is started again" "0 "$'13\t01\t02' "$rc $(line road3 | cut -f1-3)"
 # Started at its last try, the job shows 13 (dispatched) with its tries used
 # up, and nothing starts it again: no sender ever reports on it.
-nobody $V -check all > /dev/null 2>&1
+cron $V -check all > /dev/null 2>&1
 sender_gone road3
-nobody $V -check all > /dev/null 2>&1; rc=$?
+cron $V -check all > /dev/null 2>&1; rc=$?
 check "refused option: last try, then never again" "55 "$'13\t01\t03\t03' "$rc $(line road3 | cut -f1-4)"
 nobody $V -del road3 > /dev/null 2>&1
 # A data file that is not the queuing user's own: the spooler refuses to
@@ -196,9 +203,9 @@ cp -p "$HH/send/data/road2" "$HH/send/data/road8"; chown root:root "$HH/send/dat
 nobody $V -add "sendurant -x road8 $SEND -t 5550100" 1 Eve Eve road8 >/dev/null 2>&1; rc=$?
 check "another user's data file: not queued" "1 " "$rc $(line road8)"
 mv "$HH/send/data/road8" "$R/road8"
-nobody $V -add "sendurant -x road8 $SEND -t 5550100" 1 Eve Eve road8 >/dev/null 2>&1
+nobody $V -add "$(pid_then road8 "sendurant -x road8 $SEND -t 5550100")" 1 Eve Eve road8 >/dev/null 2>&1
 mv "$R/road8" "$HH/send/data/road8"
-nobody $V -check all > /dev/null 2>&1
+cron $V -check all > /dev/null 2>&1
 sender_gone road8
 check "another user's data file: dispatched, no report" $'13\t01\t01' "$(line road8 | cut -f1-3)"
 check "another user's data file: told in the job log" "1" "$(joblog | grep -c 'Sendurant: -x: the job belongs to another user')"
@@ -207,7 +214,7 @@ nobody $V -del road8 > /dev/null 2>&1
 # and the user reads why in the status file and in the job log.
 early_end() {  # NAME JOB WANT_STATUS_ENTRY WANT_LOG_TEXT
   nobody $V -add "sendurant -x $2 $SEND -t 5550100" 1 Eve Eve "$2" >/dev/null 2>&1
-  nobody $V -check all > /dev/null 2>&1
+  cron $V -check all > /dev/null 2>&1
   wait_for_status "$2" 01 01
   check "$1: queue line" $'01\t01\t01\t03' "$(line "$2" | cut -f1-4)"
   check "$1: status entry" "$3" "$(grep -o 'FAILED - [A-Z ]*[A-Z]' "$HH/send/status/$2" 2>/dev/null | sed 's/ DURATION$//')"
@@ -233,14 +240,15 @@ stop_line
 
 # --- a lost final report: sent runs recorded as sent, failed runs tried again
 # Root's jobs whose command line holds the run lock until the sender's own
-# report has given up (exit 4), so the report is lost; the next check reads
+# report has given up (exit 4 after its ten one-second tries, begun before
+# the sender ended), so the report is lost; the next check reads
 # the job's status file instead. A run whose pages went out but whose call
 # ended in a hang-up code failed: it is started again, never recorded as sent.
 lost_report() {  # JOB: queues it and dispatches it once; the report is lost
   cp -p "$HH/send/data/road2" "$HH/send/data/$1"; chown 0:0 "$HH/send/data/$1"
-  "$SANDBOX" --root "$R" -- $V -add "flock -o $H/spool/lock sh -c 'sendurant -x $1 $SEND -t 5550100; \
-for i in \$(seq 300); do pgrep -f \"vlspool -sta[t] $1\" >/dev/null || exit 0; sleep 0.1; done'" 1 Ann Ann "$1" >/dev/null 2>&1
-  nobody $V -check all > /dev/null 2>&1
+  "$SANDBOX" --root "$R" -- $V -add "$(pid_then "$1" "flock -o $H/spool/lock sh -c 'sendurant -x $1 $SEND -t 5550100; sleep 13'")" \
+    1 Ann Ann "$1" >/dev/null 2>&1
+  cron $V -check all > /dev/null 2>&1
   sender_gone "$1"
 }
 start_line "$R/l5"
@@ -248,7 +256,7 @@ lost_report road10
 check "lost report, sent: still dispatched" $'13\t01\t01' "$(line road10 | cut -f1-3)"
 check "lost report, sent: closing status entry" "STATUS: SENT 001 of 001 Page(s)" \
   "$(closing_entry road10)"
-nobody $V -check all > "$R/check-lost-sent.out" 2>&1; rc=$?
+cron $V -check all > "$R/check-lost-sent.out" 2>&1; rc=$?
 check "lost report, sent: recorded as sent, nothing started" "55 "$'07\t01\t01' "$rc $(line road10 | cut -f1-3)"
 check "lost report, sent: said so" "1" "$(grep -c 'road10 was sent but its report was lost' "$R/check-lost-sent.out")"
 stop_line
@@ -258,7 +266,7 @@ lost_report road11
 check "lost report, hang-up: still dispatched" $'13\t01\t01' "$(line road11 | cut -f1-3)"
 check "lost report, hang-up: closing status entry" "STATUS: FAILED STATUS 50" \
   "$(closing_entry road11)"
-nobody $V -check all > "$R/check-lost-failed.out" 2>&1; rc=$?
+cron $V -check all > "$R/check-lost-failed.out" 2>&1; rc=$?
 sender_gone road11
 check "lost report, hang-up: started again, not recorded as sent" "0 "$'13\t01\t02' "$rc $(line road11 | cut -f1-3)"
 check "lost report, hang-up: not said to be sent" "0" "$(grep -c 'was sent' "$R/check-lost-failed.out")"
@@ -273,7 +281,7 @@ printf 'Retries 3\nRetryWait 1\n' > "$HH/config"
 start_line "$R/l2"
 nobody $V -add "sendurant -x road2 $SEND -t 5550999" 1 Carol Dave road2; rc=$?
 check "busy: add" 0 "$rc"
-nobody $V -check all > "$R/check-busy0.out" 2>&1; rc=$?
+cron $V -check all > "$R/check-busy0.out" 2>&1; rc=$?
 check "busy: not due before RetryWait has passed" 55 "$rc"
 # The owner may send it at once; that counts as its first try.
 nobody $V -send road2 > "$R/check-busy1.out" 2>&1
@@ -283,15 +291,15 @@ for try in 1 2 3; do
   # The next dispatch takes the line from the daemon again.
   for _ in $(seq 300); do [[ $(grep -c retaken "$R/l2/events") -ge $try ]] && break; sleep 0.1; done
   [[ $try == 3 ]] && break
-  nobody $V -check all > /dev/null 2>&1; rc=$?
+  cron $V -check all > /dev/null 2>&1; rc=$?
   check "busy: try $try, not due yet" 55 "$rc"
   changed=$(line road2 | cut -f6)
   while (($(date +%s) < changed + 60)); do sleep 1; done
-  nobody $V -check all > "$R/check-busy$((try + 1)).out" 2>&1; rc=$?
+  cron $V -check all > "$R/check-busy$((try + 1)).out" 2>&1; rc=$?
   check "busy: due again after RetryWait, started" 0 "$rc"
 done
 # Its tries used up, nothing starts it again, not even -send.
-nobody $V -check all > /dev/null 2>&1; rc=$?
+cron $V -check all > /dev/null 2>&1; rc=$?
 check "busy: tries used up, check starts nothing" 55 "$rc"
 nobody $V -send road2 > /dev/null 2>&1; rc=$?
 check "busy: tries used up, send starts nothing" 55 "$rc"

@@ -38,7 +38,10 @@ class RecordingLauncher : public JobLauncher {
 
 class FakeInspector : public ProcessInspector {
  public:
-  bool isLiveSender(pid_t pid, const std::string&, const struct stat&) override { return live.count(pid) > 0; }
+  bool isLiveSender(pid_t pid, const std::string&, const struct stat&, const SenderRun& run) override {
+    runs.push_back(run);
+    return live.count(pid) > 0;
+  }
   int terminateSender(pid_t pid, const std::string&, const struct stat&, bool& verified) override {
     verified = live.count(pid) > 0;
     if (verified) signalled.push_back(pid);
@@ -46,6 +49,7 @@ class FakeInspector : public ProcessInspector {
   }
   std::set<pid_t> live;
   std::vector<pid_t> signalled;
+  std::vector<SenderRun> runs;  // what each live test asked for
 };
 
 class SpoolFixture {
