@@ -27,7 +27,6 @@ ROWS=(
   "echo on, confirmed without a hang-up report;--echo --final-hangup none;-t 5550100 -r 2;cover text;0;7;$SENT2;D T 0 T 2"
   "the second number cannot be set up;--close-after-hangups 1;-t 5550100:5550200;cover text;142;1;STATUS: FAX SENT TO 5550100 @|STATUS: FAILED - SET DATA BAUD RATE @|STATUS: FAILED STATUS 142 DURATION;D T 0 T 2"
 )
-)
 run_rows
 
 finish
