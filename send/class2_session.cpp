@@ -1,5 +1,6 @@
 #include "class2_session.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "error_texts.h"
 #include "modem_caps.h"
 #include "port.h"
+#include "reply_lines.h"
 #include "reply_class.h"
 #include "sender_context.h"
 #include "session_report.h"
@@ -127,9 +129,19 @@ int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds) {
   int tries = 3;
   ctx.iFinalError = 0;
   bool capabilitiesSeen = false;
+  // A modem or line that keeps talking without deciding (RING after RING,
+  // noise) is bounded as one reply is: by its lines and by its time.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds) +
+                     std::chrono::seconds(kReplyTimeLimitSecs);
+  std::size_t lines = 0;
   while (tries > 0) {
+    if (lines++ == kMaxReplyLines) {
+      writeDebugLogf(ctx, 5, "%s%d lines without a decision", kRcvChkFaxRsp, static_cast<int>(kMaxReplyLines));
+      ctx.iFinalError = 171;
+      return 0;
+    }
     // The reports of a call come one line at a time; each is judged alone.
-    int got = readReplyLine(ctx, seconds, kPortIOBufferSize - 1);
+    int got = readReplyLine(ctx, seconds, kPortIOBufferSize - 1, until);
     if (got == -1 && capabilitiesSeen) {
       // No result behind the remote capabilities: the call goes on, as it
       // did when only their next line was awaited.
@@ -195,7 +207,8 @@ int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds) {
         break;
       case C2CALLTERMINATION:
         writeDebugLogf(ctx, 5, "%s C2CALLTERMINATION", kRcvChkFaxRsp);
-        takeHangupCode(ctx);
+        // A report without a readable code still ended the call.
+        if (!takeHangupCode(ctx)) ctx.iFinalError = kUnknownHangupCode;
         // The OK or ERROR behind the report belongs to it, not to the next
         // command.
         readReply(ctx, kByteGapSecs, kPortIOBufferSize - 1);

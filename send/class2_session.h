@@ -20,6 +20,10 @@ bool takeHangupCode(SenderContext& ctx);
 
 /// Reads the modem's replies (the first within `seconds`, later ones within
 /// 20 s) until one decides: 1 when the transmission may go on, 0 when it
-/// must stop, with the reason in iFinalError (a hang-up code, 150-154, 171,
-/// 194, or 0 when nothing came).
+/// must stop, with the reason in iFinalError (a hang-up code, the unknown
+/// hang-up code for one without a readable code, 150-154, 171, 194, or 0
+/// when nothing came). The echo of the command is no reply. Bounded as one
+/// reply is (kMaxReplyLines, kReplyTimeLimitSecs beyond `seconds`): a modem
+/// that talks on without deciding ends it with 171 (or 154 for a line that
+/// never ends).
 int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds);

@@ -35,6 +35,10 @@ void runDialLoop(SenderContext& ctx) {
     installSignalHandlers(ctx);
     handlePendingSignals(ctx);
 
+    // A number that cannot be called leaves the run failed, whatever the
+    // numbers before it received: the closing entry, the exit status and
+    // the job status must tell the same.
+    sent = false;
     // The port the caller was allowed to open, never the path opened again.
     if (reopenTestedPort(ctx) < 0) {
       setStatusText(ctx, "FAILED - PORT OPEN");
@@ -75,6 +79,12 @@ void runDialLoop(SenderContext& ctx) {
       }
     }
 
+    // Which number received the document, when there are several: a run
+    // that fails on a later number must show what the earlier ones got.
+    if (sent && s.numbers.size() > 1) {
+      formatStatusText(ctx, "FAX SENT TO %s", s.numbers[ctx.iNumberIndex].c_str());
+      makeStatusEntry(ctx, kEntryTimeOfDay);
+    }
     --numbersLeft;
     ++ctx.iNumberIndex;
     if (sent) ctx.iRetryTries = s.retryTries;

@@ -19,6 +19,7 @@
 #include "common/privilege.h"
 #include "common/regular_file.h"
 #include "debug_log.h"
+#include "end_verdict.h"
 #include "modem_caps.h"
 #include "port.h"
 #include "sender_context.h"
@@ -86,6 +87,7 @@ struct Transmission {
   bool coverSent = false;
   bool stop = false;
   bool documentEnded = false;
+  bool endAnswerDue = false;  // "AT+FET=2" written: its answer decides the call
   int pageCount = 1;
   unsigned replyWait = 0;
 
@@ -162,10 +164,25 @@ struct Transmission {
     // of the answer, leaving its line feed to answer the next command.
     // No limit of 6 on its line: the answer may be a hang-up report, whose
     // code must be read whole.
+    // The page counts only when the modem confirms its end. Without that
+    // the call ends here: a command written now would meet a modem still
+    // busy with the page, and its late answer would be taken for the
+    // command's, putting every later answer a step behind.
+    bool confirmed = false;
     if (writePortString(ctx, eos)) {
-      readReply(ctx, replyWait, kPortIOBufferSize - 1);
-      // The call ended with the page: it is not complete.
-      if (takeHangupCode(ctx)) stop = true;
+      int got = readReply(ctx, replyWait, kPortIOBufferSize - 1);
+      EndVerdict verdict = judgePageEnd(got, replyLinesOf(ctx.PortIOBuffer));
+      confirmed = verdict.confirmed;
+      if (!confirmed) {
+        writeDebugLogf(ctx, 5, "%sEnd of page %d not confirmed: %d", kTransmitFax, pageCount, verdict.finalError);
+        if (verdict.noCarrier && !failedBefore) failEntry(ctx, "FAILED - NO CARRIER");
+        ctx.iFinalError = verdict.finalError;
+      }
+    }
+    if (!confirmed) {
+      stop = true;
+      if (failedBefore) ctx.iFinalError = reason;
+      return;
     }
     if (ctx.settings.handshake != 1 && writeCommandText(ctx, command(ctx, ctx.ModemCaps[FlowHardware])))
       readReply(ctx, replyWait, 6);
@@ -197,7 +214,7 @@ struct Transmission {
     }
     bool last = pageLength == 0;
     if (writeCommandText(ctx, punctuation + (last ? "2" : "0") + ctx.ModemCaps[CMDSuffix])) {
-      if (last && !stop) documentEnded = true;
+      if (last && !stop) documentEnded = endAnswerDue = true;
     } else {
       stop = true;
     }
@@ -306,14 +323,23 @@ int Transmission::run() {
     return 0;
   }
   writeDebugLogf(ctx, 1, "%s HANG_EOM_57 = %d ", kTransmitFax, ctx.iFinalError);
-  rcvChkFaxRsp(ctx, replyWait);
-  // The modem's report of the end of a call sent whole: a post-page code
-  // means the document arrived, so the run ends as sent. Any other failure
-  // it reports (a hang-up in the post-page phase, ERROR) is the outcome of
-  // the call: not sent, so that the status entries, the exit status and the
-  // job status all tell the same.
-  if (ctx.iFinalError >= 52 && ctx.iFinalError <= 57) ctx.iFinalError = 0;
-  return ctx.iFinalError == 0 ? 1 : 0;
+  if (!endAnswerDue) {
+    // A document without pages: the dial's answer is the call's outcome.
+    rcvChkFaxRsp(ctx, replyWait);
+    if (ctx.iFinalError >= 52 && ctx.iFinalError <= 57) ctx.iFinalError = 0;
+    return ctx.iFinalError == 0 ? 1 : 0;
+  }
+  // The call is sent only when the modem confirms the end of the document;
+  // anything else it answers, or silence, is the outcome of the call: not
+  // sent, so that the status entries, the exit status and the job status
+  // all tell the same.
+  int got = readReply(ctx, replyWait, kPortIOBufferSize - 1);
+  EndVerdict verdict = judgeDocumentEnd(got, replyLinesOf(ctx.PortIOBuffer));
+  writeDebugLogf(ctx, 5, "%sEnd of the document %s: %d", kTransmitFax,
+                 verdict.confirmed ? "confirmed" : "not confirmed", verdict.finalError);
+  if (verdict.noCarrier) failEntry(ctx, "FAILED - NO CARRIER");
+  ctx.iFinalError = verdict.finalError;
+  return verdict.confirmed ? 1 : 0;
 }
 
 }  // namespace

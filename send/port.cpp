@@ -204,7 +204,10 @@ int writePortString(SenderContext& ctx, const std::string& text) {
 
 int writeCommandText(SenderContext& ctx, const std::string& text) {
   dropStaleInput(ctx);
-  return writePortString(ctx, text);
+  std::string echo = text.substr(0, text.find_first_of("\r\n"));
+  int written = writePortString(ctx, text);
+  portState().echo = written == 1 ? echo : std::string();
+  return written;
 }
 
 int getPortInput(SenderContext& ctx, unsigned uTimeOutSecs, int iMaxChars, int iTerminateChar,
@@ -256,22 +259,37 @@ namespace {
 
 const char* const kReadReply = "\nreadReply: ";
 
-int readReplyOf(SenderContext& ctx, ReplyReading::Scope scope, unsigned uTimeOutSecs, int lineLimit) {
+Clock::time_point replyEnd(unsigned uTimeOutSecs) {
+  return Clock::now() + std::chrono::seconds(uTimeOutSecs) + std::chrono::seconds(kReplyTimeLimitSecs);
+}
+
+int readReplyOf(SenderContext& ctx, ReplyReading::Scope scope, unsigned uTimeOutSecs, int lineLimit,
+                Clock::time_point until) {
   traceEntry(ctx, kReadReply);
   ctx.iAlarmFlag = 0;
   writeDebugLogf(ctx, 10, "%sBEGIN uTimeOutSecs %d lineLimit %d %s", kReadReply, static_cast<int>(uTimeOutSecs),
                  lineLimit, scope == ReplyReading::Scope::OneLine ? "one line" : "whole reply");
   ReplyReading reading(scope, static_cast<std::size_t>(lineLimit < 0 ? 0 : lineLimit), kPortIOBufferSize - 1);
-  auto deadline = Clock::now() + std::chrono::seconds(uTimeOutSecs);
+  PortState& ps = portState();
+  reading.expectEcho(ps.echo);
+  auto deadline = std::min(until, Clock::now() + std::chrono::seconds(uTimeOutSecs));
+  bool overtime = false;
   for (;;) {
     unsigned char c = 0;
-    if (nextByte(ctx, deadline, c) != ByteResult::Byte) break;
+    if (nextByte(ctx, deadline, c) != ByteResult::Byte) {
+      overtime = Clock::now() >= until;
+      break;
+    }
     writeDebugLogf(ctx, 10, "%s Received char [%c] %02x", kReadReply, c, c);
     if (reading.feed(c)) break;
     auto wait = reading.nextWait() == ReplyReading::Wait::Gap ? std::chrono::seconds(kByteGapSecs)
                                                                : std::chrono::seconds(uTimeOutSecs);
-    deadline = Clock::now() + wait;
+    deadline = std::min(until, Clock::now() + wait);
   }
+  if (!reading.lines().echoPending()) ps.echo.clear();
+  if (reading.tooLong() || (overtime && reading.state() == ReplyReading::State::Partial))
+    writeDebugLogf(ctx, 5, "%sno end of the reply within %d lines and %d s: cut short", kReadReply,
+                   static_cast<int>(kMaxReplyLines), static_cast<int>(uTimeOutSecs + kReplyTimeLimitSecs));
   const std::string& kept = reading.lines().kept();
   std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
   std::memcpy(ctx.PortIOBuffer, kept.data(), kept.size());
@@ -295,11 +313,15 @@ int readReplyOf(SenderContext& ctx, ReplyReading::Scope scope, unsigned uTimeOut
 }  // namespace
 
 int readReply(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit) {
-  return readReplyOf(ctx, ReplyReading::Scope::WholeReply, uTimeOutSecs, lineLimit);
+  return readReplyOf(ctx, ReplyReading::Scope::WholeReply, uTimeOutSecs, lineLimit, replyEnd(uTimeOutSecs));
 }
 
 int readReplyLine(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit) {
-  return readReplyOf(ctx, ReplyReading::Scope::OneLine, uTimeOutSecs, lineLimit);
+  return readReplyOf(ctx, ReplyReading::Scope::OneLine, uTimeOutSecs, lineLimit, replyEnd(uTimeOutSecs));
+}
+
+int readReplyLine(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit, Clock::time_point until) {
+  return readReplyOf(ctx, ReplyReading::Scope::OneLine, uTimeOutSecs, lineLimit, until);
 }
 
 int dropStaleInput(SenderContext& ctx) {

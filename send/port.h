@@ -12,6 +12,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,9 @@ struct PortState {
   unsigned char ahead[4096] = {};
   int aheadLen = 0;
   int aheadPos = 0;
+  // The last command written, until the first line of its reply came: a
+  // modem with echo on sends it back first, and that is no reply.
+  std::string echo;
 };
 PortState& portState();
 
@@ -67,7 +71,8 @@ int writePortString(SenderContext& ctx, const std::string& text);
 
 /// A command that expects a fresh answer: what nobody read is dropped
 /// first (dropStaleInput), so that an answer left over from before cannot
-/// stand in for this one; then writePortString.
+/// stand in for this one; then writePortString. Its echo is awaited in
+/// front of the answer (PortState::echo).
 int writeCommandText(SenderContext& ctx, const std::string& text);
 
 /// Reads one reply into PortIOBuffer: the first byte within uTimeOutSecs,
@@ -80,17 +85,23 @@ int getPortInput(SenderContext& ctx, unsigned uTimeOutSecs, int iMaxChars, int i
 
 /// Reads one whole reply into PortIOBuffer: lines up to its final result
 /// code (OK, ERROR, CONNECT, BUSY, ...; a "+FHNG" report with the OK or
-/// ERROR behind it), whatever its length. The first byte of each line within
-/// uTimeOutSecs, every further byte of a line (and the line behind a hang-up
-/// report) within 2 s. `lineLimit` bounds the characters kept of one line;
-/// the rest of a longer line is read and dropped, so nothing stays behind.
-/// Flow-control bytes (DC1, DC2, DC3) are dropped. 0 when complete, the
-/// count of bytes kept when it stopped short, -1 when no text came.
+/// ERROR behind it). The first byte of each line within uTimeOutSecs, every
+/// further byte of a line (and the line behind a hang-up report) within
+/// 2 s. `lineLimit` bounds the characters kept of one line; the rest of a
+/// longer line is read and dropped, so nothing stays behind. Flow-control
+/// bytes (DC1, DC2, DC3) and the echo of the command just written are
+/// dropped. A reply that reaches kMaxReplyLines lines, or goes on for
+/// kReplyTimeLimitSecs beyond uTimeOutSecs, without its end stops there, cut
+/// short. 0 when complete, the count of bytes kept when it stopped short,
+/// -1 when no text came.
 int readReply(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit);
 
 /// As readReply, for one line with text (the class 2 reports of a call
-/// come one line at a time): 0 when its line feed came.
+/// come one line at a time): 0 when its line feed came. `until` bounds the
+/// read as a whole (by default uTimeOutSecs plus kReplyTimeLimitSecs).
 int readReplyLine(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit);
+int readReplyLine(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit,
+                  std::chrono::steady_clock::time_point until);
 
 /// Drops whatever the modem sent that nobody read (an OK behind a hang-up,
 /// the answer to the hang-up command, a late XON), so that the next

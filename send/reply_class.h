@@ -62,5 +62,5 @@ bool bufferHolds(const char* buf, std::size_t size, const char* text);
 struct SenderContext;
 
 /// Classifies the reply in ctx.PortIOBuffer (length: the result of
-/// getPortInput), with its debug log lines.
+/// readReplyLine or readReply), with its debug log lines.
 int parseInputBuffer(SenderContext& ctx, int length);

@@ -1,5 +1,7 @@
 #include "reply_lines.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 namespace {
@@ -13,6 +15,11 @@ std::string trimmed(const std::string& text) {
   while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
   while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
   return text.substr(b, e - b);
+}
+
+bool sameCommand(const std::string& line, const std::string& command) {
+  std::string a = trimmed(line), b = trimmed(command);
+  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 }  // namespace
@@ -37,6 +44,16 @@ ReplyLines::Event ReplyLines::feed(unsigned char c) {
   if (c == '\n') {
     keep(c);
     if (current_.empty()) return Event::None;
+    if (!echo_.empty()) {
+      bool echoed = sameCommand(current_, echo_);
+      echo_.clear();
+      if (echoed) {
+        kept_.resize(lineStart_);
+        current_.clear();
+        return Event::None;
+      }
+    }
+    lineStart_ = kept_.size();
     last_ = current_;
     lastKind_ = kindOfLine(current_);
     if (current_.size() > lineLimit_) ++cut_;
@@ -61,6 +78,7 @@ bool ReplyReading::feed(unsigned char c) {
   LineKind kind = lines_.lastKind();
   if (scope_ == Scope::OneLine || kind == LineKind::Final) done_ = true;
   if (kind == LineKind::HangUp) hungUp_ = true;
+  if (!done_ && lines_.lines() >= kMaxReplyLines) done_ = tooLong_ = true;
   return done_;
 }
 
@@ -69,6 +87,7 @@ ReplyReading::Wait ReplyReading::nextWait() const {
 }
 
 ReplyReading::State ReplyReading::state() const {
+  if (tooLong_) return State::Partial;
   if (done_ || (hungUp_ && !lines_.inLine())) return State::Complete;
   if (lines_.lines() > 0 || lines_.inLine()) return State::Partial;
   return State::Nothing;

@@ -10,6 +10,13 @@
 #include <cstddef>
 #include <string>
 
+/// Bounds of one reply, far beyond what a real modem sends: the longest
+/// reply of a call (the dial's) has five lines, and T.30's longest phase
+/// timer (T1) is 35 s. A line that keeps talking without a result code
+/// (RING after RING, noise) ends the reply there, as one cut short.
+inline constexpr std::size_t kMaxReplyLines = 16;
+inline constexpr unsigned kReplyTimeLimitSecs = 60;  // beyond the wait for its first byte
+
 /// DC1 (XON), DC2 (the start signal of some modems) and DC3 (XOFF).
 bool isFlowControlByte(unsigned char c);
 
@@ -36,6 +43,13 @@ class ReplyLines {
   /// Takes one byte; Line when it ended a line with text (see lastKind).
   Event feed(unsigned char c);
 
+  /// The command just written, which a modem with echo on sends back in
+  /// front of its reply: when the first line with text is that command
+  /// (blanks and case aside), it is dropped, bytes and all. Only that line.
+  void expectEcho(const std::string& command) { echo_ = command; }
+  /// Is the echo still awaited (no line with text came yet)?
+  bool echoPending() const { return !echo_.empty(); }
+
   /// The bytes kept so far.
   const std::string& kept() const { return kept_; }
   /// Is a line with text begun and not yet ended?
@@ -56,6 +70,8 @@ class ReplyLines {
   std::string last_;
   LineKind lastKind_ = LineKind::Info;
   std::size_t lines_ = 0, cut_ = 0;
+  std::string echo_;
+  std::size_t lineStart_ = 0;  // size of kept_ when the line in progress began
 };
 
 /// One reply (or one line of one) read from the port: decides when it is
@@ -69,20 +85,27 @@ class ReplyReading {
 
   ReplyReading(Scope scope, std::size_t lineLimit, std::size_t capacity) : scope_(scope), lines_(lineLimit, capacity) {}
 
-  /// Takes one byte; true once the reply is complete (read no further).
+  /// See ReplyLines::expectEcho.
+  void expectEcho(const std::string& command) { lines_.expectEcho(command); }
+  /// Takes one byte; true once the reply is complete or has reached
+  /// kMaxReplyLines lines without its end (read no further).
   bool feed(unsigned char c);
   /// The wait for the next byte: inside a line and behind a hang-up report
   /// the gap, else the first-byte time-out again.
   Wait nextWait() const;
   /// Complete when its end came (a final result code; for one line, the
   /// line feed; a hang-up report with nothing behind it); Partial when text
-  /// came without it; Nothing when no text came at all.
+  /// came without it (also kMaxReplyLines lines without it); Nothing when
+  /// no text came at all.
   State state() const;
   const ReplyLines& lines() const { return lines_; }
+  /// Did it stop at kMaxReplyLines lines without its end?
+  bool tooLong() const { return tooLong_; }
 
  private:
   Scope scope_;
   ReplyLines lines_;
   bool done_ = false;
+  bool tooLong_ = false;
   bool hungUp_ = false;
 };

@@ -42,7 +42,9 @@ void BM_ClassifyFullBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifyFullBuffer);
 
-// From the last byte of a reply to the return of getPortInput.
+// From the last byte of a reply to the return of the reader the sender
+// calls: readReply (arg 0) for whole replies, readReplyLine (arg 1) for the
+// reports of a call.
 void BM_ReplyLatency(benchmark::State& state) {
   PtyPair pty;
   SenderContext ctx;
@@ -53,14 +55,14 @@ void BM_ReplyLatency(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     pty.send("\r\nOK\r\n");
-    int r = getPortInput(ctx, 20, 6, '\n', 2);
+    int r = state.range(0) == 0 ? readReply(ctx, 20, 6) : readReplyLine(ctx, 20, kPortIOBufferSize - 1);
     auto t1 = std::chrono::steady_clock::now();
     if (r != 0) state.SkipWithError("reply not complete");
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   CloseComPort(ctx);
 }
-BENCHMARK(BM_ReplyLatency)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyLatency)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // CPU spent while the modem stays silent for the whole first-byte time-out,
 // and while the line is hung up.
@@ -74,7 +76,7 @@ void BM_SilentPortWaitCpu(benchmark::State& state) {
     setMdmData(ctx, -1);
     if (state.range(0) == 1) pty.closeMaster();
     double c0 = cpuSeconds();
-    getPortInput(ctx, 5, 6, '\n', 2);
+    readReply(ctx, 5, 6);
     state.counters["cpu_s"] = cpuSeconds() - c0;
     CloseComPort(ctx);
   }

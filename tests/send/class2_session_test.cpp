@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "send/port.h"
+#include "send/reply_lines.h"
 #include "tests/support/modem/pty_pair.h"
 #include "tests/support/session/call_fixture.h"
 
@@ -35,7 +36,10 @@ TEST(RcvChkFaxRsp, JudgesTheReplies) {
     int result, code;
     const char* entries;
     const char* logged = nullptr;  // with a debug log at level 5: a text it holds
+    const char* echo = "";         // the command just written
   };
+  std::string rings;
+  for (std::size_t i = 0; i < kMaxReplyLines + 2; ++i) rings += framed({"RING"});
   // The entries of the capabilities "1,3,0,2,0,0,0,0".
   const char* const kFineReport =
       "STATUS: VERTICAL RESOLUTION: 196 L.P.I  \nSTATUS: SPEED: 9600  \nSTATUS: PAGE WIDTH: 1728 LENGTH unlimited  \n"
@@ -52,7 +56,16 @@ TEST(RcvChkFaxRsp, JudgesTheReplies) {
       {"data modem", framed({"CONNECT 9600"}), 0, 153, "STATUS: FAILED - DATA MODEM\n"},
       {"hang-up", framed({"+FHNG: 50"}), 0, 50, ""},
       {"hang-up without a blank", framed({"+FHNG:50"}), 0, 50, ""},
-      {"hang-up without a number", framed({"+FHNG: x"}), 0, 0, ""},
+      // A report without a readable code still ended the call.
+      {"hang-up without a number", framed({"+FHNG: x"}), 0, 195, ""},
+      {"hang-up without a code", framed({"+FHNG", "OK"}), 0, 195, ""},
+      // The echo of the command just written is no reply, and costs no try.
+      {"echo, then OK", "AT+FET=0\r" + framed({"+FPTS:1", "OK"}), 1, 0, "", nullptr, "AT+FET=0"},
+      {"echo of the dial, then the call", "ATDT5550100\r" + framed({"NO ANSWER", "HELLO", "+FCON", "OK"}), 1, 171, "",
+       nullptr, "ATDT5550100"},
+      {"another command is no echo", "AT+FET=2\r" + framed({"NO ANSWER", "HELLO"}), 0, 171, "", nullptr, "AT+FET=0"},
+      // A line that talks on without deciding is bounded as one reply is.
+      {"RING after RING", rings + framed({"OK"}), 0, 171, ""},
       {"three unknown replies", framed({"NO ANSWER", "HELLO", "WHAT"}), 0, 171, ""},
       {"a connection report renews the tries", framed({"NO ANSWER", "+FCON", "HELLO", "WHAT", "OK"}), 1, 171, ""},
       {"unknown, then OK", framed({"NO ANSWER", "OK"}), 1, 171, ""},
@@ -93,11 +106,16 @@ TEST(RcvChkFaxRsp, JudgesTheReplies) {
       ctx.fileErrorLog = ::open(dir.file("log").c_str(), O_WRONLY | O_CREAT, 0644);
       ctx.iDebugLevel = 5;
     }
+    portState().echo = c.echo;
     pty.send(c.replies);
     EXPECT_EQ(rcvChkFaxRsp(ctx, 1), c.result);
     EXPECT_EQ(ctx.iFinalError, c.code);
-    // Every reply read was read whole: the OK behind a hang-up too.
-    EXPECT_EQ(dropStaleInput(ctx), 0);
+    // Every reply read was read whole: the OK behind a hang-up too (all
+    // but what follows a modem that talks on).
+    int unread = dropStaleInput(ctx);
+    if (c.replies != rings + framed({"OK"})) {
+      EXPECT_EQ(unread, 0);
+    }
     std::ifstream in(dir.file("status"));
     EXPECT_EQ(withoutTimes(std::string(std::istreambuf_iterator<char>(in), {})), c.entries);
     if (c.logged != nullptr) {

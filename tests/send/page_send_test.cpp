@@ -164,6 +164,29 @@ TEST(TransmitFax, CallOutcomes) {
       // The call ends as the page's data ends: that page is not completed.
       {"hang-up as page 2 ends", [](Class2Dialogue& d) { d.endOfPageAnswer(2, {"+FHNG: 43", "OK"}); }, 0, 43,
        report + page1 + "STATUS: SENDING P:002 of 003 Page(s)\n"},
+      // A page counts only when the modem confirms its end; without that
+      // the call ends there, whatever the page.
+      {"silence at the end of the last page",
+       [](Class2Dialogue& d) { d.endOfPageAnswer(3, Class2Dialogue::silence()); }, 0, 9999,
+       report + page1 + "STATUS: SENDING P:002 of 003 Page(s)\nSTATUS: COMPLETED P:002 of 003 Page(s)\n" +
+           "STATUS: SENDING P:003 of 003 Page(s)\n"},
+      {"a page end answered after the wait",
+       [](Class2Dialogue& d) { d.endOfPageAnswer(2, Class2Dialogue::late(2500, Class2Dialogue::results({"OK"}))); },
+       0, 9999, report + page1 + "STATUS: SENDING P:002 of 003 Page(s)\n"},
+      {"ERROR at a page end", [](Class2Dialogue& d) { d.endOfPageAnswer(1, {"ERROR"}); }, 0, 194,
+       report + "STATUS: SENDING P:001 of 003 Page(s)\n"},
+      {"NO CARRIER at a page end", [](Class2Dialogue& d) { d.endOfPageAnswer(1, {"NO CARRIER"}); }, 0, 151,
+       report + "STATUS: SENDING P:001 of 003 Page(s)\nSTATUS: FAILED - NO CARRIER\n"},
+      // The call counts only when the modem confirms the end of the document.
+      {"silence after the last page", [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::silence()}); }, 0,
+       9999, report + allPages},
+      {"hang-up without a code after the last page",
+       [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"+FPTS:1", "+FHNG", "OK"})}); }, 0, 195,
+       report + allPages},
+      {"OK without a page status after the last page",
+       [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"OK"})}); }, 0, 171, report + allPages},
+      {"good page status without a hang-up report",
+       [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"+FPTS:1", "OK"})}); }, 1, 0, ""},
       {"resolution refused", [](Class2Dialogue& d) { d.script("AT+FDCC=1$", {Class2Dialogue::results({"ERROR"})}); },
        0, 9999, "STATUS: FAILED - NORMAL/FINE\n"},
       {"flow control refused", [](Class2Dialogue& d) { d.script("AT&K4", {Class2Dialogue::results({"ERROR"})}); }, 0,

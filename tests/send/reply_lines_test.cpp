@@ -16,8 +16,10 @@ struct Fed {
 
 // Feeds `bytes` one at a time, as the port code does, until the reading
 // says the reply is complete.
-Fed feedAll(ReplyReading::Scope scope, const std::string& bytes, std::size_t lineLimit, std::size_t capacity = 4095) {
+Fed feedAll(ReplyReading::Scope scope, const std::string& bytes, std::size_t lineLimit, std::size_t capacity = 4095,
+            const std::string& echo = "") {
   ReplyReading reading(scope, lineLimit, capacity);
+  reading.expectEcho(echo);
   Fed out;
   for (char c : bytes) {
     ++out.consumed;
@@ -141,10 +143,57 @@ TEST(ReplyReading, WaitsByPlace) {
 
 TEST(ReplyReading, KeepsNoMoreThanItsCapacity) {
   std::string many;
-  for (int i = 0; i < 100; ++i) many += "\r\n+FPTS:1\r\n";
+  for (int i = 0; i < 10; ++i) many += "\r\n+FPTS:1\r\n";
   Fed f = feedAll(ReplyReading::Scope::WholeReply, many + "\r\nOK\r\n", 4095, 64);
   EXPECT_EQ(f.state, ReplyReading::State::Complete);
   EXPECT_EQ(f.kept.size(), 64u);
+}
+
+// The echo of the command just written is no reply: dropped once, as the
+// first line, and only when it is that command (with the line end that the
+// reply's own CR LF gives it).
+TEST(ReplyReading, EchoOfTheCommandIsNoReply) {
+  struct Case {
+    const char* name;
+    std::string bytes, echo;
+    ReplyReading::Scope scope;
+    std::string kept;
+    const char* lines;
+  } cases[] = {
+      {"echo in front of the reply", "AT+FET=2\r\r\n+FPTS:1\r\n\r\nOK\r\n", "AT+FET=2", ReplyReading::Scope::WholeReply,
+       "+FPTS:1\r\n\r\nOK\r\n", "+FPTS:1|OK"},
+      {"echo in other case", "at+fet=2\r\r\nOK\r\n", "AT+FET=2", ReplyReading::Scope::WholeReply, "OK\r\n", "OK"},
+      {"one line: the line behind the echo", "ATDT5550100\r\r\n+FCON\r\n", "ATDT5550100",
+       ReplyReading::Scope::OneLine, "+FCON\r\n", "+FCON"},
+      {"no echo: the first line stays", "\r\nOK\r\n", "AT+FET=2", ReplyReading::Scope::WholeReply, "\r\nOK\r\n", "OK"},
+      {"another command is no echo", "AT+FET=0\r\r\nOK\r\n", "AT+FET=2", ReplyReading::Scope::WholeReply,
+       "AT+FET=0\r\r\nOK\r\n", "AT+FET=0|OK"},
+      {"only the first line", "\r\n+FPTS:1\r\nAT+FET=2\r\nOK\r\n", "AT+FET=2", ReplyReading::Scope::WholeReply,
+       "\r\n+FPTS:1\r\nAT+FET=2\r\nOK\r\n", "+FPTS:1|AT+FET=2|OK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fed f = feedAll(c.scope, c.bytes, 4095, 4095, c.echo);
+    EXPECT_EQ(f.state, ReplyReading::State::Complete);
+    EXPECT_EQ(f.kept, c.kept);
+    EXPECT_EQ(f.lines, c.lines);
+  }
+}
+
+// A line that keeps talking without a result code ends the reply at the
+// bound of lines, as one cut short.
+TEST(ReplyReading, BoundedByLines) {
+  std::string rings;
+  for (std::size_t i = 0; i < kMaxReplyLines + 4; ++i) rings += "\r\nRING\r\n";
+  Fed f = feedAll(ReplyReading::Scope::WholeReply, rings + "\r\nOK\r\n", 4095);
+  EXPECT_TRUE(f.complete);
+  EXPECT_EQ(f.state, ReplyReading::State::Partial);
+  EXPECT_EQ(f.consumed, kMaxReplyLines * 8);
+
+  std::string fewer;
+  for (std::size_t i = 0; i + 1 < kMaxReplyLines; ++i) fewer += "\r\nRING\r\n";
+  f = feedAll(ReplyReading::Scope::WholeReply, fewer + "\r\nOK\r\n", 4095);
+  EXPECT_EQ(f.state, ReplyReading::State::Complete);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 //   class2sim [--transcript FILE] [--pages DIR] [--answer CMD::SPEC]...
 //             [--xoff-after PAGE:BYTES] [--close-after PAGE:BYTES]
 //             [--local-id TEXT] [--slow-dial MS[:RESULT]] [--xon-after-connect]
-//             [--final-hangup CODE|none]
+//             [--final-hangup CODE|none] [--page-end PAGE::SPEC]
+//             [--silent-after PAGE:BYTES[:RESULTS]] [--close-after-hangups N] [--echo]
 // It answers the initialisation strings and a whole successful call; each
 // --answer replaces the answers to CMD (a command or its start), and several
 // --answer for one CMD are used in order, the last one staying. SPEC is
@@ -15,11 +16,19 @@
 // --xon-after-connect sends XON behind each CONNECT of the data phase;
 // --final-hangup ends the last page's answer with "+FHNG: CODE" (none: no
 // hang-up report at all).
+// SPEC may also be "after:MS:SPEC" (answered MS milliseconds late, the modem
+// going on meanwhile) or "every:MS:SPEC" (sent every MS milliseconds for
+// ever: RING after RING, line noise). --page-end PAGE::SPEC answers the end
+// of page PAGE's data in place of OK; --silent-after PAGE:BYTES[:RESULTS]
+// sends RESULTS ("A|B") once BYTES of page PAGE arrived and then hears and
+// answers nothing; --close-after-hangups N closes the line at the Nth ATH;
+// --echo keeps the echo of commands on, whatever ATE0 says.
 // Prints the port's path on its first line and runs until SIGTERM; then the
 // transcript gets one line per command and one "VIOLATION ..." line per
 // fault, and DIR gets page-1.bin, page-2.bin, ... (the page data received,
 // escape bytes un-doubled) and partial.bin when a page was cut off.
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -32,6 +41,15 @@
 namespace {
 
 Class2Dialogue::Answer parseAnswer(const std::string& spec) {
+  for (const char* timed : {"after:", "every:"}) {
+    std::size_t n = std::strlen(timed);
+    if (spec.compare(0, n, timed) != 0) continue;
+    auto colon = spec.find(':', n);
+    if (colon == std::string::npos) break;
+    int ms = std::atoi(spec.substr(n, colon - n).c_str());
+    Class2Dialogue::Answer inner = parseAnswer(spec.substr(colon + 1));
+    return timed[0] == 'a' ? Class2Dialogue::late(ms, inner) : Class2Dialogue::endless(ms, inner);
+  }
   if (spec == "silent") return Class2Dialogue::silence();
   if (spec.compare(0, 4, "raw:") == 0) return Class2Dialogue::raw(Class2Dialogue::unescape(spec.substr(4)));
   std::string rest = spec;
@@ -100,6 +118,27 @@ int main(int argc, char** argv) {
           dialogue.finalHangup(v == "none" ? "" : v);
           return true;
         }},
+       {"--page-end", true, [&](const std::string& v) {
+          auto sep = v.find("::");
+          if (sep == std::string::npos) return false;
+          dialogue.endOfPageAnswer(std::atoi(v.substr(0, sep).c_str()), parseAnswer(v.substr(sep + 2)));
+          return true;
+        }},
+       {"--silent-after", true, [&](const std::string& v) {
+          int page = 0;
+          std::size_t bytes = 0;
+          if (!pageAndBytes(v, page, bytes)) return false;
+          auto rest = v.find(':', v.find(':') + 1);
+          std::vector<std::string> results;
+          if (rest != std::string::npos) results = splitAtBars(v.substr(rest + 1));
+          dialogue.silentAfter(page, bytes, results);
+          return true;
+        }},
+       {"--close-after-hangups", true, [&](const std::string& v) {
+          dialogue.closeAfterHangups(std::atoi(v.c_str()));
+          return true;
+        }},
+       {"--echo", false, [&](const std::string&) { sim.keepEcho(); return true; }},
        {"--xoff-after", true, limit(&Class2Dialogue::xoffAfter)},
        {"--close-after", true, limit(&Class2Dialogue::closeAfter)}});
   if (!ok) return 2;

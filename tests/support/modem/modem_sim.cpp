@@ -84,6 +84,11 @@ void ModemSim::setEcho(bool on) {
   echo_ = on;
 }
 
+void ModemSim::keepEcho() {
+  std::lock_guard<std::mutex> lock(mu_);
+  echo_ = echoKept_ = true;
+}
+
 void ModemSim::send(const std::string& bytes) {
   if (master_ >= 0) writeAll(master_, bytes);
 }
@@ -184,7 +189,7 @@ void ModemSim::handleLine(const std::string& line) {
       known = true;
     }
     if (cmd == "ATZ") echo_ = true;
-    if (cmd.compare(0, 4, "ATE0") == 0) echo_ = false;
+    if (cmd.compare(0, 4, "ATE0") == 0) echo_ = echoKept_;
     if (cmd.compare(0, 4, "ATE1") == 0) echo_ = true;
   }
   if (echo) writeAll(master_, line + "\r");

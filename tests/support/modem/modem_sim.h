@@ -52,6 +52,8 @@ class ModemSim {
   /// initialisation strings (ATZ, ATE0V1Q0).
   void acceptInitStrings();
   void setEcho(bool on);
+  /// Echo on for good, as a modem that ignores "ATE0".
+  void keepEcho();
 
   /// Bytes written to the port now, before or while the sender runs.
   void send(const std::string& bytes);
@@ -93,6 +95,7 @@ class ModemSim {
   std::atomic<bool> stop_{false};
   long startNs_ = 0;
   bool echo_ = true;
+  bool echoKept_ = false;
   mutable std::mutex mu_;
   std::map<std::string, Reply> replies_;
   std::vector<Command> commands_;

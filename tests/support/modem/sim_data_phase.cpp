@@ -26,9 +26,25 @@ void Class2Dialogue::slowDial(int ms, const std::string& abortResult) {
 }
 
 void Class2Dialogue::endOfPageAnswer(int page, std::vector<std::string> results) {
+  endOfPageAnswer(page, Class2Dialogue::results(std::move(results)));
+}
+
+void Class2Dialogue::endOfPageAnswer(int page, Answer answer) {
   std::lock_guard<std::mutex> lock(mu_);
   endOfPagePage_ = page;
-  endOfPageResults_ = std::move(results);
+  endOfPageAnswer_ = std::move(answer);
+}
+
+void Class2Dialogue::silentAfter(int page, std::size_t bytes, std::vector<std::string> results) {
+  std::lock_guard<std::mutex> lock(mu_);
+  silentPage_ = page;
+  silentBytes_ = bytes;
+  silentResults_ = std::move(results);
+}
+
+void Class2Dialogue::closeAfterHangups(int calls) {
+  std::lock_guard<std::mutex> lock(mu_);
+  closeAfterHangups_ = calls;
 }
 
 void Class2Dialogue::finalHangup(const std::string& code) {
@@ -100,6 +116,7 @@ std::vector<std::string> Class2Dialogue::violations() const {
 
 bool Class2Dialogue::onLine(const std::string& command, const std::string& line) {
   Answer answer;
+  bool closeLine = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (command.compare(0, 8, "AT+FLID=") == 0) {
@@ -130,6 +147,7 @@ bool Class2Dialogue::onLine(const std::string& command, const std::string& line)
       answer = best->second.front();
       if (best->second.size() > 1) best->second.erase(best->second.begin());
     }
+    if (command.compare(0, 3, "ATH") == 0 && ++hangups_ == closeAfterHangups_) closeLine = true;
     if (dialDelayMs_ > 0 && command.compare(0, 3, "ATD") == 0) {
       // A real modem takes seconds to dial and to hear the other side.
       dialing_ = true;
@@ -145,34 +163,60 @@ bool Class2Dialogue::onLine(const std::string& command, const std::string& line)
     }
   }
   send(answer);
+  if (closeLine) sim_.closeLine();
   return true;
 }
 
 void Class2Dialogue::send(const Answer& answer) {
   if (answer.silent) return;
+  if (answer.delayMs > 0 || answer.everyMs > 0) {
+    Timed t{std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.delayMs + answer.everyMs), answer};
+    t.answer.delayMs = 0;
+    std::lock_guard<std::mutex> lock(mu_);
+    timed_.push_back(t);
+    return;
+  }
   if (!answer.raw.empty()) sim_.send(answer.raw);
   for (const auto& text : answer.results) sim_.send("\r\n" + text + "\r\n");
   if (answer.startsData && xonAfterConnect_) sim_.send("\x11");
 }
 
 void Class2Dialogue::onTick() {
-  Answer answer;
+  std::vector<Answer> due;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    if (!dialing_ || std::chrono::steady_clock::now() < dialDue_) return;
-    dialing_ = false;
-    answer = dialAnswer_;
+    auto now = std::chrono::steady_clock::now();
+    if (dialing_ && now >= dialDue_) {
+      dialing_ = false;
+      due.push_back(dialAnswer_);
+    }
+    for (auto it = timed_.begin(); it != timed_.end();) {
+      if (now < it->due) {
+        ++it;
+        continue;
+      }
+      Answer a = it->answer;
+      a.everyMs = 0;
+      due.push_back(a);
+      if (it->answer.everyMs > 0) {
+        it->due += std::chrono::milliseconds(it->answer.everyMs);
+        ++it;
+      } else {
+        it = timed_.erase(it);
+      }
+    }
   }
-  send(answer);
+  for (const Answer& a : due) send(a);
 }
 
 std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
-  bool endOfPage = false, sendXoff = false, close = false;
-  std::vector<std::string> endAnswer = {"OK"};
+  bool endOfPage = false, sendXoff = false, close = false, goDeaf = false;
+  Answer endAnswer = results({"OK"});
   std::size_t used = 0;
   std::string abortResult;
   {
     std::lock_guard<std::mutex> lock(mu_);
+    if (deaf_) return n;
     if (dialing_) {
       // Any byte from the host ends a dial in progress, as on real modems.
       dialing_ = false;
@@ -210,7 +254,7 @@ std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
     }
     if (endOfPage) {
       ++pageCount_;
-      if (static_cast<int>(pageCount_) == endOfPagePage_) endAnswer = endOfPageResults_;
+      if (static_cast<int>(pageCount_) == endOfPagePage_) endAnswer = endOfPageAnswer_;
       if (!countOnly_) pages_.push_back(page_);
       page_.clear();
       inData_ = false;
@@ -220,8 +264,16 @@ std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
       sendXoff = true;
     }
     if (!endOfPage && pageNo == closePage_ && page_.size() >= closeBytes_) close = true;
+    if (!endOfPage && pageNo == silentPage_ && page_.size() >= silentBytes_) {
+      deaf_ = goDeaf = true;
+      used = n;
+    }
   }
-  if (endOfPage) send(results(endAnswer));
+  if (goDeaf) {
+    send(results(silentResults_));
+    return used;
+  }
+  if (endOfPage) send(endAnswer);
   if (sendXoff) sim_.send("\x13");
   if (close) sim_.closeLine();
   return used;

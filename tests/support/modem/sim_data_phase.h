@@ -10,7 +10,9 @@
 // Like real modems too, it keeps the local identifier that "AT+FLID=" sets
 // (at most 20 characters) and answers "AT+FLID?" with it; and it can be
 // slow to answer the dial, abort a dial on any byte from the host meanwhile,
-// send XON behind CONNECT, and end the call with a hang-up code of choice.
+// send XON behind CONNECT, and end the call with a hang-up code of choice;
+// and fail as real modems do: answer late, stop hearing in the middle of a
+// page, talk on without a result (RING after RING, line noise).
 
 #include <chrono>
 #include <cstddef>
@@ -27,6 +29,8 @@ class Class2Dialogue {
     std::string raw;                   // or these bytes as they are
     bool silent = false;
     bool startsData = false;           // the data phase begins behind it
+    int delayMs = 0;                   // sent this late (the modem goes on meanwhile)
+    int everyMs = 0;                   // sent again and again at this period, for ever
   };
 
   /// Installs itself into `sim` (before sim.start()).
@@ -37,14 +41,31 @@ class Class2Dialogue {
   /// Replaces the answers to `command` (the start of a command, or a whole
   /// command with "$" behind it).
   void script(const std::string& command, std::vector<Answer> answers);
-  static Answer results(std::vector<std::string> texts) { return Answer{std::move(texts), "", false, false}; }
-  static Answer raw(std::string bytes) { return Answer{{}, std::move(bytes), false, false}; }
-  static Answer silence() { return Answer{{}, "", true, false}; }
+  static Answer results(std::vector<std::string> texts) { return Answer{std::move(texts), "", false, false, 0, 0}; }
+  static Answer raw(std::string bytes) { return Answer{{}, std::move(bytes), false, false, 0, 0}; }
+  static Answer silence() { return Answer{{}, "", true, false, 0, 0}; }
+  /// `answer`, sent `ms` late; sent every `ms` for ever (a line that never
+  /// stops talking: RING after RING, noise).
+  static Answer late(int ms, Answer answer) {
+    answer.delayMs = ms;
+    return answer;
+  }
+  static Answer endless(int ms, Answer answer) {
+    answer.everyMs = ms;
+    return answer;
+  }
 
   /// Knobs of the data phase of page `page` (from 1): XOFF once `bytes`
   /// page bytes have arrived (never followed by XON), or the line closed.
   void xoffAfter(int page, std::size_t bytes);
   void closeAfter(int page, std::size_t bytes);
+  /// Once `bytes` of page `page` arrived, sends `results` (none: nothing)
+  /// and from then on hears nothing and answers nothing, as a modem that
+  /// stopped reading: what the host writes still fits the line's buffers.
+  void silentAfter(int page, std::size_t bytes, std::vector<std::string> results);
+  /// Closes the line once the host hung up (ATH) `calls` times: the port
+  /// dies under the sender between two numbers.
+  void closeAfterHangups(int calls);
 
   /// The identifier the modem holds before the first "AT+FLID=".
   void setLocalId(const std::string& id);
@@ -59,6 +80,7 @@ class Class2Dialogue {
 
   /// The answer to the end of page `page`'s data in place of "OK".
   void endOfPageAnswer(int page, std::vector<std::string> results);
+  void endOfPageAnswer(int page, Answer answer);
 
   /// Keeps only the count and sizes of the pages, not their bytes (for long
   /// documents in benchmarks).
@@ -103,5 +125,15 @@ class Class2Dialogue {
   std::chrono::steady_clock::time_point dialDue_;
   Answer dialAnswer_;
   int endOfPagePage_ = 0;
-  std::vector<std::string> endOfPageResults_;
+  Answer endOfPageAnswer_;
+  int silentPage_ = 0;
+  std::size_t silentBytes_ = 0;
+  std::vector<std::string> silentResults_;
+  bool deaf_ = false;
+  int closeAfterHangups_ = 0, hangups_ = 0;
+  struct Timed {
+    std::chrono::steady_clock::time_point due;
+    Answer answer;
+  };
+  std::vector<Timed> timed_;
 };
