@@ -53,8 +53,9 @@ class BmpFormat : public ImageFormat {
   const char* Filter() const override { return "*.bmp"; }
 };
 
-/// Decodes RLE4 or RLE8 data from the stream into `bitmap`; stops at the
-/// end-of-bitmap code, past the top row, or when the stream ends.
+/// Decodes RLE4 or RLE8 data from the stream into `bitmap` as ImageMagick
+/// does; stops at the end-of-bitmap code, at the end of the pixels, or when
+/// the stream ends.
 void DecodeBmpRle(ByteStream& stream, zDibBitmap& bitmap, bool rle4);
 
 /// The records of the icon and cursor directory format (no image path uses
