@@ -1,6 +1,8 @@
 #include "help/help_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <set>
 #include <type_traits>
 
+#include "common/regular_file.h"
 #include "help/help_file_names.h"
 #include "help/image_format.h"
 
@@ -25,8 +28,12 @@ constexpr std::uint64_t kParagraphSize = 4 + 8 * 4 + 16;
 }  // namespace
 
 HelpFile::HelpFile(const std::string& path) {
-  file = std::fopen(path.c_str(), "rb");
+  // Any X client can name a path (OPENFILE): a FIFO, device or directory
+  // there must neither block the viewer nor be read as a help file.
+  const int fd = keepIfRegularFile(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (file == nullptr) {
+    if (fd >= 0) ::close(fd);
     status = kStatusOpenFailed;
     return;
   }
