@@ -100,11 +100,27 @@ BmpPlan PlanBmp(const BmpInfoHeader& h) {
   return plan;
 }
 
-std::unique_ptr<DibImage> BmpFormat::Read(ByteStream& stream) {
+namespace {
+
+// The file header (its fields are not used) and the info header.
+bool ReadBmpHeaders(ByteStream& stream, BmpInfoHeader& header) {
   std::uint8_t fileHeader[14];
-  if (!readExactly(stream, fileHeader, 14)) return nullptr;  // its fields are not used
+  return readExactly(stream, fileHeader, 14) && ReadInfoHeader(stream, header);
+}
+
+}  // namespace
+
+bool BmpFormat::ReadSize(ByteStream& stream, int& width, int& height) {
   BmpInfoHeader header;
-  if (!ReadInfoHeader(stream, header)) return nullptr;
+  if (!ReadBmpHeaders(stream, header) || PlanBmp(header).coding == BmpPlan::kRejected) return false;
+  width = header.width;
+  height = header.height;
+  return true;
+}
+
+std::unique_ptr<DibImage> BmpFormat::Read(ByteStream& stream) {
+  BmpInfoHeader header;
+  if (!ReadBmpHeaders(stream, header)) return nullptr;
   BmpPlan plan = PlanBmp(header);
   if (plan.message) std::fprintf(stderr, plan.message, plan.messageNumber);
   if (plan.coding == BmpPlan::kRejected) return nullptr;

@@ -44,6 +44,7 @@ class BmpFormat : public ImageFormat {
   explicit BmpFormat(ImageFormatRegistry& registry) : ImageFormat(registry) {}
 
   std::unique_ptr<DibImage> Read(ByteStream& stream) override;
+  bool ReadSize(ByteStream& stream, int& width, int& height) override;
   /// Writes the current entry uncompressed; 1 on success, 0 without a
   /// current entry of 1, 4 or 8 bits per pixel.
   int Write(ByteStream& stream, ImageBase& image, int option) override;

@@ -103,8 +103,10 @@ class PageLayout {
   ImageSize ImageSizeOf(TextMeasurer& display, int32_t id);
   static void SelectFont(TextMeasurer& display, const PageFont* font);
 
-  void PaintLine(const LayoutLine& line, PageCanvas& canvas, const PageRect& clip) const;
-  void PaintSegment(const LayoutSegment& seg, PageCanvas& canvas) const;
+  // Images are gathered and drawn together after the text.
+  void PaintLine(const LayoutLine& line, PageCanvas& canvas, const PageRect& clip,
+                 std::vector<ImagePlacement>& images) const;
+  void PaintSegment(const LayoutSegment& seg, PageCanvas& canvas, std::vector<ImagePlacement>& images) const;
 
   PageModel* model_;
   PageImages* images_;
