@@ -100,11 +100,27 @@ BmpPlan PlanBmp(const BmpInfoHeader& h) {
   return plan;
 }
 
-std::unique_ptr<DibImage> BmpFormat::Read(ByteStream& stream) {
+namespace {
+
+// The file header (its fields are not used) and the info header.
+bool ReadBmpHeaders(ByteStream& stream, BmpInfoHeader& header) {
   std::uint8_t fileHeader[14];
-  if (!readExactly(stream, fileHeader, 14)) return nullptr;  // its fields are not used
+  return readExactly(stream, fileHeader, 14) && ReadInfoHeader(stream, header);
+}
+
+}  // namespace
+
+bool BmpFormat::ReadSize(ByteStream& stream, int& width, int& height) {
   BmpInfoHeader header;
-  if (!ReadInfoHeader(stream, header)) return nullptr;
+  if (!ReadBmpHeaders(stream, header) || PlanBmp(header).coding == BmpPlan::kRejected) return false;
+  width = header.width;
+  height = header.height;
+  return true;
+}
+
+std::unique_ptr<DibImage> BmpFormat::Read(ByteStream& stream) {
+  BmpInfoHeader header;
+  if (!ReadBmpHeaders(stream, header)) return nullptr;
   BmpPlan plan = PlanBmp(header);
   if (plan.message) std::fprintf(stderr, plan.message, plan.messageNumber);
   if (plan.coding == BmpPlan::kRejected) return nullptr;
@@ -129,52 +145,41 @@ std::unique_ptr<DibImage> BmpFormat::Read(ByteStream& stream) {
 }
 
 void DecodeBmpRle(ByteStream& stream, zDibBitmap& bmp, bool rle4) {
-  const int w = bmp.Width();
-  // x stays within 0..w: a delta that reaches or passes the right edge
-  // leaves x at w, where every pixel is dropped (without a count) until an
-  // end-of-line code, so no run of codes can carry x beyond the bitmap.
-  int x = 0, y = bmp.Height() - 1;
-  // The previous pixel filled its row and moved us to the next one, so an
-  // end-of-line code that follows must not move again.
-  bool justWrapped = false;
+  // As ImageMagick reads these files (and writes them, coding a row's
+  // padding as pixels): the pixels lie in one line from the bottom row's
+  // left end, so a run goes on across rows; an end of line goes to the
+  // start of the row after the one where the line began, however far its
+  // runs went on; a delta moves along and up from there. Decoding ends
+  // when the position reaches the end of the pixels.
+  const std::int64_t w = bmp.Width(), h = bmp.Height(), end = w * h;
+  std::int64_t line = 0, col = 0;  // position = line * w + col
+  auto at = [&] { return line * w + col; };
   auto put = [&](int value) {
-    bmp.SetPixel(x, y, value);
-    if (++x == w) {
-      x = 0;
-      --y;
-      justWrapped = true;
-    } else {
-      justWrapped = false;
-    }
+    const std::int64_t p = at();
+    bmp.SetPixel(static_cast<int>(p % w), static_cast<int>(h - 1 - p / w), value);
+    ++col;
   };
   std::uint8_t pair[2];
-  while (y >= 0) {
+  while (at() < end) {
     if (!readExactly(stream, pair, 2)) return;
     const int count = pair[0], value = pair[1];
     if (count > 0) {
-      if (x >= w) continue;  // right of the bitmap: dropped
-      for (int i = 0; i < count && y >= 0; ++i) put(rle4 ? (i % 2 == 0 ? value >> 4 : value & 0xF) : value);
+      for (int i = 0; i < count && at() < end; ++i) put(rle4 ? (i % 2 == 0 ? value >> 4 : value & 0xF) : value);
     } else if (value == 0) {  // end of line
-      if (!justWrapped) --y;
-      x = 0;
-      justWrapped = false;
-    } else if (value == 1) {  // end of bitmap: the rows not reached are 0
-      for (int row = y - 1; row >= 0; --row)
-        for (int i = 0; i < w; ++i) bmp.SetPixel(i, row, 0);
+      ++line;
+      col = 0;
+    } else if (value == 1) {  // end of bitmap: the rest stays 0
       return;
-    } else if (value == 2) {  // delta
+    } else if (value == 2) {  // delta: the pixels passed stay as they are
       std::uint8_t d[2];
       if (!readExactly(stream, d, 2)) return;
-      const int to = std::min(x + d[0], w);
-      for (int i = x; i < to; ++i) bmp.SetPixel(i, y, 0);
-      x = to;
-      y -= d[1];
-      justWrapped = false;
+      col += d[0];
+      line += d[1];
     } else {  // absolute run of `value` pixels
       const int bytes = rle4 ? (value + 1) / 2 : value;
       std::uint8_t data[256];
       if (!readExactly(stream, data, bytes)) return;
-      for (int i = 0; i < value && y >= 0 && x < w; ++i)
+      for (int i = 0; i < value && at() < end; ++i)
         put(rle4 ? (i % 2 == 0 ? data[i / 2] >> 4 : data[i / 2] & 0xF) : data[i]);
       if (bytes % 2 == 1 && !readExactly(stream, data, 1)) return;
     }

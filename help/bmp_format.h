@@ -44,6 +44,7 @@ class BmpFormat : public ImageFormat {
   explicit BmpFormat(ImageFormatRegistry& registry) : ImageFormat(registry) {}
 
   std::unique_ptr<DibImage> Read(ByteStream& stream) override;
+  bool ReadSize(ByteStream& stream, int& width, int& height) override;
   /// Writes the current entry uncompressed; 1 on success, 0 without a
   /// current entry of 1, 4 or 8 bits per pixel.
   int Write(ByteStream& stream, ImageBase& image, int option) override;
@@ -53,8 +54,9 @@ class BmpFormat : public ImageFormat {
   const char* Filter() const override { return "*.bmp"; }
 };
 
-/// Decodes RLE4 or RLE8 data from the stream into `bitmap`; stops at the
-/// end-of-bitmap code, past the top row, or when the stream ends.
+/// Decodes RLE4 or RLE8 data from the stream into `bitmap` as ImageMagick
+/// does; stops at the end-of-bitmap code, at the end of the pixels, or when
+/// the stream ends.
 void DecodeBmpRle(ByteStream& stream, zDibBitmap& bitmap, bool rle4);
 
 /// The records of the icon and cursor directory format (no image path uses

@@ -230,51 +230,86 @@ bool GifFormat::CanRead(ByteStream& stream, const char* pattern) {
   return stream.Read(b, 6) == 6 && IsGifSignature(b);
 }
 
-std::unique_ptr<DibImage> GifFormat::Read(ByteStream& stream) {
+namespace {
+
+// What comes before the first image's data: the colour table in force and
+// the image's size and interlacing.
+struct GifHeaders {
+  std::vector<PaletteColor> table;
+  int width = 0;
+  int height = 0;
+  bool interlaced = false;
+};
+
+// Reads up to the first image's data; false when the headers already show
+// that there is no image to decode. `trace` reports comment blocks.
+bool ReadGifHeaders(ByteStream& stream, GifHeaders& h, bool trace) {
   stream.Seek(0, SEEK_SET);
   // Header and logical screen descriptor.
   std::uint8_t screen[13];
-  if (stream.Read(screen, 13) != 13 || !IsGifSignature(screen)) return nullptr;
+  if (stream.Read(screen, 13) != 13 || !IsGifSignature(screen)) return false;
   std::vector<PaletteColor> screenTable, localTable;
   bool haveScreen = false, haveLocal = false;
   if (screen[10] & 0x80) {
-    if (!readColorTable(stream, 2 << (screen[10] & 7), screenTable)) return nullptr;
+    if (!readColorTable(stream, 2 << (screen[10] & 7), screenTable)) return false;
     haveScreen = true;
   }
   // Extension blocks up to the image descriptor.
   int introducer = getByte(stream);
   while (introducer == 0x21) {
     int label = getByte(stream);
-    if (label < 0) return nullptr;
+    if (label < 0) return false;
     int n = getByte(stream);
-    if (n < 0) return nullptr;
+    if (n < 0) return false;
     if (label == 0xF9) {
       // Transparency, delay and disposal are not used.
-      if (skipBytes(stream, n + 1) < 0) return nullptr;
+      if (skipBytes(stream, n + 1) < 0) return false;
     } else if (label == 0xFE) {
-      ImageTrace("comment extension block");
-      char line[32];
-      std::snprintf(line, sizeof line, "length=%x", n);
-      ImageTrace(line);
-      if (!skipSubBlocks(stream, n, true)) return nullptr;
+      if (trace) {
+        ImageTrace("comment extension block");
+        char line[32];
+        std::snprintf(line, sizeof line, "length=%x", n);
+        ImageTrace(line);
+      }
+      if (!skipSubBlocks(stream, n, trace)) return false;
     } else {
       // Plain text, application and unknown labels alike: their
       // sub-blocks are skipped.
-      if (!skipSubBlocks(stream, n, false)) return nullptr;
+      if (!skipSubBlocks(stream, n, false)) return false;
     }
     introducer = getByte(stream);
   }
-  if (introducer != 0x2C) return nullptr;
+  if (introducer != 0x2C) return false;
   std::uint8_t desc[9];
-  if (stream.Read(desc, 9) != 9) return nullptr;
-  const int width = desc[4] | desc[5] << 8, height = desc[6] | desc[7] << 8;
-  const bool interlaced = (desc[8] & 0x40) != 0;
+  if (stream.Read(desc, 9) != 9) return false;
+  h.width = desc[4] | desc[5] << 8;
+  h.height = desc[6] | desc[7] << 8;
+  h.interlaced = (desc[8] & 0x40) != 0;
   if (desc[8] & 0x80) {
-    if (!readColorTable(stream, 2 << (desc[8] & 7), localTable)) return nullptr;
+    if (!readColorTable(stream, 2 << (desc[8] & 7), localTable)) return false;
     haveLocal = true;
   }
-  const std::vector<PaletteColor>* table = haveLocal ? &localTable : haveScreen ? &screenTable : nullptr;
-  if (table == nullptr || !ImageSizeAllowed(width, height)) return nullptr;
+  if (!haveLocal && !haveScreen) return false;
+  h.table = haveLocal ? std::move(localTable) : std::move(screenTable);
+  return ImageSizeAllowed(h.width, h.height);
+}
+
+}  // namespace
+
+bool GifFormat::ReadSize(ByteStream& stream, int& width, int& height) {
+  GifHeaders h;
+  if (!ReadGifHeaders(stream, h, false)) return false;
+  width = h.width;
+  height = h.height;
+  return true;
+}
+
+std::unique_ptr<DibImage> GifFormat::Read(ByteStream& stream) {
+  GifHeaders h;
+  if (!ReadGifHeaders(stream, h, true)) return nullptr;
+  const int width = h.width, height = h.height;
+  const bool interlaced = h.interlaced;
+  const std::vector<PaletteColor>* table = &h.table;
   auto image = std::make_unique<DibImage>(width, height, 8, 1, table->data(), static_cast<int>(table->size()));
   zDibBitmap* bmp = image->CurrentEntry();
   if (bmp == nullptr || !bmp->HasBits()) return nullptr;

@@ -14,6 +14,7 @@ class GifFormat : public ImageFormat {
   explicit GifFormat(ImageFormatRegistry& registry) : ImageFormat(registry) {}
 
   std::unique_ptr<DibImage> Read(ByteStream& stream) override;
+  bool ReadSize(ByteStream& stream, int& width, int& height) override;
   int Write(ByteStream&, ImageBase&, int) override { return 0; }
   bool CanRead(ByteStream& stream, const char* pattern) override;
   bool CanWrite(const ImageBase&) const override { return false; }

@@ -1,6 +1,8 @@
 #include "help/help_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <set>
 #include <type_traits>
 
+#include "common/regular_file.h"
 #include "help/help_file_names.h"
 #include "help/image_format.h"
 
@@ -25,8 +28,12 @@ constexpr std::uint64_t kParagraphSize = 4 + 8 * 4 + 16;
 }  // namespace
 
 HelpFile::HelpFile(const std::string& path) {
-  file = std::fopen(path.c_str(), "rb");
+  // Any X client can name a path (OPENFILE): a FIFO, device or directory
+  // there must neither block the viewer nor be read as a help file.
+  const int fd = keepIfRegularFile(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (file == nullptr) {
+    if (fd >= 0) ::close(fd);
     status = kStatusOpenFailed;
     return;
   }
@@ -245,7 +252,7 @@ std::int32_t HelpFile::FindTopicByName(const std::string& name) const {
   return it->topicId;
 }
 
-std::unique_ptr<DibImage> HelpFile::LoadEmbeddedDib(std::int32_t imageId) {
+std::unique_ptr<OffsetFileStream> HelpFile::EmbeddedImageStream(std::int32_t imageId) {
   if (!input) return nullptr;
   // The last image entry carrying the id.
   for (auto it = directory.rbegin(); it != directory.rend(); ++it) {
@@ -257,12 +264,25 @@ std::unique_ptr<DibImage> HelpFile::LoadEmbeddedDib(std::int32_t imageId) {
     if (input->Failed()) return nullptr;
     // Position 0 of the stream is the first byte of the image file; the
     // stream reads through our file and leaves it open.
-    OffsetFileStream stream(file, static_cast<long>(input->Position()));
-    try {
-      return ImageRegistry().ReadImage(stream, -1);
-    } catch (const std::bad_alloc&) {
-      return nullptr;  // shown as the blank image
-    }
+    return std::make_unique<OffsetFileStream>(file, static_cast<long>(input->Position()));
   }
   return nullptr;
+}
+
+std::unique_ptr<DibImage> HelpFile::LoadEmbeddedDib(std::int32_t imageId) {
+  try {
+    std::unique_ptr<OffsetFileStream> stream = EmbeddedImageStream(imageId);
+    return stream ? ImageRegistry().ReadImage(*stream, -1) : nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // shown as the blank image
+  }
+}
+
+bool HelpFile::EmbeddedImageSize(std::int32_t imageId, int& width, int& height) {
+  try {
+    std::unique_ptr<OffsetFileStream> stream = EmbeddedImageStream(imageId);
+    return stream && ImageRegistry().ReadImageSize(*stream, width, height);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }

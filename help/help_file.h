@@ -16,6 +16,7 @@
 #include "help/help_records.h"
 
 class DibImage;
+class OffsetFileStream;
 
 class HelpFile {
  public:
@@ -67,8 +68,13 @@ class HelpFile {
   /// that id) through the image format registry; nullptr when there is no
   /// such image or no format can read it.
   std::unique_ptr<DibImage> LoadEmbeddedDib(std::int32_t imageId);
+  /// The size LoadEmbeddedDib would give, read from the image's headers
+  /// without decoding; false when the headers already show it gives none.
+  bool EmbeddedImageSize(std::int32_t imageId, int& width, int& height);
 
  private:
+  /// A stream over the embedded image `imageId`, or none.
+  std::unique_ptr<OffsetFileStream> EmbeddedImageStream(std::int32_t imageId);
   void CheckHelpFileHeader();
   bool ReadDirectory();
   void ReadKeywords();

@@ -3,15 +3,12 @@
 // The decoded images of one help file, kept so that scrolling and
 // repainting a page does not decode them again. Up to `capacity` entries,
 // ordered from the head (used longest ago) to the tail (used or added
-// last). When the cache is full, a new image replaces the entry at position
-// `capacity` from the head, that is the tail: the entry used last. The
-// entries that have sat longest at the head stay, so a page that cycles
-// through more images than the cache holds keeps most of them.
+// last). When the cache is full, a new image replaces the entry at the
+// head: the one used longest ago.
 //
 // The cache can also be given a budget: a cost for each bitmap (for X
 // pixmaps, their pixels) and a total that the entries never exceed. To make
-// room, entries go in the same order, from the tail (the entry used last)
-// towards the head.
+// room, entries go in the same order, from the head.
 
 #include <cstdint>
 #include <functional>
@@ -43,10 +40,8 @@ class ImageCache {
     std::unique_ptr<Bitmap> bitmap = loader_(imageId);
     if (!bitmap) return nullptr;
     if (static_cast<int>(entries_.size()) >= capacity_ && !entries_.empty()) {
-      auto victim = entries_.begin();
-      std::advance(victim, capacity_ - 1);
-      total_ -= victim->cost;
-      entries_.erase(victim);
+      total_ -= entries_.front().cost;
+      entries_.pop_front();
     }
     const std::int64_t cost = cost_ ? cost_(*bitmap) : 0;
     MakeRoom(cost);
@@ -55,15 +50,22 @@ class ImageCache {
     return entries_.back().bitmap.get();
   }
 
-  /// Drops entries, from the tail, until one more of `cost` fits the
+  /// Drops entries, from the head, until one more of `cost` fits the
   /// budget. A loader calls it before it makes a costly bitmap, so that the
   /// old entries are gone before the new one exists.
   void MakeRoom(std::int64_t cost) {
     if (budget_ <= 0) return;
     while (!entries_.empty() && total_ + cost > budget_) {
-      total_ -= entries_.back().cost;
-      entries_.pop_back();
+      total_ -= entries_.front().cost;
+      entries_.pop_front();
     }
+  }
+
+  /// Whether `imageId` is held, without using it.
+  bool Holds(std::int32_t imageId) const {
+    for (const auto& e : entries_)
+      if (e.id == imageId) return true;
+    return false;
   }
 
   /// The summed cost of the entries.

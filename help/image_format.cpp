@@ -24,6 +24,7 @@ bool filterFits(const char* filter, const char* path) {
 ImageFormat::ImageFormat(ImageFormatRegistry& registry) : id_(registry.NextFormatId()) {}
 
 std::unique_ptr<DibImage> ImageFormat::Read(ByteStream&) { return nullptr; }
+bool ImageFormat::ReadSize(ByteStream&, int&, int&) { return false; }
 int ImageFormat::Write(ByteStream&, ImageBase&, int) { return 0; }
 
 ImageFormatRegistry::ImageFormatRegistry() {
@@ -51,6 +52,16 @@ std::unique_ptr<DibImage> ImageFormatRegistry::ReadImage(ByteStream& stream, int
       if (auto image = h->Read(stream)) return image;
     }
   return nullptr;
+}
+
+bool ImageFormatRegistry::ReadImageSize(ByteStream& stream, int& width, int& height) {
+  if (!stream.Ok()) return false;
+  for (auto& h : handlers_)
+    if (h->CanRead(stream, nullptr)) {
+      stream.Seek(0, SEEK_SET);
+      if (h->ReadSize(stream, width, height)) return true;
+    }
+  return false;
 }
 
 int ImageFormatRegistry::WriteImage(ImageBase& image, ByteStream& stream, int formatId, int option) {

@@ -23,6 +23,9 @@ class ImageFormat {
 
   /// A new image owned by the caller, or nullptr.
   virtual std::unique_ptr<DibImage> Read(ByteStream& stream);
+  /// The size that Read would give, from the headers alone (no pixel is
+  /// decoded); false when the headers already show that Read gives nothing.
+  virtual bool ReadSize(ByteStream& stream, int& width, int& height);
   /// Non-zero on success.
   virtual int Write(ByteStream& stream, ImageBase& image, int option);
   /// Whether the handler takes the data. A pattern that the handler's
@@ -57,6 +60,9 @@ class ImageFormatRegistry {
 
   /// A new image, or nullptr. formatId -1 reads by content.
   std::unique_ptr<DibImage> ReadImage(ByteStream& stream, int formatId);
+  /// The size of the image that ReadImage by content would read, from its
+  /// headers; false when there is none.
+  bool ReadImageSize(ByteStream& stream, int& width, int& height);
   int WriteImage(ImageBase& image, ByteStream& stream, int formatId, int option);
   std::unique_ptr<DibImage> LoadImageFile(const char* path, int formatId);
   int SaveImageFile(ImageBase& image, const char* path, int formatId, int option);

@@ -4,6 +4,7 @@
 // pixels come from. The X versions live in help/x11; tests use fakes.
 
 #include <cstdint>
+#include <vector>
 
 #include "help/color_list.h"
 #include "help/font_cache.h"
@@ -68,6 +69,13 @@ struct ImageSize {
   int32_t height = 0;
 };
 
+// Where a paint shows an image: its top-left corner.
+struct ImagePlacement {
+  int32_t imageId = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
 // The help file's images by id, as the page needs them.
 class PageImages {
  public:
@@ -76,4 +84,8 @@ class PageImages {
   virtual ImageSize SizeOf(TextMeasurer& display, int32_t imageId) = 0;
   // Copies the image with its top-left corner at (x, y).
   virtual void Draw(PageCanvas& canvas, int32_t imageId, int32_t x, int32_t y) = 0;
+  // Draws the images of one paint, which may choose the order.
+  virtual void DrawAll(PageCanvas& canvas, const std::vector<ImagePlacement>& placements) {
+    for (const ImagePlacement& p : placements) Draw(canvas, p.imageId, p.x, p.y);
+  }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <new>
 
 namespace {
 
@@ -87,16 +88,27 @@ int32_t PageLayout::LayoutPage(TextMeasurer& display, int32_t width) {
   // count are ignored, so one pass over the page is enough.
   lineCount_ = 0;
   if (model_) laidOut_ = model_->generation();
+  int32_t y = 0;
+  // Layout cannot fail on content: when memory runs out, the page ends at
+  // the last line laid out whole.
+  try {
+    LayoutLines(display, width, y);
+  } catch (const std::bad_alloc&) {
+    y = lineCount_ > 0 ? lines_.At(lineCount_ - 1).rect.bottom + 1 : 0;
+  }
+  return y;
+}
+
+void PageLayout::LayoutLines(TextMeasurer& display, int32_t width, int32_t& y) {
   // A page without paragraphs, or fonts released under the model, touches
   // no font at all.
-  if (!model_ || model_->count() == 0) return 0;
+  if (!model_ || model_->count() == 0) return;
   StyleTables& tables = model_->Tables();
-  if (tables.FontCount() == 0) return 0;
+  if (tables.FontCount() == 0) return;
 
   SelectFont(display, tables.Font(0));
   const int32_t lineHeight = display.TextExtent(kAlphabet, sizeof kAlphabet - 1).height;
   const int32_t unit = tables.Metrics(0)->aveCharWidth;
-  int32_t y = 0;
   int32_t itemCounter = 0;
   int32_t lastShown = 0;
 
@@ -151,7 +163,6 @@ int32_t PageLayout::LayoutPage(TextMeasurer& display, int32_t width) {
     if (word(kWordRuleAfter)) AppendRecord(cursor, y, limit, lineHeight).isRule = 1;
     if (word(kWordBlankAfter)) AppendRecord(cursor, y, limit, lineHeight);
   }
-  return y;
 }
 
 void PageLayout::FillLine(LayoutLine& line, TextMeasurer& display, TextCursor& cursor, int32_t x, int32_t y,

@@ -88,6 +88,8 @@ class PageLayout {
 
  private:
   LayoutLine& AppendRecord(const TextCursor& at, int32_t& y, int32_t limit, int32_t height);
+  // Lays out the page's lines, with y the top of the next line.
+  void LayoutLines(TextMeasurer& display, int32_t width, int32_t& y);
   void FillLine(LayoutLine& line, TextMeasurer& display, TextCursor& cursor, int32_t x, int32_t y, int32_t limit,
                 int32_t showBullet, int32_t number, int32_t noWrap);
   void PlaceWord(LayoutLine& line, TextMeasurer& display, int32_t& x, TextCursor& cursor, int32_t y,
@@ -101,8 +103,10 @@ class PageLayout {
   ImageSize ImageSizeOf(TextMeasurer& display, int32_t id);
   static void SelectFont(TextMeasurer& display, const PageFont* font);
 
-  void PaintLine(const LayoutLine& line, PageCanvas& canvas, const PageRect& clip) const;
-  void PaintSegment(const LayoutSegment& seg, PageCanvas& canvas) const;
+  // Images are gathered and drawn together after the text.
+  void PaintLine(const LayoutLine& line, PageCanvas& canvas, const PageRect& clip,
+                 std::vector<ImagePlacement>& images) const;
+  void PaintSegment(const LayoutSegment& seg, PageCanvas& canvas, std::vector<ImagePlacement>& images) const;
 
   PageModel* model_;
   PageImages* images_;

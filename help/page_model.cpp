@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -142,7 +143,16 @@ void PageModel::CopyBlocksFrom(const PageModel& other) {
 void PageModel::BuildFromParagraphs(std::vector<ParagraphSource>& paragraphs) {
   tables_->EnsureStyleTables();
   int32_t n = 0;
-  for (ParagraphSource& p : paragraphs) BuildTextBlock(*tables_, blocks_.At(n++), p);
+  // Building cannot fail on content: when memory runs out, the page ends
+  // before the paragraph that could not be built.
+  try {
+    for (ParagraphSource& p : paragraphs) {
+      BuildTextBlock(*tables_, blocks_.At(n), p);
+      ++n;
+    }
+  } catch (const std::bad_alloc&) {
+    if (TextBlock* partial = blocks_.Find(n)) *partial = TextBlock();
+  }
   count_ = n;
   ++generation_;
   tables_->MeasureFonts();

@@ -1,5 +1,6 @@
 // Builds the page model from a topic loaded from a help file.
 #include <algorithm>
+#include <new>
 
 #include "help/help_records.h"
 #include "help/page_model.h"
@@ -30,9 +31,13 @@ ParagraphSource TakeParagraph(TopicParagraph& p) {
 void PageModel::BuildPageModel(HelpTopic* topic) {
   std::vector<ParagraphSource> paragraphs;
   if (topic) {
-    for (int32_t i = 0; i < topic->ParagraphCount(); ++i) {
-      TopicParagraph* p = topic->Paragraph(i);
-      paragraphs.push_back(p ? TakeParagraph(*p) : ParagraphSource());
+    // When memory runs out, the page holds the paragraphs taken before.
+    try {
+      for (int32_t i = 0; i < topic->ParagraphCount(); ++i) {
+        TopicParagraph* p = topic->Paragraph(i);
+        paragraphs.push_back(p ? TakeParagraph(*p) : ParagraphSource());
+      }
+    } catch (const std::bad_alloc&) {
     }
   }
   BuildFromParagraphs(paragraphs);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "help/layout_page.h"
 
@@ -49,13 +50,19 @@ void PaintOverlapping(int32_t count, Rect rectOf, Overlaps overlaps, Before befo
 void PageLayout::PaintPage(PageCanvas& canvas) const {
   if (lineCount_ <= 0 || !Current()) return;
   const PageRect clip = canvas.ClipBox();
+  std::vector<ImagePlacement> images;
   PaintOverlapping(
       lineCount_, [&](int32_t i) { return Line(i).rect; },
       [&](const PageRect& r) { return OverlapsVertically(r, clip); },
-      [&](const PageRect& r) { return r.bottom < clip.top; }, [&](int32_t i) { PaintLine(Line(i), canvas, clip); });
+      [&](const PageRect& r) { return r.bottom < clip.top; },
+      [&](int32_t i) { PaintLine(Line(i), canvas, clip, images); });
+  // Segments never overlap, so the images may come after the text: all at
+  // once, the image source can decode each of them once in this paint.
+  if (images_ && !images.empty()) images_->DrawAll(canvas, images);
 }
 
-void PageLayout::PaintLine(const LayoutLine& line, PageCanvas& canvas, const PageRect& clip) const {
+void PageLayout::PaintLine(const LayoutLine& line, PageCanvas& canvas, const PageRect& clip,
+                           std::vector<ImagePlacement>& images) const {
   if (line.isRule) {
     canvas.MoveTo(0, line.rect.bottom);
     canvas.LineTo(line.rect.right - 5, line.rect.bottom);
@@ -89,12 +96,13 @@ void PageLayout::PaintLine(const LayoutLine& line, PageCanvas& canvas, const Pag
   PaintOverlapping(
       line.segmentCount, [&](int32_t i) { return line.Segment(i).rect; },
       [&](const PageRect& r) { return OverlapsHorizontally(r, clip); },
-      [&](const PageRect& r) { return r.right < clip.left; }, [&](int32_t i) { PaintSegment(line.Segment(i), canvas); });
+      [&](const PageRect& r) { return r.right < clip.left; },
+      [&](int32_t i) { PaintSegment(line.Segment(i), canvas, images); });
 }
 
-void PageLayout::PaintSegment(const LayoutSegment& seg, PageCanvas& canvas) const {
+void PageLayout::PaintSegment(const LayoutSegment& seg, PageCanvas& canvas, std::vector<ImagePlacement>& images) const {
   if (seg.IsImage()) {
-    if (images_) images_->Draw(canvas, seg.imageId, seg.rect.left, seg.rect.top);
+    if (images_) images.push_back(ImagePlacement{seg.imageId, seg.rect.left, seg.rect.top});
     return;
   }
   if (seg.font && canvas.CurrentFont() != seg.font) canvas.SetFont(seg.font);

@@ -84,12 +84,13 @@ int32_t CommandNumber(const std::string& word) {
   return static_cast<int32_t>(v);
 }
 
-std::vector<std::string> SplitPropertyCommands(const char* bytes, std::size_t length) {
+std::vector<std::string> SplitPropertyCommands(const char* bytes, std::size_t length, bool cut) {
   std::vector<std::string> commands;
   std::size_t pos = 0;
   while (pos < length && bytes[pos] != '\0') {
     std::size_t end = pos;
     while (end < length && bytes[end] != '\0') ++end;
+    if (end == length && cut) break;  // the rest of this command was not read
     commands.emplace_back(bytes + pos, end - pos);
     pos = end + 1;
   }

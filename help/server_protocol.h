@@ -43,10 +43,16 @@ std::string CommandWord(const std::string& command, int n);
 // sign, the leading digits; anything else 0. Clamped to 32 bits.
 int32_t CommandNumber(const std::string& word);
 
+// The most of a command property that the viewer reads at one message. A
+// command is a word and a path, topic name or title: a path is at most
+// 4096 bytes, so this holds a dozen of the longest commands at once, while a
+// client that writes megabytes costs the viewer no more than this.
+constexpr std::size_t kMaxCommandPropertyBytes = 64 * 1024;
+
 // The commands of a property's bytes: texts ended by NUL, in order, up to
 // the end of the bytes or the first empty text; a last text without its
-// NUL counts too.
-std::vector<std::string> SplitPropertyCommands(const char* bytes, std::size_t length);
+// NUL counts too, unless the bytes were `cut` from a longer property.
+std::vector<std::string> SplitPropertyCommands(const char* bytes, std::size_t length, bool cut = false);
 
 // What a command asks the viewer to do.
 class ServerCommandTarget {

@@ -160,6 +160,22 @@ bool zApp::loadAccelerators(unsigned id) {
   return true;
 }
 
+void zApp::setShellKeys(Widget shell, ShellKeyHandler handler) {
+  if (handler) {
+    shellKeys_[shell] = std::move(handler);
+    if (!keyDispatcher_) keyDispatcher_ = XtSetEventDispatcher(display(), KeyPress, dispatchKey);
+  } else {
+    shellKeys_.erase(shell);
+  }
+}
+
+// The top-level widget whose window holds `window`, or null.
+static Widget shellOfWindow(Display* d, Window window) {
+  Widget w = XtWindowToWidget(d, window);
+  while (w && !XtIsShell(w)) w = XtParent(w);
+  return w;
+}
+
 static int acceleratorModifiers(unsigned state) {
   int m = 0;
   if (state & ControlMask) m |= kAccelControl;
@@ -170,7 +186,15 @@ static int acceleratorModifiers(unsigned state) {
 
 Boolean zApp::dispatchKey(XEvent* e) {
   zApp* app = gApp;
-  if (app && app->accelerators_ && app->modal_ == 0 && app->mainFrame_) {
+  const Widget shell = app ? shellOfWindow(e->xkey.display, e->xkey.window) : nullptr;
+  if (shell) {
+    auto own = app->shellKeys_.find(shell);
+    // The handler may remove itself: call a copy.
+    if (own != app->shellKeys_.end() && ShellKeyHandler(own->second)(e->xkey)) return True;
+  }
+  // Accelerators belong to the main frame: keys typed into a dialog stay
+  // there.
+  if (app && app->accelerators_ && app->modal_ == 0 && app->mainFrame_ && shell == app->mainFrame_->shell()) {
     KeySym key = XLookupKeysym(&e->xkey, 0);
     if (key > 0 && key < 0x100) {
       int i = matchAccelerator(app->accelerators_, static_cast<int>(key), acceleratorModifiers(e->xkey.state));

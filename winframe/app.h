@@ -3,6 +3,7 @@
 #include <X11/Intrinsic.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -64,10 +65,15 @@ class zApp {
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
-  /// Accelerator keys from resource `id`: a matching key press anywhere in
-  /// the application (outside modal loops) sends its command id to the main
+  /// Accelerator keys from resource `id`: a matching key press in the main
+  /// frame's window (outside modal loops) sends its command id to the main
   /// frame and goes no further. Returns false when there is no such table.
   bool loadAccelerators(unsigned id);
+  /// Keys of another top-level window (a dialog's mnemonics): a key press
+  /// in the window of `shell` goes to `handler` first, and no further when
+  /// it answers true. A null handler removes the shell's.
+  using ShellKeyHandler = std::function<bool(XKeyEvent& key)>;
+  void setShellKeys(Widget shell, ShellKeyHandler handler);
   /// Modal loops count themselves in and out; accelerators rest meanwhile.
   void enterModal() { ++modal_; }
   void leaveModal() { --modal_; }
@@ -103,6 +109,7 @@ class zApp {
   bool quit_ = false;
   zAppFrame* mainFrame_ = nullptr;
   const AcceleratorTable* accelerators_ = nullptr;
+  std::map<Widget, ShellKeyHandler> shellKeys_;
   XtEventDispatchProc keyDispatcher_ = nullptr;
   int modal_ = 0;
   int dpiOverride_ = 0;

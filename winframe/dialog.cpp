@@ -182,7 +182,10 @@ void zDialogFrame::build(const DialogTemplate& t) {
                                            XmNrecomputeSize, False, XmNhighlightThickness, 1, XmNshadowThickness, 1,
                                            XmNmarginWidth, 0, XmNmarginHeight, 0, nullptr);
         XmStringFree(s);
-        if (ml.mnemonic) XtVaSetValues(w, XmNmnemonic, static_cast<KeySym>(ml.mnemonic), nullptr);
+        if (ml.mnemonic) {
+          XtVaSetValues(w, XmNmnemonic, static_cast<KeySym>(ml.mnemonic), nullptr);
+          mnemonics_.push_back(MnemonicKey{ml.mnemonic, c->id});
+        }
         XtAddCallback(w, XmNactivateCallback, activateCb, this);
         XtVaSetValues(w, XmNuserData, static_cast<XtPointer>(reinterpret_cast<void*>(static_cast<intptr_t>(c->id))),
                       nullptr);
@@ -269,6 +272,16 @@ void zDialogFrame::build(const DialogTemplate& t) {
     XtAddEventHandler(board, KeyPressMask, False, keyHandler, this);
     for (const auto& c : controls_) XtAddEventHandler(c->widget(), KeyPressMask, False, keyHandler, this);
   }
+  // Alt and a button's underlined letter press that button, before the
+  // focused control (an edit line) takes the letter as text.
+  if (!mnemonics_.empty())
+    zApp::instance().setShellKeys(shell_, [this](XKeyEvent& key) {
+      const int id = mnemonicCommand(mnemonics_, XLookupKeysym(&key, 0), (key.state & Mod1Mask) != 0);
+      zControl* button = id < 0 ? nullptr : control(id);
+      if (!button || !XtIsSensitive(button->widget())) return false;
+      onCommand(id);
+      return true;
+    });
 }
 
 void zDialogFrame::keyHandler(Widget, XtPointer self, XEvent* e, Boolean*) {
@@ -279,6 +292,7 @@ void zDialogFrame::keyHandler(Widget, XtPointer self, XEvent* e, Boolean*) {
 }
 
 zDialogFrame::~zDialogFrame() {
+  if (shell_ && !mnemonics_.empty() && zApp::exists()) zApp::instance().setShellKeys(shell_, nullptr);
   controls_.clear();
   if (shell_) {
     Atom wmDelete = XmInternAtom(XtDisplay(shell_), const_cast<char*>("WM_DELETE_WINDOW"), False);

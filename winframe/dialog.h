@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "winframe/resource_records.h"
+#include "winframe/push_button.h"
 #include "winframe/window.h"
 #include "winframe/zstring.h"
 
@@ -115,6 +116,7 @@ class zDialogFrame : public zWindow {
 
   Widget shell_ = nullptr;
   int keysToHandle_ = 0;
+  std::vector<MnemonicKey> mnemonics_;  // of the buttons, which Motif does not take outside menus
   bool loaded_ = false;
   bool ended_ = false;
   int result_ = 0;

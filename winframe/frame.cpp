@@ -27,8 +27,9 @@ zAppFrame::zAppFrame(zWindow* parent, zLayout* layout, uint32_t style, const cha
   XtVaSetValues(shell_, XmNmwmDecorations, static_cast<int>(hints.decorations), XmNmwmFunctions,
                 static_cast<int>(hints.functions), XmNdeleteResponse, XmDO_NOTHING, XmNallowShellResize,
                 False, nullptr);
-  // Without a title the window has none (not the program's name).
-  XtVaSetValues(shell_, XmNtitle, title ? title : "", nullptr);
+  // Without a title the window has none (not the program's name); its icon
+  // is named as its title.
+  XtVaSetValues(shell_, XmNtitle, title ? title : "", XmNiconName, title ? title : "", nullptr);
   Atom wmDelete = XmInternAtom(d, const_cast<char*>("WM_DELETE_WINDOW"), False);
   XmAddWMProtocolCallback(shell_, wmDelete, deleteWindowCb, this);
   XtAddEventHandler(shell_, FocusChangeMask, False, focusCb, this);
@@ -73,10 +74,20 @@ zAppFrame::~zAppFrame() {
 
 void zAppFrame::setTitle(const char* title) {
   title_ = title ? title : "";
-  XtVaSetValues(shell_, XmNtitle, title_.c_str(), nullptr);
+  XtVaSetValues(shell_, XmNtitle, title_.c_str(), XmNiconName, title_.c_str(), nullptr);
 }
 
 void zAppFrame::applyGeometry(const zRect& r) {
+  if (XtIsRealized(shell_)) {
+    // Place and size asked for whole every time: Xt would leave out what
+    // equals the geometry it last heard of, which a window manager may not
+    // have confirmed yet (full screen and back at once would keep the full
+    // size). Xt learns the outcome from the ConfigureNotify that follows.
+    XMoveResizeWindow(XtDisplay(shell_), XtWindow(shell_), r.left, r.top,
+                      static_cast<unsigned>(clampWindowExtent(r.width())),
+                      static_cast<unsigned>(clampWindowExtent(r.height())));
+    return;
+  }
   XtVaSetValues(shell_, XmNx, static_cast<Position>(r.left), XmNy, static_cast<Position>(r.top), XmNwidth,
                 static_cast<Dimension>(clampWindowExtent(r.width())), XmNheight,
                 static_cast<Dimension>(clampWindowExtent(r.height())), nullptr);
@@ -91,6 +102,28 @@ void zAppFrame::applyGeometry(const zRect& r) {
 void zAppFrame::moveResizeFrame(int x, int y, int w, int h) {
   maximized_ = false;  // placed anew: nothing to restore
   moveResize(x, y, w, h);
+}
+
+zRect zAppFrame::placeOnScreen() const {
+  Display* d = XtDisplay(shell_);
+  Window w = XtWindow(shell_);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, w, &a)) return rect();
+  // A window manager asked to move a window places its frame (title bar
+  // and border) there: the place to ask for again is the corner of the
+  // frame inside its border, the outermost window below the root that
+  // holds ours. Without a window manager that is our own window.
+  Window outer = w, root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  while (XQueryTree(d, outer, &root, &parent, &children, &count)) {
+    if (children) XFree(children);
+    if (parent == root || parent == 0) break;
+    outer = parent;
+  }
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, outer, a.root, 0, 0, &x, &y, &child);
+  return rectFromSize(x, y, a.width, a.height);
 }
 
 void zAppFrame::show(int mode) {
@@ -118,10 +151,7 @@ void zAppFrame::show(int mode) {
       XtMapWidget(shell_);
       // Restore goes back to where the window was before the first of these.
       if (!maximized_) {
-        Position x = 0, y = 0;
-        Dimension width = 0, height = 0;
-        XtVaGetValues(shell_, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
-        restoreRect_ = rectFromSize(x, y, width, height);
+        restoreRect_ = placeOnScreen();
         maximized_ = true;
       }
       zApp& app = zApp::instance();

@@ -60,6 +60,9 @@ class zAppFrame : public zWindow {
   Widget shell_ = nullptr;
   bool ownShell_ = false;
   zString title_;
+  /// Where the window is: the place to ask a window manager for to put it
+  /// back there, and its size.
+  zRect placeOnScreen() const;
   bool maximized_ = false;  // full screen by show(3), not placed since
   zRect restoreRect_;       // where show(9) puts it back
 };

@@ -3,6 +3,7 @@
 #include <X11/Intrinsic.h>
 
 #include <functional>
+#include <vector>
 
 #include "winframe/window.h"
 #include "winframe/zstring.h"
@@ -34,3 +35,12 @@ struct MnemonicLabel {
   char mnemonic = 0;
 };
 MnemonicLabel splitMnemonic(const char* label);
+
+/// A button's mnemonic in a dialog and the command it sends.
+struct MnemonicKey {
+  char mnemonic;
+  int commandId;
+};
+/// The command of the button whose mnemonic is typed with Alt (upper or
+/// lower case alike), or -1: a key without Alt is text.
+int mnemonicCommand(const std::vector<MnemonicKey>& keys, unsigned long keysym, bool alt);

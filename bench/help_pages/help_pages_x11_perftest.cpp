@@ -2,7 +2,8 @@
 // Layout with real X fonts: 2,000 paragraphs of 300 characters at several
 // widths (a window being dragged), and the first build of a page that uses
 // 40 font keys (fonts loaded) against a rebuild (fonts cached); and the
-// images of a file made to be costly.
+// images of a file made to be costly, and a page of large images cycled,
+// with the images it decodes.
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
 #include <benchmark/benchmark.h>
@@ -127,6 +128,69 @@ void BM_X11TenHugeTinyGifs(benchmark::State& state) {
   state.counters["server_pixmap_mib"] = static_cast<double>(serverBytes) / (1 << 20);
 }
 BENCHMARK(BM_X11TenHugeTinyGifs)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A page that cycles through three 1-bit BMPs of 4096 x 4096 pixels (each
+// only its headers and palette: every pixel 0, 16 M pixels decoded) on 30
+// lines: opening (a layout and the first screen painted), resizing (a
+// layout at another width and a repaint) and scrolling a screen at a time
+// through the page. The counters: images decoded by each.
+std::string HeaderOnlyBmp(std::uint32_t side) {
+  auto u32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  // File header, 40-byte info header (1 bit, no compression), two colours.
+  return "BM" + u32(62) + u32(0) + u32(62) + u32(40) + u32(side) + u32(side) + u32(0x00010001u) + u32(0) + u32(0) +
+         u32(0) + u32(0) + u32(2) + u32(0) + u32(0) + u32(0x00FFFFFFu);
+}
+
+void BM_X11CycledLargeBmps(benchmark::State& state) {
+  const std::string bmp = HeaderOnlyBmp(4096);
+  VlhWriter w;
+  w.addTopic(1, "images", {});
+  for (std::uint32_t id = 1; id <= 3; ++id) w.addImage(id, bmp);
+  const std::string path = "/tmp/vl_help_perftest_cycled.vlh";
+  std::string data = w.build();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::fwrite(data.data(), 1, data.size(), out);
+  std::fclose(out);
+  std::vector<TestParagraph> page;
+  for (int i = 0; i < 30; ++i) page.push_back({std::to_string(1 + i % 3), {Tag(15, 0, 1, 0)}, {}});
+  X11Page x;
+  x.builder.Build(*x.model, page);
+  zDisplay& d = gFrame->display();
+  const PageRect screen{0, 0, 600, 700};
+  double open = 0, resize = 0, scroll = 0;
+  for (auto _ : state) {
+    HelpFile file(path);
+    HelpFileImages images(file, zApp::instance().display());
+    PageLayout layout(x.model.get(), &images);
+    d.lock();
+    {
+      ZPageCanvas canvas(d, screen);
+      layout.LayoutPage(canvas, 600);
+      layout.PaintPage(canvas);
+      open = images.Decodes();
+      for (int width : {500, 700, 600}) {
+        layout.LayoutPage(canvas, width);
+        layout.PaintPage(canvas);
+      }
+      resize = images.Decodes() - open;
+      int32_t height = layout.LayoutPage(canvas, 600);
+      for (int32_t top = 0; top < height; top += screen.bottom) {
+        canvas.SetClipBox(PageRect{0, top, 600, top + screen.bottom});
+        layout.PaintPage(canvas);
+      }
+      scroll = images.Decodes() - open - resize;
+    }
+    d.unlock();
+    XSync(zApp::instance().display(), False);
+  }
+  state.counters["decodes_open"] = open;
+  state.counters["decodes_resizes"] = resize;
+  state.counters["decodes_scroll"] = scroll;
+}
+BENCHMARK(BM_X11CycledLargeBmps)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

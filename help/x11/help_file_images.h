@@ -1,12 +1,18 @@
 #pragma once
 
-// The images of the attached help file as the page needs them: decoded
-// once into X bitmaps and kept in the file's image cache of 10 entries,
-// which together hold at most kMaxCachedImagePixels pixels in the server.
-// An image that is missing or cannot be read is an empty 20 x 20 bitmap,
-// cached like any other.
+// The images of the attached help file as the page needs them. Layout
+// learns an image's size from its headers (kept by id), never by decoding
+// it. Painting decodes into X bitmaps kept in the file's image cache of 10
+// entries, which together hold at most kMaxCachedImagePixels pixels in the
+// server, and decodes at most that many pixels in one paint. An image whose
+// headers cannot be read is a blank 20 x 20 box; one whose pixels cannot be
+// decoded, or that a paint has no budget left for, a blank box of its size.
 
 #include <X11/Xlib.h>
+
+#include <map>
+#include <set>
+#include <vector>
 
 #include "help/help_file.h"
 #include "help/image_cache.h"
@@ -18,18 +24,27 @@ class HelpFileImages : public PageImages {
   HelpFileImages(HelpFile& file, Display* display);
 
   /// The bitmap of an image id, owned by the cache and valid until the next
-  /// call: draw or measure it at once and ask again for every use.
+  /// call: draw or measure it at once and ask again for every use. nullptr
+  /// for an image that cannot be decoded.
   zBitmap* GetImage(int32_t imageId);
 
   ImageSize SizeOf(TextMeasurer& display, int32_t imageId) override;
   void Draw(PageCanvas& canvas, int32_t imageId, int32_t x, int32_t y) override;
+  void DrawAll(PageCanvas& canvas, const std::vector<ImagePlacement>& placements) override;
 
   const ImageCache<zBitmap>& Cache() const { return cache_; }
+  /// How many images were decoded so far.
+  int Decodes() const { return decodes_; }
 
  private:
+  ImageSize SizeOf(int32_t imageId);
   std::unique_ptr<zBitmap> LoadEmbeddedImage(int32_t imageId);
+  void DrawOne(PageCanvas& canvas, int32_t imageId, const std::vector<ImagePlacement>& placements, zBitmap* bitmap);
 
   HelpFile& file_;
   Display* display_;
   ImageCache<zBitmap> cache_;
+  std::map<int32_t, ImageSize> sizes_;
+  std::set<int32_t> undecodable_;
+  int decodes_ = 0;
 };

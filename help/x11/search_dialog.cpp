@@ -22,6 +22,9 @@ SearchDialog::SearchDialog(HelpFrame* parent, unsigned resourceId, const std::ve
   // The text is selected once the dialog is up: an unrealized field
   // cannot own the selection.
   if (editField_) editField_->setSelection(0, static_cast<int>(initialText.size()));
+  // The keys typed next are for the dialog (an X window manager need not
+  // hand a new window the keyboard): the edit line, its first control.
+  deferFocus();
 }
 
 std::string SearchDialog::SearchText() const { return editField_ ? std::string(editField_->text()) : std::string(); }

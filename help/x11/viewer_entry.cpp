@@ -1,6 +1,7 @@
 #include "help/x11/viewer_entry.h"
 
 #include <X11/Xatom.h>
+#include <cstdio>
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
@@ -59,35 +60,32 @@ void ScheduleCommands() {
   if (!Viewer().pending.empty()) XtAppAddTimeOut(zApp::instance().context(), 0, RunPendingLater, nullptr);
 }
 
-// Reads the whole command property (deleting it on the last read) and
-// runs its commands, or keeps them while a modal loop runs.
+// Reads the command property, at most kMaxCommandPropertyBytes of it, and
+// runs its commands, or keeps them while a modal loop runs. The property
+// is deleted: a longer one loses its rest, with a word on the error stream,
+// rather than running its first commands again at every message.
 void OnServerMessage(Widget, XtPointer, XtPointer) {
   ViewerContext& v = Viewer();
   zApp& app = zApp::instance();
   Display* d = app.display();
   Window w = XtWindow(app.topLevelShell());
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, v.serverAtom, 0, static_cast<long>(kMaxCommandPropertyBytes / 4), True, XA_STRING,
+                         &type, &format, &items, &after, &data) != Success)
+    return;
   std::string bytes;
-  long offset = 0;
-  for (;;) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, v.serverAtom, offset, 512, True, XA_STRING, &type, &format, &items, &after,
-                           &data) != Success)
-      return;
-    if (type != XA_STRING || format != 8) {
-      if (data) XFree(data);
-      break;
-    }
-    bytes.append(reinterpret_cast<const char*>(data), items);
-    XFree(data);
-    if (after == 0) break;
-    offset += static_cast<long>(items / 4);
-    // A read that did not end on a 32-bit unit would repeat its last bytes.
-    bytes.resize(static_cast<size_t>(offset) * 4);
+  if (type == XA_STRING && format == 8) bytes.assign(reinterpret_cast<const char*>(data), items);
+  if (data) XFree(data);
+  if (type != XA_STRING || format != 8) return;
+  if (after != 0) {
+    XDeleteProperty(d, w, v.serverAtom);
+    std::fprintf(stderr, "\nlumid: command property longer than %zu bytes: the rest is ignored\n",
+                 kMaxCommandPropertyBytes);
   }
-  for (std::string& c : SplitPropertyCommands(bytes.data(), bytes.size())) v.pending.push_back(std::move(c));
+  for (std::string& c : SplitPropertyCommands(bytes.data(), bytes.size(), after != 0)) v.pending.push_back(std::move(c));
   if (!ModalScope::Active()) RunPending();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,12 +52,11 @@ TEST(BmpFormat, DecodesLikeImageMagickAndNetpbm) {
       {40, "ppmtobmp -windows -bpp=8 {in} > {out} 2>/dev/null"},
   };
   std::set<std::pair<int, int>> kinds;  // (bits per pixel, compression) met
+  int rleUnlikePicture = 0;
   for (const auto& tool : tools)
-    for (int width : {1, 9, 32}) {
-      // ImageMagick codes the padding bytes of a row as pixels of the run
-      // before the end-of-line code; runs go on across rows here, so its
-      // run-length files agree only where rows need no padding.
-      if (tool.command.find("RLE") != std::string::npos && width % 4 != 0) continue;
+    // ImageMagick codes a row's padding as pixels before the end-of-line
+    // code at widths that are not a multiple of 4.
+    for (int width : {1, 9, 32, 68, 69, 70, 71, 128, 216}) {
       const int height = 5;
       std::string in = dir.write("in.ppm", MakePpm(width, height, [&](int x, int y) { return picture(x, y, tool.colors); }));
       std::string cmd = tool.command;
@@ -71,9 +72,18 @@ TEST(BmpFormat, DecodesLikeImageMagickAndNetpbm) {
       EXPECT_EQ(image->CurrentEntry()->Width(), width);
       EXPECT_EQ(image->CurrentEntry()->Height(), height);
       std::string expected = Oracle(std::string(kConvert) + " " + dir.file("f.bmp") + " -depth 8 rgb:-");
-      EXPECT_EQ(Rgb(*image), expected);
-      EXPECT_EQ(Rgb(*image), PpmPixels(MakePpm(width, height, [&](int x, int y) { return picture(x, y, tool.colors); })));
+      EXPECT_EQ(Rgb(*image), expected) << "width " << width;
+      // ImageMagick's reading is the oracle for its run-length files: at
+      // some widths it does not read back the picture it wrote.
+      const std::string picturePixels =
+          PpmPixels(MakePpm(width, height, [&](int x, int y) { return picture(x, y, tool.colors); }));
+      if (tool.command.find("RLE") == std::string::npos || expected == picturePixels)
+        EXPECT_EQ(Rgb(*image), picturePixels) << "width " << width;
+      else
+        ++rleUnlikePicture;
     }
+  // Most of ImageMagick's run-length files read back as written.
+  EXPECT_LE(rleUnlikePicture, 4);
   std::set<std::pair<int, int>> wanted = {{1, 0}, {4, 0}, {8, 0}, {8, 1}};
   for (auto k : wanted) EXPECT_TRUE(kinds.count(k)) << k.first << " bits, compression " << k.second;
 }
@@ -100,14 +110,17 @@ TEST(BmpFormat, RunLengthCodes) {
       {"end of bitmap on the bottom row", 2, 3, 8, 1, {1, 5, 0, 1, 9, 9}, {0, 0, 0, 0, 5, 0}},
       {"a run goes on across rows", 3, 2, 8, 1, {5, 2}, {2, 2, 0, 2, 2, 2}},
       {"past the top row the run is dropped", 2, 1, 8, 1, {255, 3, 1, 9}, {3, 3}},
-      {"delta past the width drops pixels until end of line", 3, 2, 8, 1, {0, 2, 5, 0, 2, 7, 0, 0, 1, 9},
-       {9, 0, 0, 0, 0, 0}},
+      {"delta past the width goes on in the next row; the last pixel ends decoding", 3, 2, 8, 1,
+       {0, 2, 5, 0, 2, 7, 0, 0, 1, 9}, {0, 0, 7, 0, 0, 0}},
       {"data ends inside a code", 4, 1, 8, 1, {2, 5, 3}, {5, 5, 0, 0}},
-      // 8,500,000 runs of 255 past the right edge: x would pass 2^31.
-      {"runs past the width do not move x without end", 2, 2, 8, 1, {0, 2, 5, 0}, {9, 9, 0, 0}, {255, 7}, 8500000,
+      // 8,500,000 runs of 255 after a delta past the last pixel: nothing
+      // is read after the delta.
+      {"a delta past the last pixel ends decoding", 2, 2, 8, 1, {0, 2, 5, 0}, {0, 0, 0, 0}, {255, 7}, 8500000,
        {0, 0, 2, 9}},
-      {"absolute runs past the width are dropped too", 3, 2, 8, 1, {0, 2, 3, 0, 0, 3, 1, 2, 3, 0, 0, 0, 1, 4},
-       {4, 0, 0, 0, 0, 0}},
+      // 8,500,000 deltas that each end in the same place, then a row.
+      {"deltas that stay in place", 2, 2, 8, 1, {}, {0, 0, 4, 4}, {0, 2, 0, 0}, 8500000, {2, 4, 0, 1}},
+      {"an absolute run that fills the last pixel ends decoding", 3, 2, 8, 1,
+       {0, 2, 3, 0, 0, 3, 1, 2, 3, 0, 0, 0, 1, 4}, {1, 2, 3, 0, 0, 0}},
       {"data ends inside an absolute run", 4, 1, 8, 1, {0, 4, 1, 2}, {0, 0, 0, 0}},
       {"RLE4 run alternates nibbles", 5, 1, 4, 2, {5, 0xAB}, {10, 11, 10, 11, 10}},
       {"RLE4 absolute of 3: two bytes, no padding", 4, 1, 4, 2, {0, 3, 0x12, 0x30, 1, 0xF0}, {1, 2, 3, 15}},
@@ -128,8 +141,9 @@ TEST(BmpFormat, RunLengthCodes) {
   }
 }
 
-// ImageMagick agrees on full-row streams and fills what deltas and the
-// end-of-bitmap code pass over with index 0.
+// ImageMagick agrees: on full-row streams, on runs that go on into the next
+// row before an end of line, and it fills what deltas and the end-of-bitmap
+// code pass over with index 0.
 TEST(BmpFormat, HandMadeRunLengthAgreesWithImageMagick) {
   TestDir dir;
   struct Case {
@@ -141,6 +155,21 @@ TEST(BmpFormat, HandMadeRunLengthAgreesWithImageMagick) {
       {8, 2, 8, 1, {2, 4, 0, 2, 5, 0, 1, 6, 0, 0, 8, 3, 0, 1}},
       {6, 2, 4, 2, {0, 5, 0x12, 0x34, 0x50, 0, 1, 0xF0, 0, 0, 6, 0x9A, 0, 0, 0, 1}},
       {5, 3, 4, 2, {5, 0xAB, 0, 0, 0, 2, 2, 1, 3, 0xCD, 0, 1}},
+      // A run goes on into the next row; the end of line goes to the start
+      // of the row after the line's first, whatever its runs covered.
+      {2, 3, 8, 1, {3, 5, 0, 0, 2, 4, 0, 0, 1, 6, 0, 1}},
+      {3, 3, 8, 1, {0, 4, 1, 2, 3, 4, 0, 0, 1, 7, 0, 0, 3, 8, 0, 1}},
+      {2, 3, 8, 1, {2, 5, 2, 4, 0, 0, 1, 6, 0, 1}},
+      // Two rows past the line's first, then end of line.
+      {2, 3, 8, 1, {2, 5, 1, 6, 1, 7, 0, 0, 2, 4, 0, 1}},
+      // A delta moves the line's start: the end of line after it too.
+      {2, 3, 8, 1, {3, 5, 0, 2, 1, 0, 0, 0, 1, 9, 0, 1}},
+      // The end of bitmap leaves what a run put beyond its row.
+      {2, 3, 8, 1, {3, 5, 0, 0, 0, 1}},
+      // A delta past the width goes on in the next row; reaching the last
+      // pixel ends decoding.
+      {3, 2, 8, 1, {0, 2, 5, 0, 2, 7, 0, 0, 1, 9}},
+      {3, 2, 8, 1, {0, 2, 3, 0, 0, 3, 1, 2, 3, 0, 0, 0, 1, 4}},
   };
   for (const auto& c : cases) {
     std::string file = MakeBmp(c.width, c.height, c.bpp, c.compression, GreyQuads(1 << c.bpp),
@@ -151,6 +180,73 @@ TEST(BmpFormat, HandMadeRunLengthAgreesWithImageMagick) {
     std::string out;
     runCommand(std::string(kConvert) + " " + path + " -depth 8 rgb:- 2>/dev/null", &out);
     EXPECT_EQ(Rgb(*image), out) << c.width << "x" << c.height;
+  }
+}
+
+// Random run-length files: standard ones, each row coded within its width
+// (full or partial rows, encoded and absolute runs) then end of line; and
+// free ones, whose runs go on across rows and whose end-of-line and delta
+// codes come anywhere.
+TEST(BmpFormat, RandomRunLengthAgreesWithImageMagick) {
+  TestDir dir;
+  std::mt19937 random(20261217);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int file = 0; file < 100; ++file) {
+    const bool rle4 = file % 2 == 1;
+    const int width = 1 + below(40), height = 1 + below(6);
+    std::vector<int> data;
+    if (file >= 40) {
+      for (int code = 1 + below(12); code > 0; --code) {
+        const int kind = below(20);
+        if (kind < 9) {
+          data.push_back(1 + below(2 * width + 2));
+          data.push_back(below(256));
+        } else if (kind < 13) {
+          const int n = 3 + below(2 * width + 1);
+          const int bytes = rle4 ? (n + 1) / 2 : n;
+          data.push_back(0);
+          data.push_back(n);
+          for (int i = 0; i < bytes; ++i) data.push_back(below(256));
+          if (bytes % 2 == 1) data.push_back(0);
+        } else if (kind < 18) {
+          data.push_back(0);
+          data.push_back(0);
+        } else {
+          data.insert(data.end(), {0, 2, below(width), below(2)});
+        }
+      }
+    }
+    for (int row = 0; row < height && file < 40; ++row) {
+      const int coded = below(4) == 0 ? below(width + 1) : width;
+      for (int x = 0; x < coded;) {
+        const int left = coded - x;
+        if (left >= 3 && below(2) == 0) {
+          const int n = 3 + below(std::min(left, 40) - 2);
+          data.push_back(0);
+          data.push_back(n);
+          const int bytes = rle4 ? (n + 1) / 2 : n;
+          for (int i = 0; i < bytes; ++i) data.push_back(below(256));
+          if (bytes % 2 == 1) data.push_back(0);
+          x += n;
+        } else {
+          const int n = 1 + below(std::min(left, 40));
+          data.push_back(n);
+          data.push_back(below(256));
+          x += n;
+        }
+      }
+      data.push_back(0);
+      data.push_back(0);
+    }
+    data.push_back(0);
+    data.push_back(1);
+    const int bpp = rle4 ? 4 : 8;
+    std::string bmp = MakeBmp(width, height, bpp, rle4 ? 2 : 1, GreyQuads(1 << bpp), std::string(data.begin(), data.end()));
+    auto image = readBmp(bmp);
+    ASSERT_TRUE(image) << file;
+    std::string out;
+    runCommand(std::string(kConvert) + " " + dir.write("r.bmp", bmp) + " -depth 8 rgb:- 2>/dev/null", &out);
+    EXPECT_EQ(Rgb(*image), out) << "file " << file << ": " << width << "x" << height << (rle4 ? " RLE4" : " RLE8");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 
 #include "help/help_file_names.h"
 #include "help/image_dib.h"
+#include "help/image_limits.h"
+#include "tests/support/address_space.h"
 #include "tests/support/help/image_fixtures.h"
 #include "tests/support/help/vlh_writer.h"
 #include "tests/support/test_dir.h"
@@ -127,8 +130,27 @@ TEST(HelpFile, HeaderStatus) {
   }
   HelpFile missing(dir.file("missing.vlh"));
   EXPECT_EQ(missing.GetStatus(), 10);
-  HelpFile directory(dir.path());
-  EXPECT_NE(directory.GetStatus(), 0);
+}
+
+// Only a regular file is read: a FIFO (no writer ever comes), a directory
+// or a device cannot be opened, and the constructor returns at once. A
+// child with an alarm turns a blocked open into a failure, not a hang.
+TEST(HelpFile, OnlyARegularFileOpens) {
+  TestDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo.vlh").c_str(), 0600), 0);
+  for (const std::string& path : {dir.file("fifo.vlh"), dir.path(), std::string("/dev/zero")}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);
+      HelpFile hf(path);
+      _exit(hf.GetStatus() == HelpFile::kStatusOpenFailed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << path << ": " << (WIFSIGNALED(status) ? "blocked" : "not refused as a file that cannot be opened");
+  }
 }
 
 TEST(HelpFile, TopicOrderWrapsAround) {
@@ -461,31 +483,14 @@ TEST(HelpFile, OutOfMemoryIsADamagedFileNotAnException) {
   std::string smallPath =
       dir.write("s.vlh", VlhWriter().addTopic(3, "t", {para("x")}).addNames(1, {{"a.htm", 3}}).build());
 
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Room for what is mapped now and 64 MB more.
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    statm >> pages;
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64u << 20);
-    setrlimit(RLIMIT_AS, &limit);
-    int code = 0;
-    try {
-      HelpFile hf(path);
-      if (hf.GetStatus() != HelpFile::kStatusDamaged) code = 2;
-      HelpFile other(smallPath);
-      if (!other.IsGood() || !other.LoadTopic(3)) code = 3;
-    } catch (...) {
-      code = 1;
-    }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: an exception, 2: not damaged, 3: a small file refused";
+  const int code = RunWithAddressSpaceRoom(64u << 20, [&] {
+    HelpFile hf(path);
+    if (hf.GetStatus() != HelpFile::kStatusDamaged) return 2;
+    HelpFile other(smallPath);
+    if (!other.IsGood() || !other.LoadTopic(3)) return 3;
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "1: an exception, 2: not damaged, 3: a small file refused, -1: the child died";
 }
 #endif
 
@@ -531,6 +536,19 @@ TEST(HelpFile, EmbeddedImages) {
   EXPECT_TRUE(hf.LoadTopic(16));
 }
 
+// A damaged image record gives no image, or one whose pixels the limits
+// allow and whose rows the bitmap holds in full.
+::testing::AssertionResult NoImageOrWithinLimits(const std::unique_ptr<DibImage>& image) {
+  if (!image) return ::testing::AssertionSuccess();
+  const zDibBitmap* dib = image->CurrentEntry();
+  if (!dib) return ::testing::AssertionFailure() << "an image without a bitmap";
+  if (!ImageSizeAllowed(dib->Width(), dib->Height()))
+    return ::testing::AssertionFailure() << dib->Width() << " x " << dib->Height() << " is outside the limits";
+  if (dib->HasBits() && dib->Bits().size() < static_cast<std::size_t>(dib->Stride()) * dib->Height())
+    return ::testing::AssertionFailure() << "rows missing from the bitmap";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(HelpFile, EmbeddedImagesTruncatedAndCorrupt) {
   VlhWriter w;
   w.addImage(1, fixture("r8.bmp"));
@@ -540,16 +558,16 @@ TEST(HelpFile, EmbeddedImagesTruncatedAndCorrupt) {
   TestDir dir;
   for (std::size_t n = 0; n < file.size(); n += 7) {
     HelpFile hf(dir.write("t.vlh", file.substr(0, n)));
-    hf.LoadEmbeddedDib(1);
-    hf.LoadEmbeddedDib(2);
+    EXPECT_TRUE(NoImageOrWithinLimits(hf.LoadEmbeddedDib(1))) << "cut at " << n;
+    EXPECT_TRUE(NoImageOrWithinLimits(hf.LoadEmbeddedDib(2))) << "cut at " << n;
   }
   for (auto at : fields)
     for (std::uint32_t v : {0u, 0x7FFFFFFFu, 0xFFFFFFFFu, static_cast<std::uint32_t>(file.size() - 3)}) {
       std::string bad = file;
       patchU32(bad, at, v);
       HelpFile hf(dir.write("c.vlh", bad));
-      hf.LoadEmbeddedDib(1);
-      hf.LoadEmbeddedDib(2);
+      EXPECT_TRUE(NoImageOrWithinLimits(hf.LoadEmbeddedDib(1))) << at << " := " << v;
+      EXPECT_TRUE(NoImageOrWithinLimits(hf.LoadEmbeddedDib(2))) << at << " := " << v;
     }
 }
 

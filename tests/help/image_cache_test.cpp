@@ -28,25 +28,27 @@ struct Loads {
   }
 };
 
-TEST(ImageCache, FillsThenReplacesTheEntryUsedLast) {
+TEST(ImageCache, FillsThenReplacesTheEntryUsedLongestAgo) {
   Loads loads;
   {
     ImageCache<FakeBitmap> cache(loads.loader(), 10);
     for (int id = 1; id <= 11; ++id) EXPECT_EQ(cache.CachedImage(id)->id, id);
-    // The eleventh image replaced the tenth, the one added last.
-    EXPECT_EQ(cache.Ids(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
+    // The eleventh image replaced the first, the one used longest ago.
+    EXPECT_EQ(cache.Ids(), (std::vector<std::int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(loads.alive, 10);
 
     // A hit moves the entry to the tail without loading again...
-    EXPECT_EQ(cache.CachedImage(3)->id, 3);
-    EXPECT_EQ(loads.count[3], 1);
-    EXPECT_EQ(cache.Ids(), (std::vector<std::int32_t>{1, 2, 4, 5, 6, 7, 8, 9, 11, 3}));
-    // ...so the next new image replaces it.
+    EXPECT_EQ(cache.CachedImage(2)->id, 2);
+    EXPECT_EQ(loads.count[2], 1);
+    EXPECT_EQ(cache.Ids(), (std::vector<std::int32_t>{3, 4, 5, 6, 7, 8, 9, 10, 11, 2}));
+    // ...so the next new image replaces the one after it.
     EXPECT_EQ(cache.CachedImage(12)->id, 12);
-    EXPECT_EQ(cache.Ids(), (std::vector<std::int32_t>{1, 2, 4, 5, 6, 7, 8, 9, 11, 12}));
+    EXPECT_EQ(cache.Ids(), (std::vector<std::int32_t>{4, 5, 6, 7, 8, 9, 10, 11, 2, 12}));
+    EXPECT_TRUE(cache.Holds(2));
+    EXPECT_FALSE(cache.Holds(3));
     EXPECT_EQ(cache.CachedImage(3)->id, 3);
     EXPECT_EQ(loads.count[3], 2);
-    EXPECT_EQ(loads.count[10], 1);
+    EXPECT_EQ(loads.count[2], 1);
     EXPECT_EQ(cache.Count(), 10);
     EXPECT_EQ(loads.alive, 10);
   }
@@ -67,7 +69,7 @@ TEST(ImageCache, CachesWhatTheLoaderGivesAndNothingElse) {
 }
 
 // Costly bitmaps (an X server holds them): the entries never cost more than
-// the budget together; room is made from the tail, as for the count.
+// the budget together; room is made from the head, as for the count.
 TEST(ImageCache, EntriesStayWithinTheBudget) {
   const std::map<int, std::int64_t> costOf = {{1, 40}, {2, 40}, {3, 40}, {4, 30}, {5, 100}, {6, 5}};
   Loads loads;
@@ -87,9 +89,9 @@ TEST(ImageCache, EntriesStayWithinTheBudget) {
     std::vector<std::int32_t> ids;  // head to tail afterwards
     std::int64_t total;
   } steps[] = {
-      {1, {1}, 40},    {2, {1, 2}, 80}, {3, {1, 3}, 80},  // 2, the tail, made room for 3
-      {1, {3, 1}, 80},                                      // a hit
-      {4, {3, 4}, 70},                                      // 1, now the tail, made room
+      {1, {1}, 40},    {2, {1, 2}, 80}, {3, {2, 3}, 80},  // 1, the head, made room for 3
+      {2, {3, 2}, 80},                                      // a hit
+      {4, {2, 4}, 70},                                      // 3, now the head, made room
       {5, {5}, 100},                                        // as costly as the budget: alone
       {6, {6}, 5},
   };
@@ -100,7 +102,7 @@ TEST(ImageCache, EntriesStayWithinTheBudget) {
     EXPECT_EQ(loads.alive, static_cast<int>(s.ids.size()));
   }
   EXPECT_LE(peak, 100);
-  EXPECT_EQ(loads.count[1], 1);
+  EXPECT_EQ(loads.count[2], 1);
 }
 
 }  // namespace

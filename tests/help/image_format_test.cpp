@@ -54,7 +54,17 @@ TEST(ImageFormatRegistry, IdsAndFilters) {
   ASSERT_EQ(writable.size(), 2u);  // only BMP writes
   EXPECT_STREQ(writable[0].second, "*.bmp");
   EXPECT_EQ(writable[1].first, nullptr);
-  EXPECT_EQ(&ImageRegistry(), &ImageRegistry());
+}
+
+TEST(ImageFormatRegistry, TheOneRegistryKeepsItsStateBetweenCalls) {
+  // GIF and BMP are known by content, and the id counter goes on from one
+  // call to the next: every caller reaches the same registry.
+  EXPECT_TRUE(ImageRegistry().ReadImage(*std::make_unique<MemoryStream>(tinyBmp()), -1));
+  const int before = ImageRegistry().NextFormatId();
+  EXPECT_EQ(ImageRegistry().NextFormatId(), before + 1);
+  ASSERT_EQ(ImageRegistry().Handlers().size(), 2u);
+  EXPECT_EQ(ImageRegistry().Handlers()[0]->FormatId(), 0);
+  EXPECT_EQ(ImageRegistry().Handlers()[1]->FormatId(), 1);
 }
 
 TEST(ImageFormatRegistry, ReadImageFromAWindowOfAFile) {

@@ -145,7 +145,8 @@ TEST(PaintPage, TextColourFontsBlanksRulesAndImages) {
   Page p({{"see lonk here", {Tag(1, 4, 9, 7)}, {kWordRuleAfter}}, {"5 x", {Tag(15, 0, 1, 0)}, {}}}, 200);
   std::vector<std::string> log = p.Paint(PageRect{0, 0, 200, 200});
   // The middle record first, then those above, then those below; within a
-  // line the middle segment first in the same way.
+  // line the middle segment first in the same way. The images come last,
+  // all together, so that their source can decode each once.
   const std::vector<std::string> want = {
       "moveto 0,31",
       "lineto 195,31",
@@ -154,8 +155,8 @@ TEST(PaintPage, TextColourFontsBlanksRulesAndImages) {
       "color 0,0,0",
       "text 5,0 \"see\"",
       "text 68,0 \"here\"",  // black already: no colour change
-      "image 5 at 5,32",  // the blank after the image is a segment that draws nothing
-      "text 52,57 \"x\"",
+      "text 52,57 \"x\"",  // the blank after the image is a segment that draws nothing
+      "image 5 at 5,32",
   };
   EXPECT_EQ(log, want);
   // Fonts: font 0 was current after layout; the link font and back.

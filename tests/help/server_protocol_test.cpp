@@ -87,6 +87,14 @@ TEST(ServerProtocolTest, PropertyCommands) {
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(SplitPropertyCommands(c.bytes.data(), c.bytes.size()), c.commands);
+  // Bytes cut from a longer property: the command the cut went through is
+  // not run in part.
+  const Case cut[] = {
+      {std::string("SHOW 9\0OPENFILE /help/gu", 24), {"SHOW 9"}},
+      {std::string("SHOW 9\0", 7), {"SHOW 9"}},
+      {"OPENFILE /help/gu", {}},
+  };
+  for (const Case& c : cut) EXPECT_EQ(SplitPropertyCommands(c.bytes.data(), c.bytes.size(), true), c.commands);
 }
 
 // Records the operations a command asks for, in order.

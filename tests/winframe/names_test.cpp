@@ -68,6 +68,18 @@ TEST(Mnemonic, AmpersandMarksTheKey) {
   }
 }
 
+TEST(Mnemonic, AltAndTheLetterChooseTheButton) {
+  const std::vector<MnemonicKey> keys = {{'G', 1}, {'A', 23}, {'C', 2}};
+  struct Case {
+    unsigned long keysym;
+    bool alt;
+    int command;
+  } cases[] = {{'g', true, 1}, {'G', true, 1}, {'a', true, 23}, {'c', true, 2},
+               {'g', false, -1}, {'x', true, -1}, {0xFF0D, true, -1}};
+  for (const Case& c : cases) EXPECT_EQ(mnemonicCommand(keys, c.keysym, c.alt), c.command) << c.keysym << c.alt;
+  EXPECT_EQ(mnemonicCommand({}, 'g', true), -1);
+}
+
 namespace {
 const char kHello[] = "hello";
 const void* testLookup(unsigned id, int kind) {

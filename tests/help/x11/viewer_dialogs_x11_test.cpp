@@ -306,7 +306,6 @@ TEST_F(DialogsX11, FileOpenChoosesAnotherHelpFile) {
     Window shown = 0;
     if (!HelpServerClient::waitFor([&] { return (shown = client_.findWindow(c.title)) != 0; })) {
       screenshot(x_.root(), "failed.png");
-      runCommand("cp " + dir_.file("failed.png") + " " + dir_.file("open.png") + " /tmp/v2a_dbg/");
       FAIL() << c.path << "\n" << trace();
     }
     EXPECT_EQ(shown, w);

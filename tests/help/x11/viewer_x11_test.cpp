@@ -4,6 +4,7 @@
 // is told by the colour of its image; the framework's debug trace (the
 // debugOn resource) shows the history and scroll state.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -95,6 +96,53 @@ TEST_F(ViewerX11, PropertiesOfAnyLengthRunEachCommandOnce) {
   for (int i : {0, 150, 299}) EXPECT_EQ(CountLines(t, "lumid: command CAPTION t" + std::to_string(i)), 1) << i;
   EXPECT_EQ(t.find("CAPTION int"), std::string::npos);
   EXPECT_EQ(t.find("CAPTION empty"), std::string::npos);
+}
+
+// A FIFO, a directory or a device named as the help file is no help file:
+// the viewer neither blocks on it nor reads it, and goes on answering.
+TEST_F(ViewerX11, SpecialFilesAreNoHelpFiles) {
+  ASSERT_EQ(::mkfifo(dir_.file("fifo.vlh").c_str(), 0600), 0);
+  ASSERT_TRUE(client_.start(LumidPath(), err_).received) << trace();
+  Window v = client_.viewerWindow();
+  client_.send({"OPENFILE " + dir_.file("fifo.vlh") + " 1", "OPENFILE " + dir_.path() + " 1", "OPENFILE /dev/zero 1",
+                "CAPTION answered"});
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "answered"; })) << trace();
+  // A file opened afterwards is shown as usual.
+  client_.send({"OPENFILE " + guide_ + " 1"});
+  EXPECT_TRUE(shows(v, kContentsColour)) << trace();
+  client_.send({"CLOSE"});
+  EXPECT_EQ(client_.process().waitExit(10), 0) << trace();
+}
+
+TEST_F(StandaloneX11, AFifoOnTheCommandLineIsNoHelpFile) {
+  ASSERT_EQ(::mkfifo(dir_.file("fifo.vlh").c_str(), 0600), 0);
+  viewer_ = std::make_unique<ChildProcess>(LumidPath(), std::vector<std::string>{dir_.file("fifo.vlh")}, "/dev/null",
+                                           err_, dir_.path());
+  // The window comes up, empty, with the title it has without a file.
+  Window w = 0;
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return (w = client_.findWindow("&Vostrel")) != 0; })) << trace();
+  if (w) client_.closeLikeWindowManager(w);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
+// One command property of a megabyte: the viewer reads a bounded part of
+// it, runs the whole commands in that part once, says that the rest is
+// ignored, and goes on answering.
+TEST_F(ViewerX11, ALongPropertyIsReadOnlyInPart) {
+  ASSERT_TRUE(client_.start(LumidPath(), err_).received) << trace();
+  Window v = client_.viewerWindow();
+  client_.send({"CAPTION first", "CAPTION " + std::string(1 << 20, 'x'), "CAPTION beyond"});
+  EXPECT_TRUE(traced("lumid: command CAPTION first")) << trace();
+  client_.send({"CAPTION after"});
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return client_.title(v) == "after"; })) << trace();
+  const std::string t = trace();
+  EXPECT_EQ(CountLines(t, "lumid: command CAPTION first"), 1) << t.substr(0, 2000);
+  EXPECT_EQ(t.find("CAPTION xxxx"), std::string::npos);
+  EXPECT_EQ(t.find("CAPTION beyond"), std::string::npos);
+  EXPECT_NE(t.find("lumid: command property longer than 65536 bytes: the rest is ignored"), std::string::npos)
+      << t.substr(0, 2000);
+  client_.send({"CLOSE"});
+  EXPECT_EQ(client_.process().waitExit(10), 0) << trace();
 }
 
 // A command that arrives while the "Page Not Found" box is up waits for it.

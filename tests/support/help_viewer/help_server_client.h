@@ -185,14 +185,17 @@ class HelpServerClient {
   /// is not viewable).
   int countColour(Window w, uint32_t rgb) { return ::countColour(captureDrawable(dpy_, w), rgb); }
 
-  /// A top-level window (child of the root) named `name`, or 0.
-  Window findWindow(const std::string& name) {
+  /// A top-level window named `name`, or 0: a child of the root, or of a
+  /// window manager's frame around it.
+  Window findWindow(const std::string& name, Window under = 0, int depth = 0) {
     Window root, parent, *kids = nullptr;
     unsigned n = 0;
     Window found = 0;
-    if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &kids, &n)) return 0;
+    if (!XQueryTree(dpy_, under ? under : DefaultRootWindow(dpy_), &root, &parent, &kids, &n)) return 0;
     for (unsigned i = 0; i < n && !found; ++i)
       if (viewable(kids[i]) && title(kids[i]) == name) found = kids[i];
+    for (unsigned i = 0; i < n && !found && depth < 2; ++i)
+      if (viewable(kids[i])) found = findWindow(name, kids[i], depth + 1);
     if (kids) XFree(kids);
     return found;
   }

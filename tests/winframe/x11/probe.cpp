@@ -38,6 +38,7 @@ const AcceleratorTable kAccelerators[] = {
     {0, 67, "d", kAccelFromText, kAccelAlt},
     {0, 68, "i", kAccelFromText, kAccelAlt},
     {0, 69, "o", kAccelFromText, kAccelAlt},
+    {0, 70, "t", kAccelFromText, kAccelAlt},
     {0, 0, nullptr, kAccelEnd, 0},
 };
 
@@ -145,6 +146,7 @@ class ProbeFrame : public zAppFrame {
     say("command", id);
     if (id == 61) zApp::instance().requestQuit();
     if (id == 67) runSearch();
+    if (id == 70) setTitle("winframe probe retitled");
     if (id == 68) {
       zMessageBox(this, "Page Not Found", "Message", 0);
       say("box", 0);

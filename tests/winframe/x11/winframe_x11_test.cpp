@@ -173,6 +173,10 @@ TEST_F(WinframeX11, ModalDialogFromItsResource) {
       {"Return presses the default button", "be", "Return", "dialog 1 text=be sel=1\n"},
       {"Escape presses the cancel button", "x", "Escape", "dialog 2 text=x sel=1\n"},
       {"closing the window cancels", "", "close", "dialog 2 text= sel=1\n"},
+      // The buttons' underlined letters with Alt press them; the letter
+      // does not go into the edit field.
+      {"Alt+G presses Go", "ga", "alt+g", "dialog 1 text=ga sel=1\n"},
+      {"Alt+C presses Cancel", "c", "alt+c", "dialog 2 text=c sel=1\n"},
   };
   std::string expected = "";
   for (const Case& c : cases) {
@@ -256,6 +260,24 @@ TEST_F(WinframeX11, IconResourceBecomesTheWindowIcon) {
   EXPECT_EQ(icon.at(31, 31), iconfixture::paletteRgb(15));
   // A missing icon is reported in the framework's words.
   EXPECT_EQ(readWholeFile(dir_.file("err")), "zIcon::zIcon Unable to find icon with resId(301)\n");
+}
+
+// The icon is named as the window, and follows its title.
+TEST_F(WinframeX11, IconIsNamedAsTheWindow) {
+  auto iconName = [&] {
+    char* name = nullptr;
+    std::string out;
+    if (XGetIconName(x_.display(), win_, &name) && name) {
+      out = name;
+      XFree(name);
+    }
+    return out;
+  };
+  EXPECT_EQ(iconName(), kTitle);
+  xdotool("key alt+t");  // the probe's title changes
+  EXPECT_TRUE(printed("command 70\n"));
+  EXPECT_NE(x_.waitForWindow("winframe probe retitled", 5000), 0u);
+  EXPECT_EQ(iconName(), "winframe probe retitled");
 }
 
 TEST_F(WinframeX11, WindowManagerCloseQuitsTheMainFrame) {
