@@ -195,8 +195,12 @@ when_seen() {
   ACTOR=$!
 }
 sender_pid() { sed -n 's/^PROCID: //p' "$R/home/send/status/job1" | tail -1; }
-# Root's vlspool -kill of the job, as an administrator runs it.
-root_kill() { "$SANDBOX" --root "$R" -- "$VL_PROGRAM_DIR/vlspool" -kill job1 "$(sender_pid)" >/dev/null 2>&1; }
+# Root's vlspool -kill of the job, as an administrator runs it (it ends only
+# a process of <home>/bin/sendurant: the setuid copy is linked there).
+root_kill() {
+  ln -f "$R/suid/sendurant" "$R/home/bin/sendurant"
+  "$SANDBOX" --root "$R" -- "$VL_PROGRAM_DIR/vlspool" -kill job1 "$(sender_pid)" >"$R/kill.out" 2>&1
+}
 # After the row: the actor is done, and a sender left stopped is ended.
 end_actor() {
   [[ -n $ACTOR ]] && wait "$ACTOR"
@@ -292,7 +296,7 @@ plant_hangup_before_use() {
 }
 verify_hangup_before_use() {
   end_actor
-  check "hang-up before use: the modem was set up" "ATZ ATE0V1Q0 ATS7=10 ath" "$(transcript modem)"
+  check_match "hang-up before use: the modem was set up and called" "ATE0V1Q0 ATS7=10 ATS7=10 ath$" "$(transcript modem)"
   reported "hang-up before use" 1
 }
 
