@@ -250,8 +250,14 @@ SH
 }
 verify_stderr_full() { reported "full stderr" 1; }
 
-# An interval timer of the caller's (1 ms of the run's own CPU time).
-plant_itimer_virtual() { caller_execs --itimer-virtual 1000; }
+# An interval timer of the caller's: 20 ms of the run's own CPU time, more
+# than its start takes, less than reading a long capability database (here
+# half a million comment lines ahead of the modem's entry) after GRAB.
+plant_itimer_virtual() {
+  { yes '# a comment line of a long capability database' | head -n 500000; cat "$R/home/modems"; } >"$R/modems.long"
+  mv "$R/modems.long" "$R/home/modems"
+  caller_execs --itimer-virtual 20000
+}
 verify_itimer_virtual() { reported "ITIMER_VIRTUAL" 1; }
 
 # "stty tostop" on the caller's terminal, -D 1: the sender writes to that
