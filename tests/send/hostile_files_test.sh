@@ -282,8 +282,11 @@ plant_data_fifo() {
   printf '%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n' "$PORT" >"$R/home/device.fax"
   ARGS=(-r 2 -w 3)
   local d=$R/home/send/data
+  # A sender stuck in that open is let go after a while, so that a failing
+  # row ends.
   when_seen "$R/home/send/status/job1" "CALLING 1" \
-    "mv '$d/job1' '$d/job1.real' && mkfifo -m 644 '$d/job1' && chown 65534:65534 '$d/job1'"
+    "mv '$d/job1' '$d/job1.real' && mkfifo -m 644 '$d/job1' && chown 65534:65534 '$d/job1' &&
+     sleep 8 && timeout 1 sh -c \": > $d/job1\""
 }
 verify_data_fifo() {
   end_actor
