@@ -282,14 +282,15 @@ plant_data_fifo() {
   printf '%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n' "$PORT" >"$R/home/device.fax"
   ARGS=(-r 2 -w 3)
   local d=$R/home/send/data
-  # A sender stuck in that open is let go after a while, so that a failing
-  # row ends.
+  # A while later a writer tries the FIFO: it gets through only to a sender
+  # stuck in the open (which it lets go, so that a failing row ends).
   when_seen "$R/home/send/status/job1" "CALLING 1" \
     "mv '$d/job1' '$d/job1.real' && mkfifo -m 644 '$d/job1' && chown 65534:65534 '$d/job1' &&
-     sleep 8 && timeout 1 sh -c \": > $d/job1\""
+     sleep 8; timeout 1 sh -c \": > $d/job1\"; echo \$? > '$R/release.rc'"
 }
 verify_data_fifo() {
   end_actor
+  check "data FIFO: nobody waited in the open" "124" "$(cat "$R/release.rc" 2>/dev/null)"
   check_match "data FIFO: the second call refused it" "FAILED - FAX FILE OPEN" "$(cat "$R/home/send/status/job1")"
   reported "data FIFO" 1
 }
