@@ -52,10 +52,10 @@ mkdir -m 755 "$R/home/spool"
 printf 'Retries 3\nRetryWait 0\n' >"$R/home/config"
 "$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/vlspool" "$R/suid/vlspool"
 install -m 755 "$CALLERSTATE" "$R/callerstate"
-flock "$R/home/spool/lock" sleep 6 & holder=$!
-for _ in $(seq 100); do flock -n "$R/home/spool/lock" true || break; sleep 0.05; done
+exec 9>"$R/home/spool/lock"
+flock 9  # the test holds the run lock until vlspool has been looked at
 sb_nobody /srv/vl/callerstate --block TERM,TSTP --ignore TERM --timerslack 40000000000 --pidfile /tmp/vlspool.pid \
-  -- /srv/vl/suid/vlspool -list x >"$R/list.out" 2>&1 & run=$!
+  -- /srv/vl/suid/vlspool -list x >"$R/list.out" 2>&1 9>&- & run=$!
 wait_for "$R/tmp/vlspool.pid"
 pid=$(cat "$R/tmp/vlspool.pid")
 for _ in $(seq 100); do tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q '^/srv/vl/suid/vlspool ' && break; sleep 0.05; done
@@ -67,6 +67,6 @@ check "vlspool: SIGTERM neither blocked nor ignored" "0 0" \
 kill -TERM "$pid"
 rc=0; wait "$run" || rc=$?
 check "vlspool: root's SIGTERM ends the waiting run" "143" "$rc"
-wait "$holder"
+exec 9>&-
 
 finish
