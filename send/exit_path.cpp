@@ -15,6 +15,7 @@
 #include "error_texts.h"
 #include "port.h"
 #include "sender_context.h"
+#include "signals.h"
 #include "spool_report.h"
 
 namespace {
@@ -111,12 +112,10 @@ void cleanFilesError(SenderContext& ctx) { cleanFiles(ctx, "\ncleanFilesError: "
 void ExitAll(SenderContext& ctx) {
   if (ctx.exitPathDone) return;
   ctx.exitPathDone = true;
-  // A termination signal now must not start a second exit path.
-  sigset_t block;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTERM);
-  sigaddset(&block, SIGUSR1);
-  sigprocmask(SIG_BLOCK, &block, nullptr);
+  // A termination signal now must not start a second exit path; one that
+  // landed just before it still ends the run as killed.
+  blockTerminationSignals();
+  takeTerminationSignal(ctx);
 
   traceEntry(ctx, "\nExitAll: ");
   // The receiving daemon makes the shared status log anew when it takes the

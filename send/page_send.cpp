@@ -46,10 +46,15 @@ bool readBlock(int fd, std::uint8_t* buf, std::size_t n) { return readFully(fd, 
 
 // The data file, reopened for each call with the caller's own rights, never
 // through a symbolic link and only as a regular file: the file checked at
-// the start cannot be swapped for one the caller may not read.
+// the start cannot be swapped for one the caller may not read. The open
+// itself must not wait while the line is held: not on a FIFO put in the
+// file's place, nor on a lease its owner holds on it.
 int openDataFile(const SenderContext& ctx) {
-  return keepIfRegularFile(
-      openAsInvoker(ctx.invoker, ctx.settings.sendFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  int fd = keepIfRegularFile(
+      openAsInvoker(ctx.invoker, ctx.settings.sendFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  int fl = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
 }
 
 // One write of page data to the port, bounded by the answer wait: a modem

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,12 +157,38 @@ int OpenComPort(SenderContext& ctx, const char* path, int extraFlags) {
   return fd;
 }
 
+bool isTestedTerminal(const struct stat& tested, const struct stat& fresh, bool freshIsTerminal) {
+  return S_ISCHR(tested.st_mode) && S_ISCHR(fresh.st_mode) && fresh.st_rdev == tested.st_rdev && freshIsTerminal;
+}
+
+int openTestedPortAnew(int tested) {
+  struct stat was {};
+  if (::fstat(tested, &was) != 0) return -1;
+  // The descriptor's own /proc entry leads to the very device file the
+  // caller opened, whatever its path names now.
+  const std::string self = "/proc/self/fd/" + std::to_string(tested);
+  int fd = ::open(self.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0 || !isTestedTerminal(was, now, ::isatty(fd) == 1)) {
+    ::close(fd);
+    errno = ENODEV;
+    return -1;
+  }
+  return fd;
+}
+
 int reopenTestedPort(SenderContext& ctx) {
   if (ctx.portFd < 0) {
     errno = EBADF;
     return -1;
   }
-  int fd = ::fcntl(ctx.portFd, F_DUPFD_CLOEXEC, 0);
+  // A hang-up (carrier lost with CLOCAL clear, or the receiving side's login
+  // hanging up the terminal) kills every description open at that moment,
+  // the tested one and its copies included; a fresh open of the same device
+  // works again. Only where that cannot be had is the tested one copied.
+  int fd = openTestedPortAnew(ctx.portFd);
+  if (fd < 0) fd = ::fcntl(ctx.portFd, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return -1;
   ctx.iPortIO = fd;
   portState().settingsValid = false;

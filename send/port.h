@@ -10,6 +10,7 @@
 // further byte within 2 seconds of the one before), but no read can hang and
 // an idle or hung-up line costs no CPU.
 
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <chrono>
@@ -56,10 +57,22 @@ int OpenComPort(SenderContext& ctx, const char* path, int extraFlags);
 int CloseComPort(SenderContext& ctx);
 
 /// A new descriptor for the port the start-up's test opened with the
-/// caller's rights (ctx.portFd), in ctx.iPortIO: the port is never opened
-/// again by path as root, so a path swapped after the test cannot lead the
-/// sender to another terminal. -1 (errno EBADF) when no port was tested.
+/// caller's rights (ctx.portFd), in ctx.iPortIO: a fresh open of that very
+/// device file (openTestedPortAnew), so that it works after a hang-up of the
+/// line, else a copy of the tested descriptor. The port is never opened
+/// again by path, so a path swapped after the test cannot lead the sender to
+/// another terminal. -1 (errno EBADF) when no port was tested.
 int reopenTestedPort(SenderContext& ctx);
+
+/// A fresh open (read-write, non-blocking, no controlling terminal) of the
+/// device file `tested` is open on, reached through the descriptor itself,
+/// never by a name; kept only when it is the same terminal
+/// (isTestedTerminal). -1 when not.
+int openTestedPortAnew(int tested);
+
+/// Whether a fresh open is the tested terminal: both character devices of
+/// the same device number, and the fresh one a terminal.
+bool isTestedTerminal(const struct stat& tested, const struct stat& fresh, bool freshIsTerminal);
 
 /// Writes the text in PortIOBuffer (up to its first zero byte) in one write
 /// and clears the buffer. 1 when all of it was written (an empty text

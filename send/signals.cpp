@@ -59,14 +59,35 @@ void installSignalHandlers(SenderContext& ctx) {
   sigaction(SIGINT, &ignore, nullptr);
 }
 
-void handlePendingSignals(SenderContext& ctx) {
-  if (gHangupSeen) {
-    gHangupSeen = 0;
-    traceEntry(ctx, "\nCatchSig: ");
-    writeDebugLogf(ctx, 1, "%s Dropped carrier", "\nCatchSig: ");
-  }
-  int sig = ctx.iPendingSignal;
-  if (sig != SIGTERM && sig != SIGUSR1) return;
+CleanStartPlan senderCleanStart() {
+  CleanStartPlan plan;
+  plan.ignoredSignals = {SIGINT, SIGQUIT, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ};
+  plan.liftCpuTimeLimit = true;
+  return plan;
+}
+
+int terminationSignalOf(int recorded, const sigset_t& pending) {
+  if (recorded == SIGTERM || recorded == SIGUSR1) return recorded;
+  if (sigismember(&pending, SIGTERM) == 1) return SIGTERM;
+  if (sigismember(&pending, SIGUSR1) == 1) return SIGUSR1;
+  return 0;
+}
+
+void blockTerminationSignals() {
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTERM);
+  sigaddset(&block, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &block, nullptr);
+}
+
+bool takeTerminationSignal(SenderContext& ctx) {
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  int sig = terminationSignalOf(ctx.iPendingSignal, pending);
+  if (sig == 0) return false;
+  ctx.iPendingSignal = 0;  // taken; with both signals blocked, none is recorded again
   traceEntry(ctx, "\nCatchSig: ");
   if (sig == SIGTERM) {
     writeDebugLogf(ctx, 1, "%s SOFTWARE Termination signal", "\nCatchSig: ");
@@ -78,6 +99,18 @@ void handlePendingSignals(SenderContext& ctx) {
     ctx.iFinalError = 159;
   }
   makeStatusEntry(ctx, kEntryDuration);
+  return true;
+}
+
+void handlePendingSignals(SenderContext& ctx) {
+  if (gHangupSeen) {
+    gHangupSeen = 0;
+    traceEntry(ctx, "\nCatchSig: ");
+    writeDebugLogf(ctx, 1, "%s Dropped carrier", "\nCatchSig: ");
+  }
+  int sig = ctx.iPendingSignal;
+  if (sig != SIGTERM && sig != SIGUSR1) return;
+  // The exit path takes the recorded signal (takeTerminationSignal).
   finishRun(ctx);
 }
 
@@ -90,9 +123,8 @@ void sleepChecked(SenderContext& ctx, long seconds) {
 }
 
 void finishRun(SenderContext& ctx) {
-  // A second SIGTERM during the exit path must not start it again.
-  signal(SIGTERM, SIG_IGN);
-  signal(SIGUSR1, SIG_IGN);
+  // Blocked, not ignored: one that came meanwhile is still seen by ExitAll.
+  blockTerminationSignals();
   ExitAll(ctx);
   std::exit(ctx.iFinalError);
 }

@@ -9,9 +9,36 @@
 //   SIGALRM -> iAlarmFlag and iAlarmSeen set
 //   SIGHUP  -> "Dropped carrier" in the debug log, the run goes on
 //   SIGSEGV -> the default action, from <home>/tmp
-//   SIGINT is ignored.
+// Nothing of the caller's signal state reaches the run (senderCleanStart):
+// SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ and the job control signals SIGTSTP,
+// SIGTTIN and SIGTTOU are ignored, so that neither the caller's terminal nor
+// a broken output pipe can stop or kill the run while it holds the line;
+// every other signal has its default action and none is blocked.
+
+#include <csignal>
+
+#include "common/clean_start.h"
 
 struct SenderContext;
+
+/// The sender's clean start: the signals it ignores from its first
+/// instruction on, and the CPU time limit lifted.
+CleanStartPlan senderCleanStart();
+
+/// The termination signal the exit path must honour: the one the handler
+/// recorded, else SIGTERM or SIGUSR1 when it is pending (blocked), SIGTERM
+/// first; 0 for none.
+int terminationSignalOf(int recorded, const sigset_t& pending);
+
+/// Called by ExitAll with SIGTERM and SIGUSR1 blocked: a termination signal
+/// that landed before the exit path (recorded or pending) becomes the run's
+/// end: the CatchSig log lines, the type 0 entry "FAILED - SIGTERM" (or
+/// SIGUSR1) and final error 158 (159). True when there was one.
+bool takeTerminationSignal(SenderContext& ctx);
+
+/// Blocks SIGTERM and SIGUSR1: from the exit path on, a termination signal
+/// must not start it again.
+void blockTerminationSignals();
 
 /// Installs CatchSig (without SA_RESTART, so waits return with EINTR) for
 /// SIGALRM, SIGTERM, SIGHUP, SIGUSR1 and SIGSEGV, and ignores SIGINT.

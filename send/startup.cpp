@@ -219,6 +219,10 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   // The test is over; its descriptor stays open as the run's port.
   writeDebugLogf(ctx, 8, "%sCLOSED Port Test %d", kMain, ctx.portFd);
 
+  // From the grab on, no write to the caller's output may hold the line.
+  makeOutputNonBlocking(STDOUT_FILENO);
+  makeOutputNonBlocking(STDERR_FILENO);
+
   // Grab of the modem.
   ctx.iFinalError = 0;
   bool taken = false;

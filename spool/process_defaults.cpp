@@ -1,7 +1,6 @@
 #include "process_defaults.h"
 
 #include <sys/syscall.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,11 +16,6 @@ SystemDefaults readSystemDefaults() {
   CPU_ZERO(&set);
   if (::sched_getaffinity(1, sizeof set, &set) == 0) d.cpus = set;
   return d;
-}
-
-void clearInheritedTimers() {
-  const itimerval off{};
-  for (int which : {ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF}) ::setitimer(which, &off, nullptr);
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/clean_start.h"  // clearInheritedTimers
+
 struct SystemDefaults {
   struct Limit {
     int resource;
@@ -24,10 +26,6 @@ struct SystemDefaults {
 
 /// The defaults as process 1 has them; limits it does not show are left out.
 SystemDefaults readSystemDefaults();
-
-/// Stops every interval timer the caller left running: one set before exec
-/// would end the run at an instant of the caller's choosing.
-void clearInheritedTimers();
 
 /// For the spooler's own run: the CPU time and file size limits, whose
 /// signals would likewise end or cut the run where the caller aims them.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <functional>
 #include <set>
 #include <string>
@@ -348,6 +350,51 @@ TEST_F(CleanUp, FreeNeverBlocksOnAFullPipe) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// A termination signal that lands just before the exit path (recorded by
+// the handler but not yet acted on, or arriving once ExitAll has blocked it)
+// still ends the run as killed, whatever failure led to ExitAll.
+TEST_F(CleanUp, ATerminationSignalJustBeforeTheExitPathEndsTheRunKilled) {
+  struct Case {
+    int sig;
+    bool pending;  // raised while blocked, else recorded by the handler
+    int code;
+    const char* entry;
+  } cases[] = {
+      {SIGTERM, false, 158, "STATUS: FAILED - SIGTERM DURATION "},
+      {SIGTERM, true, 158, "STATUS: FAILED - SIGTERM DURATION "},
+      {SIGUSR1, true, 159, "STATUS: FAILED - SIGUSR1 DURATION "},
+      {0, false, 130, "STATUS: INITIALIZE"},  // none: the run's own failure stands
+  };
+  for (const auto& c : cases) {
+    make(0, 0);
+    ctx.home.clear();  // no spooler report in a unit test
+    ctx.iFinalError = 130;
+    if (c.pending) {
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, c.sig);
+      sigprocmask(SIG_BLOCK, &set, nullptr);
+      ::raise(c.sig);
+    } else {
+      ctx.iPendingSignal = c.sig;
+    }
+    ExitAll(ctx);
+    EXPECT_EQ(ctx.iFinalError, c.code) << c.sig << " pending " << c.pending;
+    EXPECT_EQ(jobStatusFor(ctx.iFinalError), c.code == 158 ? 11 : 1);
+    std::string status = readWholeFile(dir.file("send/status/job1"));
+    std::string last = status.substr(status.rfind("STATUS:"));
+    EXPECT_EQ(last.rfind(c.entry, 0), 0u) << last;
+    // Drop what is still pending, then let signals in again.
+    for (int sig : {SIGTERM, SIGUSR1}) {
+      std::signal(sig, SIG_IGN);
+      std::signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+  }
 }
 
 }  // namespace

@@ -15,12 +15,12 @@ SIMS=()
 stop_sims() { for p in "${SIMS[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; SIMS=(); }
 trap 'stop_sims; [[ -n $SHM ]] && rm -rf "$SHM"; cleanup_sandboxes' EXIT
 
-# start_sim NAME: a simulated modem outside the sandbox (the pty is the
+# start_sim NAME [--reply ...]: a simulated modem outside the sandbox (the pty is the
 # host's, so the same inside); its port in $SIM_PORT and $R/NAME.port, its
 # commands in $R/NAME.transcript once it has ended.
 start_sim() {
   rm -f "$R/$1.port"
-  "$MODEMSIM" --accept-init --reply ATS7=10=ERROR --reply ATH=OK --transcript "$R/$1.transcript" >"$R/$1.port" 2>&1 &
+  "$MODEMSIM" --accept-init --reply ATS7=10=ERROR --reply ATH=OK "${@:2}" --transcript "$R/$1.transcript" >"$R/$1.port" 2>&1 &
   SIMS+=($!)
   for _ in $(seq 300); do [[ $(wc -l <"$R/$1.port" 2>/dev/null) -ge 1 ]] && break; sleep 0.1; done
   SIM_PORT=$(head -1 "$R/$1.port")
@@ -176,6 +176,140 @@ verify_file_limit() {
   check "file size limit: spooler report" "args=-stat job1 1" "$(head -1 "$R/tmp/record.vlspool" 2>/dev/null)"
 }
 
+# --- the caller's process state: what the caller sets before the exec ------
+# (signals, terminal, timers, output) must neither stop nor kill the run
+# between GRAB and FREE, nor keep root's -kill from ending it.
+CALLERSTATE=$VL_BUILD_DIR/tests/support/callerstate/callerstate
+ACTOR=""
+
+# caller_execs OPTIONS...: the caller execs the sender through callerstate.
+caller_execs() {
+  install -m 755 "$CALLERSTATE" "$R/callerstate"
+  printf 'exec /srv/vl/callerstate %s -- /srv/vl/suid/sendurant "$@"\n' "$*" >"$R/before.sh"
+}
+# when_seen FILE TEXT ACTION: root runs ACTION on the host once TEXT stands
+# in FILE and one more second has passed (the run is then in a wait).
+when_seen() {
+  ( for _ in $(seq 600); do grep -q "$2" "$1" 2>/dev/null && break; sleep 0.05; done
+    sleep 1; eval "$3" ) &
+  ACTOR=$!
+}
+sender_pid() { sed -n 's/^PROCID: //p' "$R/home/send/status/job1" | tail -1; }
+# Root's vlspool -kill of the job, as an administrator runs it (it ends only
+# a process of <home>/bin/sendurant: the setuid copy is linked there).
+root_kill() {
+  ln -f "$R/suid/sendurant" "$R/home/bin/sendurant"
+  "$SANDBOX" --root "$R" -- "$VL_PROGRAM_DIR/vlspool" -kill job1 "$(sender_pid)" >"$R/kill.out" 2>&1
+}
+# After the row: the actor is done, and a sender left stopped is ended.
+end_actor() {
+  [[ -n $ACTOR ]] && wait "$ACTOR"
+  ACTOR=""
+  local pid; pid=$(sender_pid)
+  [[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null
+}
+reported() {  # NAME JOBSTATUS: the spooler heard the job's end
+  wait_for "$R/tmp/record.vlspool"
+  check "$1: spooler told" "args=-stat job1 $2" "$(head -1 "$R/tmp/record.vlspool" 2>/dev/null)"
+}
+killed_entry() { check_match "$1: killed entry" $'STATUS: FAILED - SIGTERM DURATION [0-9:]+\n?$' "$(tail -1 "$R/home/send/status/job1")"; }
+
+# SIGTERM and SIGUSR1 blocked before the exec; root's -kill during the wait
+# between two tries.
+plant_signals_blocked() {
+  caller_execs --block TERM,USR1
+  ARGS=(-r 2 -w 60)
+  when_seen "$R/fifo.out" GRAB root_kill
+}
+verify_signals_blocked() { end_actor; killed_entry "blocked signals"; reported "blocked signals" 11; }
+
+# Ctrl-Z after GRAB (the terminal's SIGTSTP), then root's -kill.
+plant_stopped_after_grab() {
+  ARGS=(-r 2 -w 60)
+  when_seen "$R/fifo.out" GRAB 'kill -TSTP $(sender_pid); sleep 1; root_kill'
+}
+verify_stopped_after_grab() { end_actor; killed_entry "Ctrl-Z"; reported "Ctrl-Z" 11; }
+
+# Ctrl-\ after GRAB (the terminal's SIGQUIT): the run goes on to its end.
+plant_quit_after_grab() {
+  ARGS=(-r 2 -w 3)
+  when_seen "$R/fifo.out" GRAB 'kill -QUIT $(sender_pid)'
+}
+verify_quit_after_grab() { end_actor; reported "Ctrl-\\" 1; }
+
+# The caller's stderr is a pipe whose reader goes away at once.
+plant_stderr_reader_gone() { echo 'exec 2> >(exec sleep 0.2)' >"$R/before.sh"; }
+verify_stderr_reader_gone() { reported "stderr without reader" 1; }
+
+# The caller's stderr is a full pipe that is never read.
+plant_stderr_full() {
+  cat >"$R/before.sh" <<'SH'
+exec 2> >(exec sleep 300); echo $! > /tmp/holder.pid
+timeout 2 head -c 65536 /dev/zero >&2
+SH
+}
+verify_stderr_full() { reported "full stderr" 1; }
+
+# An interval timer of the caller's: 20 ms of the run's own CPU time, more
+# than its start takes, less than reading a long capability database (here
+# half a million comment lines ahead of the modem's entry) after GRAB.
+plant_itimer_virtual() {
+  { yes '# a comment line of a long capability database' | head -n 500000; cat "$R/home/modems"; } >"$R/modems.long"
+  mv "$R/modems.long" "$R/home/modems"
+  caller_execs --itimer-virtual 20000
+}
+verify_itimer_virtual() { reported "ITIMER_VIRTUAL" 1; }
+
+# "stty tostop" on the caller's terminal, -D 1: the sender writes to that
+# terminal from its own process group after the first number.
+plant_tostop_terminal() {
+  caller_execs --terminal /tmp/screen
+  ARGS=(-D 1)
+}
+verify_tostop_terminal() {
+  check_match "tostop: the terminal got the line" "hanging up the port" "$(cat "$R/tmp/screen" 2>/dev/null)"
+  end_actor
+  reported "tostop" 1
+}
+
+# The data file swapped for a FIFO after the start-up's check: the second
+# call's open must not wait on it with the line held.
+plant_data_fifo() {
+  stop_sims
+  start_sim modem --reply ATS7=10=OK --reply ATDT5550100=BUSY
+  PORT=$SIM_PORT
+  chown 65534 "$PORT"
+  printf '%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n' "$PORT" >"$R/home/device.fax"
+  ARGS=(-r 2 -w 3)
+  local d=$R/home/send/data
+  # A while later a writer tries the FIFO: it gets through only to a sender
+  # stuck in the open (which it lets go, so that a failing row ends).
+  when_seen "$R/home/send/status/job1" "CALLING 1" \
+    "mv '$d/job1' '$d/job1.real' && mkfifo -m 644 '$d/job1' && chown 65534:65534 '$d/job1' &&
+     sleep 8; timeout 1 sh -c \": > $d/job1\"; echo \$? > '$R/release.rc'"
+}
+verify_data_fifo() {
+  end_actor
+  check "data FIFO: nobody waited in the open" "124" "$(cat "$R/release.rc" 2>/dev/null)"
+  check_match "data FIFO: the second call refused it" "FAILED - FAX FILE OPEN" "$(cat "$R/home/send/status/job1")"
+  reported "data FIFO" 1
+}
+
+# The line hung up between the port test and its use: the line is held
+# by another process for the first grab try; meanwhile the receiving side's
+# login hangs the terminal up, and the holder goes.
+plant_hangup_before_use() {
+  printf '%11d' 1 >"$R/lock/LCK..${PORT##*/}"
+  ARGS=(-r 2)
+  when_seen "$R/home/send/status/job1" "^PROCID:" \
+    "'$CALLERSTATE' --vhangup '$PORT'; rm -f '$R/lock/LCK..${PORT##*/}'"
+}
+verify_hangup_before_use() {
+  end_actor
+  check_match "hang-up before use: the modem was set up and called" "ATE0V1Q0 ATS7=10 ATS7=10 ath$" "$(transcript modem)"
+  reported "hang-up before use" 1
+}
+
 # --- the table ----------------------------------------------------------------
 #   plant                 runs as   data owner  exit  pipe
 ROWS=(
@@ -188,6 +322,15 @@ ROWS=(
   "lastlog_name           65534     65534       1     -"
   "port_closed            65534     65534       133   -"
   "file_limit             65534     65534       15    GRAB,FREE"
+  "signals_blocked        65534     65534       158   GRAB,FREE"
+  "stopped_after_grab     65534     65534       158   GRAB,FREE"
+  "quit_after_grab        65534     65534       15    GRAB,FREE"
+  "stderr_reader_gone     65534     65534       15    GRAB,FREE"
+  "stderr_full            65534     65534       15    GRAB,FREE"
+  "itimer_virtual         65534     65534       15    GRAB,FREE"
+  "tostop_terminal        65534     65534       15    GRAB,FREE"
+  "data_fifo              65534     65534       15    GRAB,FREE"
+  "hangup_before_use      65534     65534       15    GRAB,FREE"
 )
 for row in "${ROWS[@]}"; do
   read -r plant uid owner code pipe <<<"$row"

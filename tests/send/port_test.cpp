@@ -1,10 +1,14 @@
 #include "send/port.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -325,6 +329,62 @@ TEST(CleanPort, NeverOpenedPortClosesNothing) {
   cleanPort(ctx);
   EXPECT_NE(::fcntl(spare, F_GETFL), -1);
   ::close(spare);
+}
+
+// Hangs up the terminal as a login on the receiving side does before it
+// takes the line: from a new session whose controlling terminal it is.
+// False when this host does not let the test do it (not root).
+bool hangUpTerminal(const std::string& tty) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    std::signal(SIGHUP, SIG_IGN);  // the hang-up reaches its own session too
+    int fd = ::open(tty.c_str(), O_RDWR);
+    _exit(fd >= 0 && ::vhangup() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The tested descriptor dies with a hang-up of the line while the run waits
+// for it; the port the run then uses is a fresh open of the same terminal.
+TEST(ReopenTestedPort, SurvivesAHangUpOfTheLine) {
+  PortFixture f;
+  f.ctx.portFd = f.ctx.iPortIO;
+  f.ctx.iPortIO = -1;
+  if (!hangUpTerminal(f.pty.slave)) GTEST_SKIP() << "cannot hang up a terminal here";
+  ASSERT_LT(::write(f.ctx.portFd, "x", 1), 0) << "the tested descriptor should be dead";
+
+  ASSERT_GE(reopenTestedPort(f.ctx), 0);
+  EXPECT_NE(f.ctx.iPortIO, f.ctx.portFd);
+  ASSERT_EQ(writePortString(f.ctx, "AT\r"), 1);
+  EXPECT_EQ(f.pty.drain(), "AT\r");
+  CloseComPort(f.ctx);
+  ::close(f.ctx.portFd);
+}
+
+TEST(ReopenTestedPort, OnlyTheSameTerminal) {
+  struct stat tty {};
+  tty.st_mode = S_IFCHR | 0620;
+  tty.st_rdev = makedev(136, 3);
+  struct Case {
+    mode_t mode;
+    dev_t rdev;
+    bool terminal;
+    bool same;
+  } cases[] = {
+      {S_IFCHR | 0620, makedev(136, 3), true, true},
+      {S_IFCHR | 0620, makedev(136, 4), true, false},  // another terminal
+      {S_IFCHR | 0666, makedev(136, 3), false, false},  // not a terminal
+      {S_IFREG | 0644, makedev(136, 3), true, false},
+  };
+  for (const auto& c : cases) {
+    struct stat fresh {};
+    fresh.st_mode = c.mode;
+    fresh.st_rdev = c.rdev;
+    EXPECT_EQ(isTestedTerminal(tty, fresh, c.terminal), c.same) << std::oct << c.mode;
+  }
 }
 
 }  // namespace

@@ -42,4 +42,31 @@ for row in "TERM 158 11 FAILED - SIGTERM" "USR1 159 1 FAILED - SIGUSR1" "INT 161
   fi
 done
 
+# --- vlspool's clean start ----------------------------------------------------
+# A caller's blocked and ignored SIGTERM, blocked SIGTSTP and a timer slack
+# of 40 s stay with the caller: seen in vlspool's run while it waits for the
+# run lock, and root's SIGTERM then ends it.
+CALLERSTATE=$VL_BUILD_DIR/tests/support/callerstate/callerstate
+new_sandbox
+mkdir -m 755 "$R/home/spool"
+printf 'Retries 3\nRetryWait 0\n' >"$R/home/config"
+"$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/vlspool" "$R/suid/vlspool"
+install -m 755 "$CALLERSTATE" "$R/callerstate"
+exec 9>"$R/home/spool/lock"
+flock 9  # the test holds the run lock until vlspool has been looked at
+sb_nobody /srv/vl/callerstate --block TERM,TSTP --ignore TERM --timerslack 40000000000 --pidfile /tmp/vlspool.pid \
+  -- /srv/vl/suid/vlspool -list x >"$R/list.out" 2>&1 9>&- & run=$!
+wait_for "$R/tmp/vlspool.pid"
+pid=$(cat "$R/tmp/vlspool.pid")
+for _ in $(seq 100); do tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q '^/srv/vl/suid/vlspool ' && break; sleep 0.05; done
+sleep 0.5  # past the start, into the wait for the lock
+check "vlspool: timer slack" 50000 "$(cat "/proc/$pid/timerslack_ns" 2>&1)"
+mask() { sed -n "s/^$1:\t//p" "/proc/$pid/status"; }
+check "vlspool: SIGTERM neither blocked nor ignored" "0 0" \
+  "$(( 0x$(mask SigBlk) >> (15 - 1) & 1 )) $(( 0x$(mask SigIgn) >> (15 - 1) & 1 ))"
+kill -TERM "$pid"
+rc=0; wait "$run" || rc=$?
+check "vlspool: root's SIGTERM ends the waiting run" "143" "$rc"
+exec 9>&-
+
 finish
