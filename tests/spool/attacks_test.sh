@@ -228,4 +228,156 @@ expect "no spool directory: list" 3 "Can't open spool queue" as 65534 $V -list x
 expect "no spool directory: stat" 1 "Can't open the spool queue file" as 65534 $V -stat own 7
 mv "$HOST_H/spool.away" "$HOST_H/spool"
 
+# === the job log, a full spool file system, a missing spool directory =======
+setup_home
+as 0 rm -rf /tmp/.vl_log /tmp/.vl_log.old
+log_size() { stat -c %s "$ROOT/tmp/.vl_log" 2>/dev/null || echo 0; }
+# Finding: a user creates /tmp/.vl_log first (after a reboot) to switch the
+# log off: whatever they left is replaced by root's own file.
+planted=(
+  "a file of theirs|echo theirs > /tmp/.vl_log; chmod 666 /tmp/.vl_log"
+  "a link to a file of theirs|echo theirs > /tmp/mine; ln -s /tmp/mine /tmp/.vl_log"
+  "an empty directory|mkdir /tmp/.vl_log"
+)
+n=0
+for row in "${planted[@]}"; do
+  IFS='|' read -r name plant <<<"$row"
+  n=$((n + 1))
+  as 0 rm -rf /tmp/.vl_log /tmp/mine
+  as 65534 sh -c "$plant"
+  victim_job "plant$n" "echo planted-$n"
+  expect "check with $name as the job log" 0 "" as 0 $V -check "plant$n"
+  for _ in $(seq 300); do grep -q "planted-$n" "$ROOT/tmp/.vl_log" 2>/dev/null && break; sleep 0.1; done
+  grep -q "planted-$n" "$ROOT/tmp/.vl_log" 2>/dev/null || fail "$name: the job's output is not in the log"
+  [[ $(stat -c '%F %a %U %h' "$ROOT/tmp/.vl_log") == "regular file 600 root 1" ]] ||
+    fail "$name: job log is $(stat -c '%F %a %U %h' "$ROOT/tmp/.vl_log")"
+  [[ ! -e $ROOT/tmp/mine || $(cat "$ROOT/tmp/mine") == theirs ]] || fail "$name: the linked file changed"
+done
+
+# Finding: a job's output through root is bounded: 5 MB of it add at most
+# the job's share to /tmp, and the job still runs to its end.
+before=$(log_size)
+victim_job big 'head -c 5000000 /dev/zero | tr "\0" x; echo; echo done > /tmp/rec-big'
+expect "check big" 0 "" as 0 $V -check big
+wait_for_file "$ROOT/tmp/rec-big"
+for _ in $(seq 300); do grep -q "job output cut" "$ROOT/tmp/.vl_log" 2>/dev/null && break; sleep 0.1; done
+grep -q "job output cut after 65536 bytes" "$ROOT/tmp/.vl_log" || fail "the big job's output was not cut"
+grown=$(( $(log_size) - before ))
+(( grown > 0 && grown <= 65536 + 100 )) || fail "5 MB of job output grew the log by $grown bytes"
+# Many such jobs: the log and its one older copy stay within 2 x 512 KiB.
+for k in 1 2 3 4 5 6 7 8 9; do
+  victim_job "bulk$k" "head -c 70000 /dev/zero | tr '\\0' y; echo done > /tmp/rec-bulk$k"
+  expect "send bulk$k" 0 "" as_victim $V -send "bulk$k"
+  wait_for_file "$ROOT/tmp/rec-bulk$k"
+done
+sleep 1
+[[ -e $ROOT/tmp/.vl_log.old ]] || fail "the full log was not moved aside"
+total=$(( $(log_size) + $(stat -c %s "$ROOT/tmp/.vl_log.old" 2>/dev/null || echo 0) ))
+(( total <= 2 * 524288 + 8192 )) || fail "job log and its old copy hold $total bytes"
+[[ $(stat -c '%a %U' "$ROOT/tmp/.vl_log.old") == "600 root" ]] || fail "old job log: $(stat -c '%a %U' "$ROOT/tmp/.vl_log.old")"
+
+# Finding: the relay survives the checker's hard file size limit where root
+# cannot raise it again, and the job does not die of SIGPIPE.
+victim_job xfsz 'head -c 20000 /dev/zero | tr "\0" a; echo; sleep 2; echo second; echo done > /tmp/rec-xfsz'
+# Without CAP_SYS_RESOURCE (as in a container) root cannot raise the limit.
+expect "check with a hard file size limit" 0 "" as 0 setpriv --bounding-set -sys_resource \
+  --reuid="$VICTIM_UID" --regid="$VICTIM_UID" --init-groups -- bash -c "ulimit -H -f 8; exec $V -check xfsz"
+wait_for_file "$ROOT/tmp/rec-xfsz"
+[[ $(cat "$ROOT/tmp/rec-xfsz" 2>/dev/null) == done ]] || fail "the job died after its relay's write failed"
+
+# Finding: a job that leaves a background process holds a root relay; one
+# user's jobs hold at most 8, and none is left a zombie.
+bg_pids=()
+for k in 1 2 3 4 5 6 7 8 9; do
+  user_job "bg$k" "sleep 120 & echo \$! > /tmp/bg$k.pid; echo \$\$ > /tmp/sh$k.pid; echo started-bg$k" as 65534
+  expect "send bg$k" 0 "" as 65534 $V -send "bg$k"
+  wait_for_file "$ROOT/tmp/bg$k.pid"
+  bg_pids+=("$(cat "$ROOT/tmp/bg$k.pid")")
+done
+expect "send bg10" 0 "still hold 8 job log relays - this job's output discarded" as 65534 sh -c \
+  "echo data > $H/send/data/bg10; $V -add 'echo started-bg10 > /tmp/rec-bg10' 1 t f bg10 && $V -send bg10"
+wait_for_file "$ROOT/tmp/rec-bg10"
+slots=$(stat -c %i "$HOST_H/spool/job relays" 2>/dev/null)
+held=$(awk -v ino=":$slots" '$2 == "OFDLCK" && substr($6, length($6) - length(ino) + 1) == ino' /proc/locks | wc -l)
+[[ $held == 8 ]] || fail "relay slots held: $held, want 8"
+for k in 1 2 3 4 5 6 7 8 9; do
+  sh_pid=$(cat "$ROOT/tmp/sh$k.pid")
+  [[ $(awk '/^State:/ { print $2 }' "/proc/$sh_pid/status" 2>/dev/null) != Z ]] || fail "job bg$k left a zombie"
+done
+# The victim's own job is not held back by the other user's relays.
+victim_job vafter "echo victim-after-bg"
+expect "victim's job beside them" 0 "" as 0 $V -check vafter
+for _ in $(seq 300); do grep -q victim-after-bg "$ROOT/tmp/.vl_log" 2>/dev/null && break; sleep 0.1; done
+grep -q victim-after-bg "$ROOT/tmp/.vl_log" || fail "the victim's output was discarded"
+as 0 kill "${bg_pids[@]}" 2>/dev/null || true
+
+# Finding: a full spool file system. Inside one sandbox run the spool
+# directory becomes a small tmpfs filled to the last block; each command is
+# run as its user, its output and status kept under /srv/vl/full.
+setup_home
+victim_job full1 "true"
+victim_job full2 "true"
+victim_job full3 "true"
+as 0 $V -add "true" 1 t f fullr >/dev/null 2>&1
+cat > "$ROOT/full.sh" <<INNER
+set -u
+mkdir -p /srv/vl/full /srv/vl/spool.copy
+cp -a $H/spool/. /srv/vl/spool.copy/
+mount -t tmpfs -o size=64k,mode=755 vlfull $H/spool
+cp -a /srv/vl/spool.copy/. $H/spool/
+dd if=/dev/zero of=$H/spool/.filler bs=4k 2>/dev/null
+head -c 4096 /dev/zero >> $H/spool/.filler 2>/dev/null
+run() { # NAME UID CMD...
+  local name=\$1 uid=\$2; shift 2
+  if [[ \$uid == 0 ]]; then "\$@"; else setpriv --reuid=\$uid --regid=\$uid --init-groups -- "\$@"; fi \
+    > /srv/vl/full/\$name.out 2>&1
+  echo \$? > /srv/vl/full/\$name.rc
+  cp $H/spool/queue /srv/vl/full/\$name.queue
+}
+run stat-same $VICTIM_UID $V -stat full1 6
+run tries-same $VICTIM_UID $V -tries full1 2
+run stat-longer $VICTIM_UID $V -stat full1 100
+run add $VICTIM_UID $V -add true 1 t f full4
+run del-owner $VICTIM_UID $V -del full2
+run del-root 0 $V -del fullr
+run check-after 0 $V -check full3
+ls $H/spool > /srv/vl/full/files
+INNER
+as 0 bash /srv/vl/full.sh
+job_in() { awk -F'\t' -v j="$2" '$9 == j { print $1 "/" $3 }' "$ROOT/full/$1.queue"; }
+# name | exit | text | the job's status/tries after it ("-": its line is gone)
+full_rows=(
+  "stat-same|0|BEFORE: status=1|full1|06/00"
+  "tries-same|0||full1|06/02"
+  "stat-longer|1|No space left on device|full1|06/02"
+  "add|1|No space left on device|full4|"
+  "del-owner|0|FOUND IT|full2|-"
+  "del-root|0|FOUND IT|fullr|-"
+  "check-after|0|BEFORE: status=1|full3|13/01"
+)
+for row in "${full_rows[@]}"; do
+  IFS='|' read -r name want text job state <<<"$row"
+  got=$(cat "$ROOT/full/$name.rc" 2>/dev/null)
+  out=$(cat "$ROOT/full/$name.out" 2>/dev/null)
+  [[ $got == "$want" ]] || fail "full spool: $name: exit $got, want $want: $out"
+  [[ -z $text || $out == *"$text"* ]] || fail "full spool: $name: output lacks '$text': $out"
+  [[ $want == 0 || $out != *BEFORE* && $out != *"FOUND IT"* ]] || fail "full spool: $name: tells a change it did not make: $out"
+  line=$(job_in "$name" "$job")
+  [[ $line == "${state/-/}" ]] || fail "full spool: $name: $job is '$line', want '$state'"
+done
+grep -qx full2 "$ROOT/full/files" && fail "full spool: the deleted job's command file is left"
+
+# Finding: without <home>/spool, -add answers as when it cannot create the
+# job's command file.
+mv "$HOST_H/spool" "$HOST_H/spool.away"
+expect "no spool directory: add" 1 "Failed! Can't create $H/spool/newjob" as 65534 $V -add "true" 1 t f newjob
+mv "$HOST_H/spool.away" "$HOST_H/spool"
+
+# A configuration without Retries: the job is queued and never started, and
+# the user is told so where they look.
+setup_home 'RetryWait 0\n'
+expect "add without Retries" 0 "job# noretry is queued but will never be started" \
+  as_victim sh -c "echo data > $H/send/data/noretry; $V -add true 1 t f noretry"
+expect "check without Retries" 55 "Job# noretry was queued with no tries" as 0 $V -check noretry
+
 finish
