@@ -58,6 +58,20 @@ void tellFailure(const SpoolContext& ctx, const WriteFailure& f) {
   std::fprintf(ctx.err, msg::kCantWrite, f.path.c_str(), std::strerror(f.err));
 }
 
+/// Puts the new queue in place. Where no copy fits, `freeRoom` first removes
+/// the files of the jobs that leave the queue and the copy is written once
+/// more; their lines then name files that are gone, which the dispatcher
+/// marks 14. `freed` tells whether that happened.
+template <class FreeRoom>
+bool replaceQueueMakingRoom(SpoolContext& ctx, const QueueLines& kept, FreeRoom freeRoom, bool& freed) {
+  freed = false;
+  if (ctx.spool.replaceQueue(kept)) return true;
+  if (!isLackOfRoom(errno)) return false;
+  freeRoom();
+  freed = true;
+  return ctx.spool.replaceQueue(kept);
+}
+
 /// Rewrites the queue with one line changed: a new copy put in place, or,
 /// where no copy fits, the line itself when it keeps its length.
 bool rewriteLine(SpoolContext& ctx, QueueLines& lines, const FoundLine& found, WriteFailure& failure) {
@@ -278,15 +292,7 @@ int spoolDelete(SpoolContext& ctx, int argc, char** argv) {
     for (const auto& r : toRemove) removeJobFiles(ctx, r.job, r.withCommand, false, r.owner);
   };
   bool filesGone = false;
-  bool written = ctx.spool.writeNewQueue(kept) && ctx.spool.commitNewQueue();
-  if (!written && isLackOfRoom(errno)) {
-    // A full file system: the job's files go first and make the room for
-    // the new copy, as the job's line then names only files that are gone.
-    removeFiles();
-    filesGone = true;
-    written = ctx.spool.writeNewQueue(kept) && ctx.spool.commitNewQueue();
-  }
-  if (!written) {
+  if (!replaceQueueMakingRoom(ctx, kept, removeFiles, filesGone)) {
     WriteFailure failure{ctx.paths.nqueue, errno};
     for (const char* note : notes)
       if (note == msg::kNotFound) std::fputs(note, ctx.err);
@@ -409,13 +415,17 @@ int spoolPurge(SpoolContext& ctx, int argc, char** argv) {
     }
     kept.push_back(std::move(line));
   }
-  if (!ctx.spool.writeNewQueue(kept) || !ctx.spool.commitNewQueue()) {
+  // Only the files of each job's owner: a name may be another user's file.
+  auto removeFiles = [&] {
+    for (const auto& [job, owner] : purged) removeJobFiles(ctx, job, true, sponly, owner);
+  };
+  bool filesGone = false;
+  if (!replaceQueueMakingRoom(ctx, kept, removeFiles, filesGone)) {
     WriteFailure failure{ctx.paths.nqueue, errno};
     std::fprintf(ctx.err, msg::kPurgeCantOpen, ctx.paths.nqueue.c_str());
     tellFailure(ctx, failure);
     return 1;
   }
-  // Only the files of each job's owner: a name may be another user's file.
-  for (const auto& [job, owner] : purged) removeJobFiles(ctx, job, true, sponly, owner);
+  if (!filesGone) removeFiles();
   return 0;
 }

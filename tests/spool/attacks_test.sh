@@ -253,6 +253,7 @@ for row in "${planted[@]}"; do
     fail "$name: job log is $(stat -c '%F %a %U %h' "$ROOT/tmp/.vl_log")"
   [[ ! -e $ROOT/tmp/mine || $(cat "$ROOT/tmp/mine") == theirs ]] || fail "$name: the linked file changed"
 done
+as 0 rm -rf /tmp/.vl_log /tmp/mine
 
 # Finding: a job's output through root is bounded: 5 MB of it add at most
 # the job's share to /tmp, and the job still runs to its end.
@@ -281,7 +282,7 @@ total=$(( $(log_size) + $(stat -c %s "$ROOT/tmp/.vl_log.old" 2>/dev/null || echo
 victim_job xfsz 'head -c 20000 /dev/zero | tr "\0" a; echo; sleep 2; echo second; echo done > /tmp/rec-xfsz'
 # Without CAP_SYS_RESOURCE (as in a container) root cannot raise the limit.
 expect "check with a hard file size limit" 0 "" as 0 setpriv --bounding-set -sys_resource \
-  --reuid="$VICTIM_UID" --regid="$VICTIM_UID" --init-groups -- bash -c "ulimit -H -f 8; exec $V -check xfsz"
+  --reuid="$VICTIM_UID" --regid="$VICTIM_UID" --init-groups -- bash -c "ulimit -f 8; exec $V -check xfsz"
 wait_for_file "$ROOT/tmp/rec-xfsz"
 [[ $(cat "$ROOT/tmp/rec-xfsz" 2>/dev/null) == done ]] || fail "the job died after its relay's write failed"
 
@@ -297,7 +298,7 @@ done
 expect "send bg10" 0 "still hold 8 job log relays - this job's output discarded" as 65534 sh -c \
   "echo data > $H/send/data/bg10; $V -add 'echo started-bg10 > /tmp/rec-bg10' 1 t f bg10 && $V -send bg10"
 wait_for_file "$ROOT/tmp/rec-bg10"
-slots=$(stat -c %i "$HOST_H/spool/job relays" 2>/dev/null)
+slots=$(stat -c %i "$HOST_H/spool/job relays" 2>/dev/null || echo none)
 held=$(awk -v ino=":$slots" '$2 == "OFDLCK" && substr($6, length($6) - length(ino) + 1) == ino' /proc/locks | wc -l)
 [[ $held == 8 ]] || fail "relay slots held: $held, want 8"
 for k in 1 2 3 4 5 6 7 8 9; do
@@ -319,14 +320,14 @@ victim_job full1 "true"
 victim_job full2 "true"
 victim_job full3 "true"
 as 0 $V -add "true" 1 t f fullr >/dev/null 2>&1
+as 0 sh -c "$V -add true 1 t f fulls; $V -stat fulls 7" >/dev/null 2>&1
 cat > "$ROOT/full.sh" <<INNER
 set -u
 mkdir -p /srv/vl/full /srv/vl/spool.copy
 cp -a $H/spool/. /srv/vl/spool.copy/
 mount -t tmpfs -o size=64k,mode=755 vlfull $H/spool
 cp -a /srv/vl/spool.copy/. $H/spool/
-dd if=/dev/zero of=$H/spool/.filler bs=4k 2>/dev/null
-head -c 4096 /dev/zero >> $H/spool/.filler 2>/dev/null
+fill() { head -c 1M /dev/zero >> $H/spool/.filler 2>/dev/null; }   # to the last block
 run() { # NAME UID CMD...
   local name=\$1 uid=\$2; shift 2
   if [[ \$uid == 0 ]]; then "\$@"; else setpriv --reuid=\$uid --regid=\$uid --init-groups -- "\$@"; fi \
@@ -334,13 +335,14 @@ run() { # NAME UID CMD...
   echo \$? > /srv/vl/full/\$name.rc
   cp $H/spool/queue /srv/vl/full/\$name.queue
 }
-run stat-same $VICTIM_UID $V -stat full1 6
-run tries-same $VICTIM_UID $V -tries full1 2
-run stat-longer $VICTIM_UID $V -stat full1 100
-run add $VICTIM_UID $V -add true 1 t f full4
-run del-owner $VICTIM_UID $V -del full2
-run del-root 0 $V -del fullr
-run check-after 0 $V -check full3
+fill; run stat-same $VICTIM_UID $V -stat full1 6
+fill; run tries-same $VICTIM_UID $V -tries full1 2
+fill; run stat-longer $VICTIM_UID $V -stat full1 100
+fill; run add $VICTIM_UID $V -add true 1 t f full4
+fill; run purge-root 0 $V -purge 7
+fill; run del-owner $VICTIM_UID $V -del full2
+fill; run del-root 0 $V -del fullr
+run check-after 0 $V -check full3   # the room the deletes freed is there again
 ls $H/spool > /srv/vl/full/files
 INNER
 as 0 bash /srv/vl/full.sh
@@ -351,6 +353,7 @@ full_rows=(
   "tries-same|0||full1|06/02"
   "stat-longer|1|No space left on device|full1|06/02"
   "add|1|No space left on device|full4|"
+  "purge-root|0||fulls|-"
   "del-owner|0|FOUND IT|full2|-"
   "del-root|0|FOUND IT|fullr|-"
   "check-after|0|BEFORE: status=1|full3|13/01"
@@ -365,7 +368,7 @@ for row in "${full_rows[@]}"; do
   line=$(job_in "$name" "$job")
   [[ $line == "${state/-/}" ]] || fail "full spool: $name: $job is '$line', want '$state'"
 done
-grep -qx full2 "$ROOT/full/files" && fail "full spool: the deleted job's command file is left"
+grep -qxE 'full2|fullr|fulls' "$ROOT/full/files" && fail "full spool: a removed job's command file is left"
 
 # Finding: without <home>/spool, -add answers as when it cannot create the
 # job's command file.
