@@ -220,5 +220,6 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
     ctx.clock->sleepMs(ctx.dispatchPauseMs);
     return 0;
   }
+  if (result == 55 && !all) tellNeverStarted(ctx, lines, target);
   return result;
 }

@@ -6,11 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 
 #include "common/full_io.h"
 #include "common/privilege.h"
+#include "job_log.h"
+#include "relay_slots.h"
+#include "spool_messages.h"
+#include "spool_paths.h"
 
 std::vector<std::string> jobEnvironment(const JobStart& js) {
   std::vector<std::string> env = {
@@ -34,27 +40,18 @@ std::vector<std::string> allowedEnvironment(char** env) {
   return out;
 }
 
-int ShellJobLauncher::openJobLog(std::string& warning) const {
-  // Opened by root, never through a link, and used only if it is root's own
-  // plain file: a file planted by another user would let them read every
-  // job's output or turn a job's output against the owner's files. Older
-  // installs left it readable by all; it becomes root's alone.
-  int fd = ::open(logPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                  0600);
-  if (fd >= 0) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 && st.st_nlink == 1 &&
-        ((st.st_mode & 07777) == 0600 || ::fchmod(fd, 0600) == 0)) {
-      ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
-      return fd;
-    }
-    ::close(fd);
-  }
-  warning = "\nvlspool: Unsafe job log " + logPath_ + " - job output discarded!\n";
-  return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-}
-
 namespace {
+
+/// A message with its fields filled in.
+std::string formatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatMessage(const char* format, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  return buf;
+}
 
 [[noreturn]] void failChild(int reportFd, int err) {
   ssize_t n = ::write(reportFd, &err, sizeof err);
@@ -106,42 +103,54 @@ namespace {
 }
 
 /// Copies the job's output to the log until the job and everything it
-/// started have closed the pipe.
-[[noreturn]] void relayOutput(int inFd, int logFd) {
-  if (::dup2(inFd, 0) < 0 || ::dup2(logFd, 1) < 0) _exit(1);
-  int devnull = ::open("/dev/null", O_WRONLY);
-  if (devnull >= 0 && devnull != 2) ::dup2(devnull, 2);
-  ::close_range(3, ~0U, 0);  // above all the run lock, which must not outlive the run
+/// started have closed the pipe, holding the owner's relay slot all along.
+[[noreturn]] void relayOutput(int inFd, int logFd, int slotFd, const std::string& logPath) {
+  // A file size limit the caller lowered where root cannot raise it again
+  // makes a write fail, never the relay end: the job would die of SIGPIPE.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  int devnull = ::open("/dev/null", O_RDWR);
+  if (::dup2(inFd, 0) < 0 || ::dup2(logFd >= 0 ? logFd : devnull, 1) < 0 || ::dup2(devnull, 2) < 0 ||
+      ::dup2(slotFd, 3) < 0)
+    _exit(1);
+  ::close_range(4, ~0U, 0);  // above all the run lock, which must not outlive the run
+  JobLogWriter log(logPath, logFd >= 0 ? 1 : -1);
   char buf[4096];
   for (;;) {
     ssize_t n = ::read(0, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) _exit(0);
-    // A full disk loses output, never the job.
-    (void)writeFully(1, buf, static_cast<std::size_t>(n));
+    log.append(buf, static_cast<std::size_t>(n));
   }
 }
 
 }  // namespace
 
 bool ShellJobLauncher::start(const JobStart& js, std::string& why) {
-  std::string warning;
-  int logFd = openJobLog(warning);
-  if (!warning.empty()) why = warning;
-  if (logFd < 0) {
-    why += "can't open /dev/null";
-    return false;
+  int logFd = openJobLog(logPath_);
+  if (logFd < 0) why = formatMessage(msg::kUnsafeJobLog, logPath_.c_str());
+  // Without a free slot of its owner the job runs all the same, its output
+  // discarded: the owner's earlier jobs still hold their relays.
+  int slotFd = takeRelaySlot(js.productHome + "/spool/" + kRelaySlotsName, js.uid);
+  if (slotFd < 0) {
+    why += formatMessage(msg::kTooManyRelays, static_cast<unsigned>(js.uid), kRelaysPerOwner);
+    if (logFd >= 0) ::close(logFd);
+    logFd = -1;
   }
+  auto closeBoth = [&] {
+    if (logFd >= 0) ::close(logFd);
+    if (slotFd >= 0) ::close(slotFd);
+  };
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
-    ::close(logFd);
     why += std::strerror(errno);
+    closeBoth();
     return false;
   }
   pid_t child = ::fork();
   if (child < 0) {
     int err = errno;
-    ::close(logFd);
+    closeBoth();
     ::close(report[0]);
     ::close(report[1]);
     why += std::strerror(err);
@@ -152,21 +161,25 @@ bool ShellJobLauncher::start(const JobStart& js, std::string& why) {
     // A session of its own: no controlling terminal of the caller's, and the
     // caller's signals to its process group do not reach the job.
     if (::setsid() < 0) failChild(report[1], errno);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) failChild(report[1], errno);
-    pid_t relay = ::fork();
-    if (relay < 0) failChild(report[1], errno);
-    if (relay > 0) _exit(0);  // relay and job are reparented and never our zombies
+    int out[2] = {-1, -1};
+    if (slotFd >= 0) {
+      if (::pipe2(out, O_CLOEXEC) != 0) failChild(report[1], errno);
+      pid_t relay = ::fork();
+      if (relay < 0) failChild(report[1], errno);
+      if (relay == 0) relayOutput(out[0], logFd, slotFd, logPath_);
+    } else {
+      out[1] = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      if (out[1] < 0) failChild(report[1], errno);
+    }
     pid_t job = ::fork();
     if (job < 0) failChild(report[1], errno);
-    if (job == 0) {
-      ::close(out[0]);
-      runJob(js, out[1], report[1]);
-    }
-    relayOutput(out[0], logFd);
+    if (job == 0) runJob(js, out[1], report[1]);
+    // Relay and job are reparented to init, which reaps them: neither
+    // leaves a zombie behind, however long the other lives.
+    _exit(0);
   }
   ::close(report[1]);
-  ::close(logFd);
+  closeBoth();
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

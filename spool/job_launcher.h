@@ -43,15 +43,15 @@ class JobLauncher {
 /// The real launcher: a detached process in its own session, standard input
 /// from /dev/null, no other descriptor but a pipe for its standard output
 /// and error, the owner's user id and groups for good, the system's limits
-/// and scheduling. A root process of the same session copies the pipe to the
-/// end of the job log, root's own file: no job holds the log, so none can
-/// truncate or rewrite another job's lines, and no user can read it.
+/// and scheduling. A root process of the same session, the relay, copies the
+/// pipe to the end of the job log (job_log.h), root's own file: no job holds
+/// the log, so none can truncate or rewrite another job's lines, and no user
+/// can read it. Relays are bounded per owner (relay_slots.h).
 class ShellJobLauncher : public JobLauncher {
  public:
   explicit ShellJobLauncher(std::string logPath) : logPath_(std::move(logPath)) {}
   bool start(const JobStart& js, std::string& why) override;
 
  private:
-  int openJobLog(std::string& warning) const;
   std::string logPath_;
 };

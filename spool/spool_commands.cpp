@@ -48,10 +48,43 @@ std::optional<uid_t> dataFileOwner(const SpoolContext& ctx, const std::string& j
   return st.st_uid;
 }
 
-/// Rewrites the queue with one line changed; false when it cannot be written.
-bool rewriteLine(SpoolContext& ctx, QueueLines& lines, const FoundLine& found) {
-  lines[found.index] = formatSpoolEntry(found.entry);
-  return ctx.spool.replaceQueue(lines);
+/// Why a file of the spool directory could not be written.
+struct WriteFailure {
+  std::string path;
+  int err = 0;
+};
+
+void tellFailure(const SpoolContext& ctx, const WriteFailure& f) {
+  std::fprintf(ctx.err, msg::kCantWrite, f.path.c_str(), std::strerror(f.err));
+}
+
+/// Puts the new queue in place. Where no copy fits, `freeRoom` first removes
+/// the files of the jobs that leave the queue and the copy is written once
+/// more; their lines then name files that are gone, which the dispatcher
+/// marks 14. `freed` tells whether that happened.
+template <class FreeRoom>
+bool replaceQueueMakingRoom(SpoolContext& ctx, const QueueLines& kept, FreeRoom freeRoom, bool& freed) {
+  freed = false;
+  if (ctx.spool.replaceQueue(kept)) return true;
+  if (!isLackOfRoom(errno)) return false;
+  freeRoom();
+  freed = true;
+  return ctx.spool.replaceQueue(kept);
+}
+
+/// Rewrites the queue with one line changed: a new copy put in place, or,
+/// where no copy fits, the line itself when it keeps its length.
+bool rewriteLine(SpoolContext& ctx, QueueLines& lines, const FoundLine& found, WriteFailure& failure) {
+  std::string newLine = formatSpoolEntry(found.entry);
+  std::string oldLine = lines[found.index];
+  lines[found.index] = newLine;
+  if (ctx.spool.replaceQueue(lines)) return true;
+  failure = {ctx.paths.nqueue, errno};
+  lines[found.index] = oldLine;
+  if (!isLackOfRoom(failure.err) || oldLine.size() != newLine.size()) return false;
+  if (ctx.spool.rewriteLineInPlace(lines, found.index, newLine)) return true;
+  failure = {ctx.paths.queue, errno};
+  return false;
 }
 
 enum class Lookup { Found, NoQueue, NoJob, NotOwner };
@@ -79,6 +112,12 @@ Lookup lookupForChange(SpoolContext& ctx, const char* job, QueueLines& lines, Fo
 int lookupResult(Lookup l) { return l == Lookup::NotOwner ? 13 : 1; }
 
 }  // namespace
+
+void tellNeverStarted(const SpoolContext& ctx, const QueueLines& lines, const std::string& job) {
+  auto f = findJobLine(lines, job);
+  if (f && f->entry.maxtries <= 0)
+    std::fprintf(ctx.err, msg::kNeverStarted, job.c_str(), ctx.paths.config.c_str());
+}
 
 void removeJobFiles(const SpoolContext& ctx, const std::string& job, bool withCommand, bool commandOnly,
                     std::optional<uid_t> owner) {
@@ -132,7 +171,9 @@ int spoolAdd(SpoolContext& ctx, int /*argc*/, char** argv) {
       }
     }
     if (!ctx.spool.writeNewCommand(argv[2])) {
+      WriteFailure failure{commandPath, errno};
       std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+      tellFailure(ctx, failure);
       return 1;
     }
 
@@ -156,22 +197,30 @@ int spoolAdd(SpoolContext& ctx, int /*argc*/, char** argv) {
     kept.push_back(formatSpoolEntry(e));
 
     if (!ctx.spool.writeNewQueue(kept)) {
+      WriteFailure failure{ctx.paths.nqueue, errno};
       ctx.spool.dropNewCommand();
       std::fputs(msg::kCantOpenNewSpoolFile, ctx.err);
+      tellFailure(ctx, failure);
       return 6;
     }
     // The command file goes in place before the queue names the job, so a
     // crash in between leaves at most a command file that no line names.
     if (!ctx.spool.commitNewCommand(job)) {
+      WriteFailure failure{commandPath, errno};
       ctx.spool.dropNewCommand();
       ctx.spool.dropNewQueue();
       std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+      tellFailure(ctx, failure);
       return 1;
     }
     if (!ctx.spool.commitNewQueue()) {
+      WriteFailure failure{ctx.paths.queue, errno};
       std::fputs(msg::kCantOpenNewSpoolFile, ctx.err);
+      tellFailure(ctx, failure);
       return 6;
     }
+    // Queued as asked, though the dispatcher never starts a job without tries.
+    if (e.maxtries <= 0) std::fprintf(ctx.err, msg::kQueuedWithoutTries, ctx.paths.config.c_str(), job.c_str());
     return 0;
   } catch (const std::bad_alloc&) {
     ctx.spool.dropNewCommand();
@@ -207,6 +256,8 @@ int spoolDelete(SpoolContext& ctx, int argc, char** argv) {
     std::optional<uid_t> owner;
   };
   std::vector<Removal> toRemove;
+  // What each name found, told once the queue says so.
+  std::vector<const char*> notes;
   for (int i = 2; i < argc; ++i) {
     const std::string job = argv[i];
     bool found = false;
@@ -219,7 +270,7 @@ int spoolDelete(SpoolContext& ctx, int argc, char** argv) {
           drop[k] = true;
           found = true;
           if (!lineOwner && ctx.mayChange(e->uid)) lineOwner = e->uid;
-          std::fputs(msg::kFoundIt, ctx.err);
+          notes.push_back(msg::kFoundIt);
         } else if (e->status == JS_REMOVED) {
           drop[k] = true;
         }
@@ -231,19 +282,28 @@ int spoolDelete(SpoolContext& ctx, int argc, char** argv) {
       else if (lineOwner) owner = static_cast<uid_t>(*lineOwner);
       toRemove.push_back({job, lineOwner.has_value() || ctx.callerIsRoot(), owner});
     }
-    if (!found) std::fputs(msg::kNotFound, ctx.err);
+    if (!found) notes.push_back(msg::kNotFound);
   }
 
   QueueLines kept;
   for (std::size_t k = 0; k < lines.size(); ++k)
     if (!drop[k]) kept.push_back(std::move(lines[k]));
-  if (!ctx.spool.writeNewQueue(kept) || !ctx.spool.commitNewQueue()) {
+  auto removeFiles = [&] {
+    for (const auto& r : toRemove) removeJobFiles(ctx, r.job, r.withCommand, false, r.owner);
+  };
+  bool filesGone = false;
+  if (!replaceQueueMakingRoom(ctx, kept, removeFiles, filesGone)) {
+    WriteFailure failure{ctx.paths.nqueue, errno};
+    for (const char* note : notes)
+      if (note == msg::kNotFound) std::fputs(note, ctx.err);
     std::fputs(msg::kCantOpenNewSpoolFile, ctx.err);
+    tellFailure(ctx, failure);
     return 6;
   }
-  // Files go only after the queue no longer names the job, so a failure
-  // never leaves a line whose files are gone.
-  for (const auto& r : toRemove) removeJobFiles(ctx, r.job, r.withCommand, false, r.owner);
+  for (const char* note : notes) std::fputs(note, ctx.err);
+  // Otherwise files go only after the queue no longer names the job, so a
+  // failure never leaves a line whose files are gone.
+  if (!filesGone) removeFiles();
   return 0;
 }
 
@@ -257,11 +317,14 @@ int spoolSetStatus(SpoolContext& ctx, int /*argc*/, char** argv) {
   Lookup l = lookupForChange(ctx, argv[2], lines, found);
   if (l != Lookup::Found) return lookupResult(l);
   int before = applyStat(found.entry, *status, ctx.clock->now());
-  std::fprintf(ctx.err, msg::kBefore, before, found.entry.trycount);
-  if (!rewriteLine(ctx, lines, found)) {
+  WriteFailure failure;
+  if (!rewriteLine(ctx, lines, found, failure)) {
     std::fputs(msg::kCantOpenQueueFile, ctx.err);
+    tellFailure(ctx, failure);
     return 1;
   }
+  // Told only once it is so.
+  std::fprintf(ctx.err, msg::kBefore, before, found.entry.trycount);
   return 0;
 }
 
@@ -273,8 +336,10 @@ int spoolSetTries(SpoolContext& ctx, int /*argc*/, char** argv) {
   Lookup l = lookupForChange(ctx, argv[2], lines, found);
   if (l != Lookup::Found) return lookupResult(l);
   applyTries(found.entry, argv[3]);
-  if (!rewriteLine(ctx, lines, found)) {
+  WriteFailure failure;
+  if (!rewriteLine(ctx, lines, found, failure)) {
     std::fputs(msg::kCantOpenQueueFile, ctx.err);
+    tellFailure(ctx, failure);
     return 1;
   }
   return 0;
@@ -350,11 +415,17 @@ int spoolPurge(SpoolContext& ctx, int argc, char** argv) {
     }
     kept.push_back(std::move(line));
   }
-  if (!ctx.spool.writeNewQueue(kept) || !ctx.spool.commitNewQueue()) {
+  // Only the files of each job's owner: a name may be another user's file.
+  auto removeFiles = [&] {
+    for (const auto& [job, owner] : purged) removeJobFiles(ctx, job, true, sponly, owner);
+  };
+  bool filesGone = false;
+  if (!replaceQueueMakingRoom(ctx, kept, removeFiles, filesGone)) {
+    WriteFailure failure{ctx.paths.nqueue, errno};
     std::fprintf(ctx.err, msg::kPurgeCantOpen, ctx.paths.nqueue.c_str());
+    tellFailure(ctx, failure);
     return 1;
   }
-  // Only the files of each job's owner: a name may be another user's file.
-  for (const auto& [job, owner] : purged) removeJobFiles(ctx, job, true, sponly, owner);
+  if (!filesGone) removeFiles();
   return 0;
 }

@@ -31,3 +31,8 @@ std::optional<FoundLine> findJobLine(const QueueLines& lines, const std::string&
 /// own files go. A missing file is no error.
 void removeJobFiles(const SpoolContext& ctx, const std::string& job, bool withCommand, bool commandOnly,
                     std::optional<uid_t> owner);
+
+/// For a named job the dispatcher found nothing to start for: says so when
+/// the job was queued without tries (no `Retries` in the configuration),
+/// which no dispatch ever starts.
+void tellNeverStarted(const SpoolContext& ctx, const QueueLines& lines, const std::string& job);

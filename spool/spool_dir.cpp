@@ -35,6 +35,14 @@ std::string joinQueueLines(const QueueLines& lines) {
   return out;
 }
 
+off_t lineOffset(const QueueLines& lines, std::size_t index) {
+  off_t at = 0;
+  for (std::size_t i = 0; i < index && i < lines.size(); ++i) at += static_cast<off_t>(lines[i].size());
+  return at;
+}
+
+bool isLackOfRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
 bool readHead(int fd, std::size_t max, std::string& out) {
   char buf[65536];
   while (out.size() < max) {
@@ -148,6 +156,28 @@ void SpoolDir::dropNewQueue() const { ::unlinkat(fd_, kNewQueueName, 0); }
 
 bool SpoolDir::replaceQueue(const QueueLines& lines, bool* failedAtCreate) const {
   return writeNewQueue(lines, failedAtCreate) && commitNewQueue();
+}
+
+bool SpoolDir::rewriteLineInPlace(const QueueLines& lines, std::size_t index, const std::string& newLine) const {
+  if (index >= lines.size() || lines[index].size() != newLine.size()) {
+    errno = EINVAL;
+    return false;
+  }
+  int fd = ::openat(fd_, kQueueName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const off_t at = lineOffset(lines, index);
+  std::string there(newLine.size(), '\0');
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && (readFullyAt(fd, there.data(), there.size(), at) != there.size() || there != lines[index])) {
+    ok = false;
+    errno = ESTALE;  // the queue changed under us: nothing is written
+  }
+  ok = ok && writeFullyAt(fd, newLine.data(), newLine.size(), at) && ::fsync(fd) == 0;
+  int saved = errno;
+  if (::close(fd) != 0 && ok) return false;
+  errno = saved;
+  return ok;
 }
 
 bool SpoolDir::writeNewCommand(const std::string& content) const {

@@ -17,6 +17,13 @@ QueueLines splitQueueLines(const std::string& content);
 /// line gets one, so two lines never merge.
 std::string joinQueueLines(const QueueLines& lines);
 
+/// The file offset at which line `index` starts.
+off_t lineOffset(const QueueLines& lines, std::size_t index);
+
+/// Tells a write that failed for want of room: a full file system, a full
+/// quota or a file size limit.
+bool isLackOfRoom(int err);
+
 class SpoolDir {
  public:
   SpoolDir() = default;
@@ -49,6 +56,14 @@ class SpoolDir {
   void dropNewQueue() const;
   /// writeNewQueue, then commitNewQueue.
   bool replaceQueue(const QueueLines& lines, bool* failedAtCreate = nullptr) const;
+
+  /// Writes `newLine` over line `index` of the queue as `lines` holds it,
+  /// in the file itself, and flushes it to disk: for a full file system,
+  /// where no new copy fits. Only a line of the same length, and only while
+  /// the queue still holds the old line at its place. One write of one
+  /// line: a run killed at any instant leaves the old line or the new one.
+  /// False (errno set) otherwise.
+  bool rewriteLineInPlace(const QueueLines& lines, std::size_t index, const std::string& newLine) const;
 
   /// A job command file is first written under a name no job can have
   /// (mode 0600), then renamed to the job's name.

@@ -37,6 +37,14 @@ inline constexpr const char* kCantStartJob = "\nvlspool: Can't start job %s (%s)
 inline constexpr const char* kSentReportRecovered =
     "\nvlspool: Job# %s was sent but its report was lost - recorded as sent, not started again!";
 inline constexpr const char* kBadNumber = "\nvlspool: Bad number %s - no change!\n";
+inline constexpr const char* kUnsafeJobLog = "\nvlspool: Unsafe job log %s - job output discarded!\n";
+inline constexpr const char* kTooManyRelays =
+    "\nvlspool: Jobs of uid %u still hold %d job log relays - this job's output discarded!\n";
+inline constexpr const char* kCantWrite = "\nvlspool: Can't write %s (%s)!\n";
+inline constexpr const char* kQueuedWithoutTries =
+    "\nvlspool: No Retries above 0 in %s - job# %s is queued but will never be started!\n";
+inline constexpr const char* kNeverStarted =
+    "\nvlspool: Job# %s was queued with no tries (no Retries above 0 in %s) - it is never started!\n";
 inline constexpr const char* kCantWriteOutput = "\nvlspool: Can't write the output (%s)!\n";
 }  // namespace msg
 

@@ -31,6 +31,8 @@ inline constexpr const char* kLockName = "lock";
 /// The new copy of a job command file before it is put in place. The blank
 /// keeps it apart from every job name, which may hold none.
 inline constexpr const char* kNewCommandName = "new command";
+/// The slots of the job relays (relay_slots.h), named apart from jobs alike.
+inline constexpr const char* kRelaySlotsName = "job relays";
 
 /// Where a started job's output goes. Fixed at build time: a caller must
 /// not be able to move a file that root opens.

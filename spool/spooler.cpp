@@ -88,10 +88,10 @@ sigset_t terminalSignals() {
 }
 
 /// What each command answers when the spool directory is missing: as when
-/// the queue is absent.
+/// the queue is absent; add, as when its command file cannot be created.
 int missingSpoolResult(SpoolContext& ctx, int command, int argc, char** argv) {
   switch (command) {
-    case CMD_ADD:
+    case CMD_ADD: std::fprintf(ctx.err, msg::kCantCreate, ctx.paths.commandFile(argv[6]).c_str()); return 1;
     case CMD_DEL: std::fputs(msg::kCantOpenSpoolFile, ctx.err); return 5;
     case CMD_STAT:
     case CMD_TRIES: std::fputs(msg::kCantOpenQueueFile, ctx.err); return 1;

@@ -47,8 +47,15 @@ expect "add with EFBIG" 6 "Can't open the new spool file!" \
 expect "purge with EFBIG" 1 "failed - can't open $H/spool/nqueue" \
   as 0 bash -c "trap '' XFSZ; exec prlimit --fsize=4096 $V -purge 7"
 expect "stat with EFBIG" 1 "Can't open the spool queue file!" \
-  as 0 bash -c "trap '' XFSZ; exec prlimit --fsize=4096 $V -stat big1 7"
+  as 0 bash -c "trap '' XFSZ; exec prlimit --fsize=4096 $V -stat big100 7"
 cmp -s "$HOST_H/spool/queue" "$ROOT/before" || fail "the queue changed under EFBIG"
+# Where no new copy fits, a line that keeps its length is changed in place;
+# one the limit keeps out of reach (big100, above) is not.
+expect "stat in place with EFBIG" 0 "BEFORE: status=1" \
+  as 0 bash -c "trap '' XFSZ; exec prlimit --fsize=4096 $V -stat big1 8"
+cmp -s <(sed '/\tbig1$/d' "$HOST_H/spool/queue") <(sed '/\tbig1$/d' "$ROOT/before") || fail "stat in place changed other lines"
+[[ $(awk -F'\t' '$9 == "big1" { print $1 }' "$HOST_H/spool/queue") == 08 ]] || fail "stat in place: $(grep big1 "$HOST_H/spool/queue")"
+as 0 $V -stat big1 1 >/dev/null 2>&1
 [[ -e $HOST_H/spool/nqueue ]] && fail "a partial new copy was left"
 [[ -e $HOST_H/spool/limited ]] && fail "the command file of a failed add was left"
 expect "purge afterwards" 0 "" as 0 $V -purge 1

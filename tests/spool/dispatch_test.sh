@@ -66,13 +66,14 @@ kill -0 "$pid" || fail "the sender ended early"
 expect "kill by the owner" 0 "" as 65534 $V -kill long "$pid"
 wait_for_status long 11
 
-# --- a job log planted by a user is not used -------------------------------
+# --- a job log planted by a user is replaced, never followed ---------------
 rm -f "$ROOT/tmp/.vl_log"
 echo "root's file" > "$ROOT/victim" && chmod 600 "$ROOT/victim"
 as 65534 ln -s /srv/vl/victim /tmp/.vl_log
 expect "add logged" 0 "" as 65534 $V -add "echo clobber" 1 t f logged
-expect "check with a planted log" 0 "Unsafe job log" as 0 $V -check all
+expect "check with a planted log" 0 "" as 0 $V -check all
 [[ $(cat "$ROOT/victim") == "root's file" ]] || fail "the planted link was followed"
+[[ ! -L $ROOT/tmp/.vl_log && $(stat -c '%a %U' "$ROOT/tmp/.vl_log") == "600 root" ]] || fail "the planted link is still the log"
 
 # --- the try and the mark are on disk before the job starts; a run killed --
 # --- after the start leaves the lock free ----------------------------------

@@ -76,3 +76,12 @@ wait_for_status() {
   fail "job $1 never reached status $2: $(queue)"
   return 1
 }
+
+# queue_job RUNNER... -- NAME CMD: the runner (as_victim, or as UID) makes the
+# job's data file and queues CMD as job NAME.
+queue_job() {
+  local runner=()
+  while [[ $1 != -- ]]; do runner+=("$1"); shift; done
+  "${runner[@]}" sh -c "echo data > $H/send/data/$2"
+  expect "add $2" 0 "" "${runner[@]}" $V -add "$3" 1 t f "$2"
+}

@@ -1,7 +1,10 @@
 #include "spool_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <map>
@@ -103,7 +106,7 @@ TEST(SpoolAdd, NewCopyThatCannotBeMadeLeavesEverything) {
   f.setQueue(before);
   ::mkdir(f.dir.file("spool/nqueue").c_str(), 0755);  // the new copy cannot be created
   EXPECT_EQ(f.run({"-add", "cmd", "1", "t", "f", "j"}), 6);
-  EXPECT_EQ(f.err(), "\nCan't open the new spool file!\n");
+  EXPECT_EQ(f.err(), "\nCan't open the new spool file!\n\nvlspool: Can't write " + f.home() + "/spool/nqueue (Is a directory)!\n");
   EXPECT_EQ(f.queue(), before);
   EXPECT_FALSE(f.exists("spool/j"));
   EXPECT_FALSE(f.exists("spool/new command"));
@@ -379,6 +382,139 @@ TEST(SpoolCommands, WordsAndUsage) {
   EXPECT_EQ(f.run({"weird", "cmd", "1", "t", "f", "fifth"}), 0);
   EXPECT_NE(f.queue().find("\tfifth\n"), std::string::npos);
   for (const char* w : {"-rejuv", "-stop", "-start", "-retry"}) EXPECT_EQ(f.run({w, "x"}), 0);
+}
+
+/// A file size limit for the test's own writes, as a full file system would
+/// refuse them (EFBIG, its signal ignored), undone at the end.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ign, &prevAction_);
+    getrlimit(RLIMIT_FSIZE, &prev_);
+    struct rlimit lim = prev_;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &prev_);
+    sigaction(SIGXFSZ, &prevAction_, nullptr);
+  }
+
+ private:
+  struct rlimit prev_ {};
+  struct sigaction prevAction_ {};
+};
+
+/// A queue of over 4 KiB: job "j" first, job "far" last.
+std::string bigQueue() {
+  std::string q = qline(1, 1, 0, 3, 1000, T0, "j");
+  for (int i = 0; i < 100; ++i) q += qline(1, 1, 0, 3, 0, T0, "filler" + std::to_string(i));
+  return q + qline(1, 1, 0, 3, 1000, T0, "far");
+}
+
+TEST(SpoolStatAndTries, WithoutRoomForANewCopyTheLineChangesInPlace) {
+  struct Case {
+    std::vector<std::string> words;
+    int want;
+    std::string newFirst, newLast;  // the queue's first and last line after the run
+    const char* err;                // with %s for the file that could not be written
+  } cases[] = {
+      {{"-stat", "j", "7"}, 0, qline(7, 1, 0, 3, 1000, 1800000000, "j"), qline(1, 1, 0, 3, 1000, T0, "far"),
+       "\nBEFORE: status=1, trycount = 0 "},
+      {{"-tries", "j", "2"}, 0, qline(1, 1, 2, 3, 1000, T0, "j"), qline(1, 1, 0, 3, 1000, T0, "far"), ""},
+      // A line that would change its length needs the new copy.
+      {{"-stat", "j", "100"}, 1, qline(1, 1, 0, 3, 1000, T0, "j"), qline(1, 1, 0, 3, 1000, T0, "far"),
+       "\nCan't open the spool queue file!\n\nvlspool: Can't write %s/spool/nqueue (File too large)!\n"},
+      // A line the limit keeps out of reach stays as it was, and says why.
+      {{"-stat", "far", "7"}, 1, qline(1, 1, 0, 3, 1000, T0, "j"), qline(1, 1, 0, 3, 1000, T0, "far"),
+       "\nCan't open the spool queue file!\n\nvlspool: Can't write %s/spool/queue (File too large)!\n"},
+  };
+  for (const auto& c : cases) {
+    SpoolFixture f;
+    const std::string before = bigQueue();
+    f.setQueue(before);
+    int got;
+    {
+      FileSizeLimit limit(4096);
+      got = f.run(c.words, 1000);
+    }
+    EXPECT_EQ(got, c.want) << c.words[0] << " " << c.words[1];
+    char err[512];
+    std::snprintf(err, sizeof err, c.err, f.home().c_str());
+    EXPECT_EQ(f.err(), err);
+    std::string q = f.queue();
+    ASSERT_EQ(q.size(), before.size());
+    EXPECT_EQ(q.substr(0, c.newFirst.size()), c.newFirst);
+    EXPECT_EQ(q.substr(q.size() - c.newLast.size()), c.newLast);
+    EXPECT_EQ(q.substr(c.newFirst.size(), q.size() - c.newFirst.size() - c.newLast.size()),
+              before.substr(c.newFirst.size(), before.size() - c.newFirst.size() - c.newLast.size()));
+    EXPECT_FALSE(f.exists("spool/nqueue"));
+  }
+}
+
+TEST(SpoolCommands, AFailedWriteTellsItsCauseAndNoChange) {
+  struct Case {
+    std::vector<std::string> words;
+    int want;
+    const char* err;  // with %s for the product home
+  } cases[] = {
+      {{"-add", "cmd", "1", "t", "f", "new"}, 6,
+       "\nCan't open the new spool file!\n\nvlspool: Can't write %s/spool/nqueue (File too large)!\n"},
+      // Neither "FOUND IT..." for a line still there; "Not found!" stays true.
+      {{"-del", "nojob", "j"}, 6,
+       "\nNot found!\nCan't open the new spool file!\n\nvlspool: Can't write %s/spool/nqueue (File too large)!\n"},
+      {{"-purge", "7"}, 1,
+       "\nvlspool: failed - can't open %s/spool/nqueue\n\nvlspool: Can't write %s/spool/nqueue (File too large)!\n"},
+  };
+  for (const auto& c : cases) {
+    SpoolFixture f;
+    std::string before = bigQueue();
+    for (int i = 0; i < 30; ++i) before += qline(1, 1, 0, 3, 0, T0, "more" + std::to_string(i));
+    f.setQueue(before);
+    int got;
+    {
+      FileSizeLimit limit(4096);
+      got = f.run(c.words);
+    }
+    EXPECT_EQ(got, c.want) << c.words[0];
+    char err[1024];
+    std::snprintf(err, sizeof err, c.err, f.home().c_str(), f.home().c_str());
+    EXPECT_EQ(f.err(), err);
+    EXPECT_EQ(f.queue(), before);
+    EXPECT_FALSE(f.exists("spool/nqueue"));
+    EXPECT_FALSE(f.exists("spool/new"));
+  }
+}
+
+TEST(SpoolAdd, AJobWithoutTriesIsQueuedAndToldNeverToStart) {
+  struct Case {
+    int retries;
+    std::string addErr, checkErr;  // with %s for the product home
+    int checkResult;
+  } cases[] = {
+      {0, "\nvlspool: No Retries above 0 in %s/config - job# j is queued but will never be started!\n",
+       "\nvlspool: Job# j was queued with no tries (no Retries above 0 in %s/config) - it is never started!\n", 55},
+      {-2, "\nvlspool: No Retries above 0 in %s/config - job# j is queued but will never be started!\n",
+       "\nvlspool: Job# j was queued with no tries (no Retries above 0 in %s/config) - it is never started!\n", 55},
+      {3, "", "\nBEFORE: status=1, trycount = 1 ", 0},
+  };
+  for (const auto& c : cases) {
+    SpoolFixture f;
+    f.ctx.config.retries = c.retries;
+    char want[512];
+    ASSERT_EQ(f.run({"-add", "cmd", "1", "t", "f", "j"}, 0), 0);
+    std::snprintf(want, sizeof want, c.addErr.c_str(), f.home().c_str());
+    EXPECT_EQ(f.err(), want) << c.retries;
+    EXPECT_EQ(f.run({"-check", "j"}, 0), c.checkResult);
+    std::snprintf(want, sizeof want, c.checkErr.c_str(), f.home().c_str());
+    EXPECT_EQ(f.err(), want) << c.retries;
+    if (c.retries <= 0) {
+      EXPECT_EQ(f.run({"-check", "all"}, 0), 55);
+      EXPECT_EQ(f.err(), "") << "only a named job is explained";
+    }
+  }
 }
 
 }  // namespace

@@ -115,4 +115,38 @@ TEST(SpoolDir, ReplaceIsAllOrNothing) {
   EXPECT_NE(access(dir.file("nqueue").c_str(), F_OK), 0);
 }
 
+TEST(SpoolDir, LineInPlaceOnlyOverTheSameLineOfTheSameLength) {
+  TestDir dir;
+  SpoolDir sd;
+  ASSERT_EQ(sd.open(dir.path(), geteuid()), SpoolDir::OpenResult::Ok);
+  const QueueLines lines = {"first\n", "second\n", "third\n"};
+  EXPECT_EQ(lineOffset(lines, 0), 0);
+  EXPECT_EQ(lineOffset(lines, 2), 13);
+  struct Case {
+    std::string onDisk;  // the queue as it is when the line is written
+    std::string newLine;
+    bool ok;
+    int err;
+    std::string after;
+  } cases[] = {
+      {"first\nsecond\nthird\n", "SECOND\n", true, 0, "first\nSECOND\nthird\n"},
+      {"first\nsecond\nthird\n", "longer line\n", false, EINVAL, "first\nsecond\nthird\n"},
+      {"first\nsecond\nthird\n", "sec\n", false, EINVAL, "first\nsecond\nthird\n"},
+      // The queue is not the one the lines came from: nothing is written.
+      {"frst\nsecond\nthird\n", "SECOND\n", false, ESTALE, "frst\nsecond\nthird\n"},
+      {"first\nsec", "SECOND\n", false, ESTALE, "first\nsec"},
+  };
+  for (const auto& c : cases) {
+    dir.write("queue", c.onDisk);
+    errno = 0;
+    EXPECT_EQ(sd.rewriteLineInPlace(lines, 1, c.newLine), c.ok) << c.newLine;
+    if (!c.ok) {
+      EXPECT_EQ(errno, c.err) << c.newLine;
+    }
+    EXPECT_EQ(readWholeFile(dir.file("queue")), c.after);
+  }
+  EXPECT_TRUE(isLackOfRoom(ENOSPC) && isLackOfRoom(EDQUOT) && isLackOfRoom(EFBIG));
+  EXPECT_FALSE(isLackOfRoom(EACCES) || isLackOfRoom(EIO) || isLackOfRoom(0));
+}
+
 }  // namespace
