@@ -37,13 +37,16 @@ check "no log directory: no status file" "" "$(ls "$R/home/send/status")"
 
 # No job: no status file, 128.
 new_sandbox
-sb /srv/vl/sendurant -d ttyS0 -t 1; rc=$?
+sb /srv/vl/sendurant -d ttyS0 -t 1 2>"$R/err"; rc=$?
 check "no -x: exit status" 128 $rc
+check "no -x: message" $'\nSendurant: no job named with -x' "$(cat "$R/err")"
 
 # Devices file missing: 177 before the status file and the pipe.
 new_sandbox
-sb /srv/vl/sendurant -x doc1 -f device.fax -t 1 -D 9; rc=$?
+sb /srv/vl/sendurant -x doc1 -f device.fax -t 1 -D 9 2>"$R/err"; rc=$?
 check "devices file missing: exit status" 177 $rc
+check "devices file missing: message" \
+  $'\nSendurant: Can\'t open devices file /srv/vl/home/device.fax: No such file or directory' "$(cat "$R/err")"
 check "devices file missing: no status file" "" "$(ls "$R/home/send/status")"
 check "devices file missing: no pipe" "" "$(ls "$R/home" | grep _vlpipe)"
 
@@ -76,7 +79,7 @@ check "symlinked status file: a file of its own" "regular file" "$(stat -c %F "$
 # and shell variables do not reach the programs the sender starts.
 new_sandbox
 install_recorders
-mkfifo -m 644 "$R/home/_vlpipe"
+mkfifo -m 600 "$R/home/_vlpipe"
 mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"
 mkdir "$R/evil" && cp "$R/home/bin/vlspool" "$R/evil/vlspool"
 sb env PATH="/srv/vl/evil:$PATH" BASH_ENV=/srv/vl/evil/rc IFS=: LANG=C.UTF-8 bash -c '
