@@ -85,7 +85,6 @@ for plant in link fifo; do
   mkdir -p "$R/lock" && chmod 1777 "$R/lock"
   echo keep >"$R/victim"
   chown 65534:65534 "$R/home/send/data/job1"
-  printf '%s:SIMTEC,FAX2,1.0\n' "$PORT" >"$R/home/device.fax"  # the administrator's line
   "$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/sendurant" "$R/suid/sendurant"
   if [[ $plant == link ]]; then sb_nobody ln -s /srv/vl/victim "/run/lock/LCK..$DEV"
   else sb_nobody mkfifo -m 666 "/run/lock/LCK..$DEV"; fi
