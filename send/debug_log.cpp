@@ -77,15 +77,16 @@ bool openDebugLog(SenderContext& ctx, bool jobIsTheInvokers) {
     errno = ENOENT;
     return false;
   }
-  // A log an earlier run of the caller's job left (root's) or the caller put
-  // there is removed; the log is then made anew, exclusively, so that it is
-  // root's own file that nobody else can grow or swap during the run.
-  // Anything else at the path (a link, a FIFO, another user's file, the log
-  // of a job that is not the caller's) is left alone, and the log cannot be
-  // made.
+  // The log of an earlier run of the caller's job (the caller's once handed
+  // over, root's when that run ended without its exit path) is removed; the
+  // log is then made anew, exclusively, so that it is root's own file that
+  // nobody else can grow or swap during the run. Anything else at the path
+  // (a link, a FIFO, another user's file, the log of a job that is not the
+  // caller's) is left alone, and the log cannot be made. Root's runs may
+  // replace any job's log.
   struct stat old;
   if (::lstat(ctx.logPath.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-      (old.st_uid == ctx.invoker.uid || (old.st_uid == 0 && jobIsTheInvokers)))
+      (old.st_uid == ctx.invoker.uid || ctx.invoker.uid == 0 || (old.st_uid == 0 && jobIsTheInvokers)))
     ::unlink(ctx.logPath.c_str());
   int fd = ::open(ctx.logPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -33,8 +33,9 @@ void writeEarlyDebugf(const SenderContext& ctx, const char* format, ...) __attri
 
 /// Creates the debug log at ctx.logPath anew and exclusively, mode 0644,
 /// after removing a regular file there of the invoker, or of root when the
-/// job is the invoker's (an earlier run's log); anything else at the path
-/// makes it fail. False with errno set when that fails.
+/// job is the invoker's (an earlier run's log), or any regular file for
+/// root; anything else at the path makes it fail. False with errno set
+/// when that fails.
 bool openDebugLog(SenderContext& ctx, bool jobIsTheInvokers = true);
 void closeDebugLog(SenderContext& ctx);
 

@@ -1,6 +1,8 @@
 #include "device_lock.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/full_io.h"
+#include "common/privilege.h"
 #include "common/regular_file.h"
 #include "sender_context.h"
 
@@ -107,6 +111,30 @@ LockState examineDeviceLock(const std::string& path) {
   }
   unlinkIfSame(path, st);
   return state;
+}
+
+bool userMayOpen(uid_t uid, const std::string& path) {
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  std::vector<char> buf(16384);
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return false;
+  InvokerIds ids;
+  ids.uid = uid;
+  ids.gid = pw.pw_gid;
+  int n = 64;
+  std::vector<gid_t> groups(static_cast<std::size_t>(n));
+  if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &n) < 0) {
+    groups.resize(static_cast<std::size_t>(n));
+    if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &n) < 0) return false;
+  }
+  groups.resize(static_cast<std::size_t>(n));
+  ids.groups = groups;
+  InvokerRights rights(ids);
+  return rights.ok() && ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+}
+
+bool lockCountsAsDaemons(uid_t owner, const std::string& portPath) {
+  return lockCountsAsDaemons(owner, owner == 0 || userMayOpen(owner, portPath));
 }
 
 LockCreate createDeviceLock(const std::string& path, pid_t pid) {

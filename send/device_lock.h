@@ -47,6 +47,16 @@ struct LockState {
 /// still names what was looked at.
 LockState examineDeviceLock(const std::string& path);
 
+/// Is a held lock of `owner` the receiving daemon's (or a user's of the
+/// line)? Root's always; any other user's only when that user, with their
+/// own ids and groups, may open `portPath` for reading and writing.
+bool lockCountsAsDaemons(uid_t owner, const std::string& portPath);
+/// Decision of lockCountsAsDaemons once the owner's access is known.
+inline bool lockCountsAsDaemons(uid_t owner, bool ownerMayOpenPort) { return owner == 0 || ownerMayOpenPort; }
+/// May `uid` (with the groups of its passwd entry) open `path` for reading
+/// and writing? False for a uid without a passwd entry.
+bool userMayOpen(uid_t uid, const std::string& path);
+
 enum class LockCreate { Created, Exists, Failed };
 /// Creates the lock exclusively with `pid`, mode 0644.
 LockCreate createDeviceLock(const std::string& path, pid_t pid);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -103,18 +104,7 @@ void getModemParams(SenderContext& ctx, const char* line, int first) {
   writeDebugLogf(ctx, 8, "%sTSI = %s sLocalID %s", kPrefix, s.devicesFields[kFieldTsi].c_str(), s.sLocalID.c_str());
 }
 
-void getDeviceFile(SenderContext& ctx, const char* name) {
-  static const char* const kPrefix = "\ngetDeviceFile: ";
-  traceEntry(ctx, kPrefix);
-  writeDebugLogf(ctx, 8, "%sBEGIN\t%s/%s", kPrefix, ctx.home.c_str(), name);
-  std::string path = ctx.home + "/" + name;
-  // The sender runs as root: a FIFO or device put here must not block or be read.
-  int fd = keepIfRegularFile(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd < 0) {
-    ctx.iFinalError = 177;
-    return;
-  }
-  writeDebugLogf(ctx, 8, "%sOpened file OK", kPrefix);
+std::string readDevicesLine(int fd) {
   std::string line;
   char buf[512];
   bool done = false;
@@ -129,6 +119,28 @@ void getDeviceFile(SenderContext& ctx, const char* name) {
       line.push_back(buf[i]);
     }
   }
+  return line;
+}
+
+void getDeviceFile(SenderContext& ctx, const char* name) {
+  static const char* const kPrefix = "\ngetDeviceFile: ";
+  traceEntry(ctx, kPrefix);
+  writeDebugLogf(ctx, 8, "%sBEGIN\t%s/%s", kPrefix, ctx.home.c_str(), name);
+  std::string path = ctx.home + "/" + name;
+  // The sender runs as root: a FIFO or device put here must not block or be read.
+  int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int err = errno;
+  int fd = keepIfRegularFile(opened);
+  if (fd < 0) {
+    // The run ends before the status file exists: the caller is told here.
+    const char* why = opened < 0 ? std::strerror(err) : "not a regular file";
+    std::fprintf(stderr, "\nSendurant: Can't open devices file %s: %s\n", path.c_str(), why);
+    std::fflush(stderr);
+    ctx.iFinalError = 177;
+    return;
+  }
+  writeDebugLogf(ctx, 8, "%sOpened file OK", kPrefix);
+  std::string line = readDevicesLine(fd);
   ::close(fd);
   getModemParams(ctx, line.c_str(), 0);
 }

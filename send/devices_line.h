@@ -48,6 +48,10 @@ void applyDevicesLine(SenderSettings& s, const std::string& line, int first);
 /// getModemParams with its debug log lines.
 void getModemParams(SenderContext& ctx, const char* line, int first);
 
+/// The first line of the file open on `fd` (read from its current offset),
+/// without its line feed, at most kDevicesLineMax characters.
+std::string readDevicesLine(int fd);
+
 /// Reads the first line of <home>/<name> and applies it from field 0;
 /// iFinalError 177 and nothing changed when it cannot be opened as a
 /// regular file.

@@ -123,7 +123,7 @@ void ExitAll(SenderContext& ctx) {
   // removed before that, and only while this run's claim is its last record.
   // Removed after FREE, it could be the daemon's new log, and every later
   // send would then find the line locked with no log (161).
-  if (!ctx.locksPath.empty() && sharedLogEndsWithOwnClaim(readSharedLog(ctx.locksPath, ctx.lineHolderUid), ctx.pid))
+  if (!ctx.locksPath.empty() && sharedLogEndsWithOwnClaim(readSharedLog(ctx.locksPath), ctx.pid))
     ::unlink(ctx.locksPath.c_str());
   if (ctx.pipeFd >= 0) {
     // Never wait on a daemon that keeps the pipe open without reading it.

@@ -31,11 +31,8 @@ bool startsWith(const std::string& text, const char* prefix, std::size_t n) {
 constexpr std::size_t kTailBytes = 16 * 1024;
 constexpr std::size_t kRecordMax = 1023;
 
-// The shared status log, opened for reading only as a regular file of root
-// or of the holder of the line.
-int openStatusLogForReading(const std::string& path, uid_t holder) {
-  return openSharedLogFile(path, O_RDONLY, holder);
-}
+// The shared status log, opened for reading only as root's own file.
+int openStatusLogForReading(const std::string& path) { return openSharedLogFile(path, O_RDONLY); }
 
 // At most `max` bytes from `offset` on; `offset` moves past them.
 std::string readFrom(int fd, off_t& offset, std::size_t max) {
@@ -55,8 +52,8 @@ std::string readTail(int fd, off_t& offset) {
 
 }  // namespace
 
-std::string readSharedLog(const std::string& path, uid_t holder) {
-  int fd = openStatusLogForReading(path, holder);
+std::string readSharedLog(const std::string& path) {
+  int fd = openStatusLogForReading(path);
   if (fd < 0) return std::string();
   off_t offset = 0;
   std::string text = readTail(fd, offset);
@@ -124,7 +121,6 @@ int checkSystemStatus(SenderContext& ctx) {
   std::string lockPath = deviceLockPath(params.lockDir, ctx.settings.deviceName);
 
   LockState lock = examineDeviceLock(lockPath);
-  ctx.lineHolderUid = lock.look == LockLook::Held ? lock.owner : 0;
   if (lock.look == LockLook::Free) {
     writeDebugLogf(ctx, 5, "%sNO DEVICE LOCK FILE, must be OK, create %s", kPrefix, lockPath.c_str());
     LockCreate made = createDeviceLock(lockPath, ctx.pid);
@@ -144,7 +140,16 @@ int checkSystemStatus(SenderContext& ctx) {
     // the line is held, as if we had found its lock.
   }
 
-  int logFd = openStatusLogForReading(ctx.locksPath, ctx.lineHolderUid);
+  // Anyone can make a lock in the lock directory: only one of root's, or of
+  // a user who may use the port, is the daemon's. Any other still holds the
+  // line (a live process's lock is never removed), but its holder's word on
+  // the line's state is not taken.
+  if (lock.look == LockLook::Held && !lockCountsAsDaemons(lock.owner, ctx.settings.portPath)) {
+    writeDebugLogf(ctx, 8, "%s Device lock of uid %d, who may not use the port", kPrefix, static_cast<int>(lock.owner));
+    ctx.iFinalError = 161;
+    return 0;
+  }
+  int logFd = openStatusLogForReading(ctx.locksPath);
   if (logFd < 0) {
     writeDebugLogf(ctx, 8, "%s Cannot open Lock status path", kPrefix);
     ctx.iFinalError = 161;

@@ -26,9 +26,9 @@ bool isGrabAnswer(const std::string& record);
 pid_t recordPid(const std::string& record);
 /// The last line of a text (without its line feed), at most 1023 characters.
 std::string lastRecord(const std::string& text);
-/// The whole lines among the last 16 KiB of the shared status log (a
-/// regular file of root or of `holder`); empty when it cannot be read.
-std::string readSharedLog(const std::string& path, uid_t holder = 0);
+/// The whole lines among the last 16 KiB of the shared status log (root's
+/// own file, see openSharedLogFile); empty when it cannot be read.
+std::string readSharedLog(const std::string& path);
 /// Is this run's claim of the line (a record with its process id) still the
 /// last record of the log? Only then is the log still the sender's to remove:
 /// once the daemon has taken the line back after FREE, the log is its own.
@@ -42,6 +42,7 @@ bool grabWasSent();
 void sendFreeMessage(SenderContext& ctx);
 
 /// One attempt to take the line: 1 when the device lock now holds this run's
-/// process id; 0 with iFinalError 160, 161, 162, 163, 164, 176, or 0 when
+/// process id; 0 with iFinalError 160, 161 (also for a lock that does not
+/// count as the daemon's, see lockCountsAsDaemons), 162, 163, 164, 176, or 0 when
 /// the last record is in no known state.
 int checkSystemStatus(SenderContext& ctx);

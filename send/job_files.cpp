@@ -35,30 +35,22 @@ int openJobStatusFile(const std::string& path, const InvokerIds& invoker) {
     errno = ENOENT;
     return -1;
   }
-  // O_NONBLOCK: a FIFO planted at the path must not hang the open.
+  // O_NONBLOCK: a FIFO at the path must not hang the open.
   const int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   bool created = true;
   int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
   if (fd < 0 && errno == EEXIST) {
     created = false;
     fd = ::open(path.c_str(), flags);
-    if (fd >= 0 && loneRegularFileOwner(fd) != invoker.uid) {
-      ::close(fd);
-      fd = -1;
-    }
-    if (fd < 0) {
-      // Whatever else is there (another owner's file, a link, a FIFO) was
-      // put there by someone else: the name is taken back and the file made
-      // anew for the job's owner, never written through. The spooler's kill
-      // would otherwise take the planter for the owner of the job.
-      if (::unlink(path.c_str()) != 0) return -1;
-      created = true;
-      fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
-    }
   }
   if (fd < 0) return -1;
-  if (!loneRegularFileOwner(fd)) {
-    ::close(fd);
+  // Only root's programs write in the status directory, so what is there
+  // is a job's real status file: the caller's own is continued; another
+  // owner's (or anything but a lone regular file) is never written or
+  // removed on the caller's behalf. Root's runs continue any job's file.
+  auto owner = loneRegularFileOwner(fd);
+  if (!owner || (!created && invoker.uid != 0 && *owner != invoker.uid)) {
+    closeKeepingErrno(fd);
     errno = EPERM;
     return -1;
   }
@@ -134,19 +126,28 @@ int testPort(const std::string& path, const InvokerIds& invoker) {
   return fd;
 }
 
+bool isPrivatePipe(const struct stat& st, uid_t owner) {
+  return S_ISFIFO(st.st_mode) && st.st_uid == owner && (st.st_mode & S_IRWXO) == 0;
+}
+
 int openDaemonPipe(const std::string& path, bool* firstOpenFailed, std::string* fcntlError) {
   const int flags = O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
   int fd = ::open(path.c_str(), flags);
   if (firstOpenFailed) *firstOpenFailed = fd < 0;
-  if (fd < 0) {
-    // Created here rather than by running mknod: no program is started as root.
-    ::mkfifo(path.c_str(), 0644);
+  if (fd < 0 && errno == ENOENT) {
+    // Created here rather than by running mknod: no program is started as
+    // root. Only root (and the group the administrator gives it) may read
+    // the messages meant for the daemon.
+    ::mkfifo(path.c_str(), 0600);
     fd = ::open(path.c_str(), flags);
   }
   if (fd < 0) return -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+  // A pipe others can read could swallow GRAB or FREE; one they can write
+  // could carry messages of theirs: neither is used.
+  if (::fstat(fd, &st) != 0 || !isPrivatePipe(st, ::geteuid())) {
     ::close(fd);
+    if (firstOpenFailed) *firstOpenFailed = true;
     return -1;
   }
   int fl = ::fcntl(fd, F_GETFL);
@@ -160,15 +161,21 @@ int openDaemonPipe(const std::string& path, std::string* fcntlError) {
   return openDaemonPipe(path, nullptr, fcntlError);
 }
 
-bool jobBelongsToInvoker(const std::string& statusPath, const std::string& dataPath, const InvokerIds& invoker) {
+bool jobBelongsToInvoker(const JobPaths& job, const InvokerIds& invoker) {
   if (invoker.uid == 0) return true;
-  // The data file tells whose job it is; only without one does the status
-  // file of an earlier run. A status file of another owner beside the
-  // caller's own data file is a plant, which the run replaces.
-  for (const std::string* p : {&dataPath, &statusPath}) {
+  // Every file the job already has must be the caller's: a data file made
+  // under the name of another user's finished job does not make that job's
+  // status file and log the caller's. The log may be root's, as a run
+  // leaves it when it ends without its exit path, but only beside the
+  // caller's own status file.
+  auto ownerOf = [](const std::string& path) -> std::optional<uid_t> {
     struct stat st;
-    if (p->empty() || ::lstat(p->c_str(), &st) != 0) continue;
-    return st.st_uid == invoker.uid;
-  }
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return st.st_uid;
+  };
+  auto data = ownerOf(job.data), status = ownerOf(job.status), log = ownerOf(job.log);
+  if (data && *data != invoker.uid) return false;
+  if (status && *status != invoker.uid) return false;
+  if (log && *log != invoker.uid && !(*log == 0 && status)) return false;
   return true;
 }

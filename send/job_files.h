@@ -6,15 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/stat.h>
 #include <string>
 
 #include "common/privilege.h"
 
 /// Opens (creating, mode 0644) the job's status file for appending and
-/// reading. An existing file is used only when it is the invoker's regular
-/// file with one link; anything else at the path is unlinked (never
-/// followed or written) and the file created anew, exclusively. A file it
-/// creates is given to the invoker, whose file it is. -1 with errno set.
+/// reading. An existing file is used only when it is a regular file with one
+/// link and the invoker's (root: anyone's); anything else fails with EPERM
+/// and is left as it is. A file it creates is given to the invoker, whose
+/// file it is. -1 with errno set.
 int openJobStatusFile(const std::string& path, const InvokerIds& invoker);
 
 /// Verdict on the start of a data file (`n` bytes read, at most 64): 0 when
@@ -32,14 +33,26 @@ int checkDataFile(const std::string& path, const InvokerIds& invoker);
 /// every later use of the port; -1 with errno set.
 int testPort(const std::string& path, const InvokerIds& invoker);
 
+/// A named pipe of `owner` that no one outside its owner and group may open.
+bool isPrivatePipe(const struct stat& st, uid_t owner);
+
 /// Opens the named pipe to the receiving daemon for reading and writing,
-/// creating it (mode 0644) when it is missing, and makes the descriptor
-/// blocking. -1 when no open succeeded. `firstOpenFailed` tells whether the
-/// pipe had to be made; `fcntlError` receives the system's error text when
-/// the flags could not be cleared.
+/// creating it (mode 0600) when it is missing, and makes the descriptor
+/// blocking. -1 when no open succeeded or the pipe is not private (see
+/// isPrivatePipe, owner: the effective user). `firstOpenFailed` tells
+/// whether the pipe had to be made or could not be used; `fcntlError`
+/// receives the system's error text when the flags could not be cleared.
 int openDaemonPipe(const std::string& path, bool* firstOpenFailed, std::string* fcntlError);
 int openDaemonPipe(const std::string& path, std::string* fcntlError);
 
-/// The job must be the invoker's (root may run any job): false when its data
-/// file is someone else's, or, when it has no data file, its status file.
-bool jobBelongsToInvoker(const std::string& statusPath, const std::string& dataPath, const InvokerIds& invoker);
+/// The paths of a job's files (empty: none).
+struct JobPaths {
+  std::string data;
+  std::string status;
+  std::string log;
+};
+
+/// The job must be the invoker's (root may run any job): false when any of
+/// its existing files is someone else's, except a log of root's beside the
+/// invoker's status file.
+bool jobBelongsToInvoker(const JobPaths& job, const InvokerIds& invoker);

@@ -120,9 +120,6 @@ struct SenderContext {
   int iPortIO = -1;       // serial port
   int portFd = -1;        // the port as the caller opened it; iPortIO is always a copy of it
   int lockFd = -1;        // device lock file
-  // Owner of the device lock found held; besides root only this user's
-  // shared status log is believed.
-  uid_t lineHolderUid = 0;
 
   // Modem capabilities: slot i holds the decoded text of ModemCapNames[i]
   // (slot 0 its decimal text); an empty slot is unset.

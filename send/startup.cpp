@@ -20,6 +20,7 @@
 #include "modem_caps.h"
 #include "modem_init.h"
 #include "option_scan.h"
+#include "port_policy.h"
 #include "sender_config.h"
 #include "sender_context.h"
 #include "sender_options.h"
@@ -135,7 +136,7 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   // be touched on the caller's behalf.
   auto dataNames = splitDataNames(ctx.settings.jobName);
   std::string firstData = dataNames.empty() ? std::string() : ctx.home + "/send/data/" + dataNames[0];
-  if (!jobBelongsToInvoker(ctx.statusPath, firstData, ctx.invoker)) {
+  if (!jobBelongsToInvoker({firstData, ctx.statusPath, ctx.logPath}, ctx.invoker)) {
     writeToStderr("\nSendurant: -x: the job belongs to another user\n");
     return 1;
   }
@@ -183,6 +184,9 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   // Status file.
   ctx.statusFd = openJobStatusFile(ctx.statusPath, ctx.invoker);
   if (ctx.statusFd < 0) {
+    writeToStderr(ctx.statusPath.empty() ? std::string("\nSendurant: no job named with -x\n")
+                                         : "\nSendurant: Can't open status file " + ctx.statusPath + ": " +
+                                               std::strerror(errno) + "\n");
     writeDebugLogf(ctx, 8, "%s CANNOT OPEN STATUS FILE %s", kMain, ctx.statusPath.c_str());
     return failThroughExitAll(ctx, steps, 128);
   }
@@ -191,6 +195,14 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   std::string procid = formatString("PROCID: %d\n", static_cast<int>(ctx.pid));
   if (::write(ctx.statusFd, procid.data(), procid.size()) < 0) {
     // not noticed, as with every entry
+  }
+
+  // Only a line the administrator configured is taken from the receiving
+  // daemon for a caller who is not root: refused before the pipe is opened.
+  if (!portAllowedFor(ctx.invoker.uid, s.portPath, configuredPorts(ctx.home, devicesFileNames(scan.tokens)))) {
+    writeToStderr("\nSendurant: port " + s.portPath + " is not configured in a devices file of " + ctx.home + "\n");
+    writeDebugLogf(ctx, 8, "%sPORT: %s not configured", kMain, s.portPath.c_str());
+    return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
   }
 
   // Named pipe to the receiving daemon.

@@ -76,14 +76,15 @@ void makeStatusEntry(SenderContext& ctx, int type, int fd) {
 
 void makeStatusEntry(SenderContext& ctx, int type) { makeStatusEntry(ctx, type, ctx.statusFd); }
 
-int openSharedLogFile(const std::string& path, int flags, uid_t holder) {
-  // Non-blocking, so that a FIFO planted in the world-writable tmp directory
-  // cannot hang the open; then only a regular file of root or the holder of
-  // the line is used: anyone could put a file of records there.
+int openSharedLogFile(const std::string& path, int flags) {
+  // Non-blocking, so that a FIFO at the path cannot hang the open. Only
+  // root's own file is used: root appends its claim to it and copies its
+  // records into the job's log, so a second name of any other root file
+  // (a hard link) must not pass, nor a file of records anyone else wrote.
   int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != 0 && st.st_uid != holder)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 || st.st_nlink != 1) {
     ::close(fd);
     errno = EPERM;
     return -1;
@@ -95,7 +96,7 @@ bool openSharedStatusLog(SenderContext& ctx) {
   if (ctx.locksFd >= 0) return true;
   if (ctx.locksPath.empty()) return false;
   // The receiving daemon owns this file: it is never created here.
-  ctx.locksFd = openSharedLogFile(ctx.locksPath, O_RDWR | O_APPEND, ctx.lineHolderUid);
+  ctx.locksFd = openSharedLogFile(ctx.locksPath, O_RDWR | O_APPEND);
   return ctx.locksFd >= 0;
 }
 

@@ -72,7 +72,7 @@ void makeLockEntry(SenderContext& ctx, int kind);
 bool openSharedStatusLog(SenderContext& ctx);
 
 /// Opens the shared status log at `path` with `flags`, never blocking and
-/// never following a link, and keeps it only when it is a regular file of
-/// root or of `holder` (the owner of the device lock the sender found). -1
+/// never following a link, and keeps it only when it is root's regular file
+/// with one link (the receiving daemon's, made in root's tmp directory). -1
 /// otherwise.
-int openSharedLogFile(const std::string& path, int flags, uid_t holder);
+int openSharedLogFile(const std::string& path, int flags);

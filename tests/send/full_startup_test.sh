@@ -39,7 +39,7 @@ for as in root nobody; do
   install_recorders
   install_sim_modem_entry
   make_fax_file doc1
-  mkfifo -m 644 "$R/home/_vlpipe"
+  mkfifo -m 600 "$R/home/_vlpipe"
   if [[ $as == nobody ]]; then
     "$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/sendurant" "$R/suid/sendurant"
     chown 65534:65534 "$R/home/send/data/doc1"

@@ -1,6 +1,7 @@
 #include "send/handover.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -209,6 +210,50 @@ TEST(CheckSystemStatus, PlantedLockIsNeitherFollowedNorWaitedOn) {
     EXPECT_EQ(readWholeFile(victim), "precious") << c.what;
     EXPECT_EQ(readWholeFile(f.lockPath()), lockContent(::getpid())) << c.what;
   }
+}
+
+TEST(CheckSystemStatus, ALockIsTheDaemonsOnlyWhenRootsOrAPortUsersOwn) {
+  // The lock names a live process (this one); its file's owner decides
+  // whether the line's state is read from the log, which says "receiving".
+  struct Case {
+    const char* what;
+    uid_t lockOwner;
+    uid_t portOwner;  // the port is 0600
+    int code;
+  } cases[] = {
+      {"root's lock", 0, 0, 162},
+      {"a user's lock, the port theirs", 65534, 65534, 162},
+      {"planted by a user who may not open the port", 65534, 0, 161},
+  };
+  for (const auto& c : cases) {
+    HandoverFixture f;
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::fchmod(slave, 0600);
+    ::fchown(slave, c.portOwner, 0);
+    f.ctx.settings.portPath = name;
+    ::mkdir(f.ctx.home.c_str(), 0755);
+    ::mkdir((f.ctx.home + "/tmp").c_str(), 0755);
+    f.dir.write("home/tmp/locks", rxRecord("RECEIVING INCOMING FAX", ::getpid()));
+    ::chown(f.dir.write("lock/LCK..ttyT", lockContent(::getpid())).c_str(), c.lockOwner, c.lockOwner);
+    EXPECT_EQ(checkSystemStatus(f.ctx), 0) << c.what;
+    EXPECT_EQ(f.ctx.iFinalError, c.code) << c.what;
+    std::string status = readWholeFile(f.dir.file("status"));
+    EXPECT_EQ(status.find("DEFERRED") != std::string::npos, c.code == 162) << c.what;
+    EXPECT_EQ(readWholeFile(f.lockPath()), lockContent(::getpid())) << c.what;  // a live lock stays
+    ::close(master);
+    ::close(slave);
+  }
+}
+
+TEST(LockCountsAsDaemons, Decision) {
+  EXPECT_TRUE(lockCountsAsDaemons(0, false));
+  EXPECT_TRUE(lockCountsAsDaemons(65534, true));
+  EXPECT_FALSE(lockCountsAsDaemons(65534, false));
+  EXPECT_FALSE(userMayOpen(4294960000u, "/dev/null"));  // no passwd entry
+  EXPECT_TRUE(userMayOpen(65534, "/dev/null"));
+  EXPECT_FALSE(userMayOpen(65534, "/etc/shadow"));
 }
 
 }  // namespace

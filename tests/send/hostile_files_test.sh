@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# What a local user can plant, swap or grow in a product home laid out as the
-# demo lays it out (tmp and send/data, send/status, send/log mode 1777)
-# against the real root-owned 4755 sendurant, run by that user (or by the
-# victim whose job the plant aims at) in the sandbox, with the simulated
-# class 2 modem on a pty. One row per plant; each row checks what the victim
-# cares about: the exit status, GRAB always followed by FREE, no device lock
-# left behind, no byte on a terminal the caller may not open, the owners and
-# sizes of the files the sender touched, the memory the run took.
+# What a local user can plant, swap or grow in a product home laid out by the
+# install rule (`cmake --install`: only send/data open to all) against the
+# real root-owned 4755 sendurant, run by that user (or by the victim whose
+# job the plant aims at) in the sandbox, with the simulated class 2 modem on
+# a pty. One row per plant; each row checks what the victim cares about: the
+# exit status, GRAB always followed by FREE, no device lock left behind, no
+# byte on a terminal the caller may not open, the owners and sizes of the
+# files the sender touched, the memory the run took. Where the layout keeps
+# the attacker out, root makes the plant in the attacker's place, as an older
+# layout would have let the attacker.
 source "$VL_SOURCE_DIR/tests/support/sender/home.sh"
 : "${VL_BUILD_DIR:?}" "${VL_FAXFIXTURE:?}"
 MODEMSIM=$VL_BUILD_DIR/tests/support/modem/modemsim
+FAKE_RXD=$VL_BUILD_DIR/tests/support/modem/fake_rxd
 SHM=""
 SIMS=()
 stop_sims() { for p in "${SIMS[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; SIMS=(); }
-trap 'stop_sims; [[ -n $SHM ]] && rm -rf "$SHM"; cleanup_sandboxes' EXIT
+trap 'stop_sims; stop_rxd; [[ -n $SHM ]] && rm -rf "$SHM"; cleanup_sandboxes' EXIT
 
 # start_sim NAME [--reply ...]: a simulated modem outside the sandbox (the pty is the
 # host's, so the same inside); its port in $SIM_PORT and $R/NAME.port, its
@@ -27,19 +30,20 @@ start_sim() {
 }
 transcript() { [[ -e $R/$1.transcript ]] && awk '{print $2}' "$R/$1.transcript" | tr '\n' ' ' | sed 's/ $//'; }
 
-# The home as the demo makes it; the job's data file belongs to $2.
+# The home as the install rule lays it out; the job's data file belongs to $2.
 hostile_home() {  # JOB OWNER
   new_sandbox
-  chmod 755 "$R/home" "$R/home/send" "$R/home/bin"
-  chmod 1777 "$R/home/tmp" "$R"/home/send/{data,status,log}
+  rm -rf "$R/home"
+  DESTDIR=$R cmake --install "$VL_BUILD_DIR" --prefix /home >"$R/install.out" || cat "$R/install.out"
+  mkdir -p "$R/tmp" "$R/lock" && chmod 1777 "$R/tmp" "$R/lock"
   install_recorders
   install_sim_modem_entry
-  mkfifo -m 644 "$R/home/_vlpipe"
   "$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/sendurant" "$R/suid/sendurant"
   make_fax_file "$1" >/dev/null
   chown "$2:$2" "$R/home/send/data/$1"
   start_sim modem
   PORT=$SIM_PORT
+  DEV=${PORT##*/}
   chown "$2" "$PORT"
   printf '%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n' "$PORT" >"$R/home/device.fax"
   : >"$R/before.sh"
@@ -50,9 +54,13 @@ hostile_home() {  # JOB OWNER
 # in $R/rc, peak memory (KiB) in $R/tmp/maxrss.
 run_sender() {
   local uid=$1; shift
+  # With the daemon double on the line, it alone reads the pipe.
   sb bash -c '
-    cat /srv/vl/home/_vlpipe > /srv/vl/fifo.out & reader=$!
-    exec 3>/srv/vl/home/_vlpipe
+    reader=""
+    if [ ! -e /srv/vl/rxd.pid ]; then
+      cat /srv/vl/home/_vlpipe > /srv/vl/fifo.out & reader=$!
+      exec 3>/srv/vl/home/_vlpipe
+    fi
     uid=$1; shift
     # The time-out is root'"'"'s: the caller could not signal the setuid sender.
     timeout -s KILL 120 setpriv --reuid=$uid --regid=$uid --clear-groups -- bash -c "
@@ -60,13 +68,16 @@ run_sender() {
       . /srv/vl/before.sh
       exec /usr/bin/time -f %M -o /tmp/maxrss /srv/vl/suid/sendurant \"\$@\"" _ "$@"
     echo $? > /srv/vl/rc
-    exec 3>&-; wait $reader' _ "$uid" "$@"
+    exec 3>&-; [ -z "$reader" ] || wait $reader' _ "$uid" "$@"
   [[ -e $R/tmp/grower.pid ]] && kill "$(cat "$R/tmp/grower.pid")" 2>/dev/null
   [[ -e $R/tmp/holder.pid ]] && kill "$(cat "$R/tmp/holder.pid")" 2>/dev/null
-  stop_sims
+  [[ -e $R/keep_sims ]] || stop_sims
 }
 
 # --- the plants: each sets up its row and says how the sender is run -------
+
+# attempt CMD: the attacker (65534) runs CMD in the sandbox; "made" or "refused".
+attempt() { if sb_nobody sh -c "$1" 2>/dev/null; then echo made; else echo refused; fi; }
 
 # The port path is swapped after the check: /dev/shm/<x>/d/N with d pointing
 # at /dev/pts passes it; then d is pointed at a directory whose N is a
@@ -86,7 +97,8 @@ plant_port_swapped() {
   ARGS=(-d "$SHM/d/$n")
 }
 verify_port_swapped() {
-  check "port swapped: the caller's terminal got the commands" "ATZ ATE0V1Q0 ATS7=10 ath" "$(transcript modem)"
+  # A port outside the administrator's devices files is refused before any use.
+  check "port swapped: the caller's terminal got nothing" "" "$(transcript modem)"
   check "port swapped: nothing reached the other terminal" "" "$(transcript victim)"
   rm -rf "$SHM"; SHM=""
 }
@@ -98,12 +110,12 @@ plant_fifo_locks() {
 }
 verify_fifo_locks() { :; }
 
-# A 500 MB sparse tmp/locks behind a device lock of the caller's own live
-# process; its last record says a fax is being received.
+# A 500 MB sparse tmp/locks (root's: a daemon's log grown large) behind a
+# device lock of the caller's own live process, on a port the caller may
+# use; its last record says a fax is being received.
 plant_sparse_locks() {
   truncate -s 500M "$R/home/tmp/locks"
   printf '\nSTATUS: RECEIVING INCOMING FAX\tPROCID:           1 @ 10:00:00\n' >>"$R/home/tmp/locks"
-  chown 65534:65534 "$R/home/tmp/locks"
   cat >"$R/before.sh" <<'SH'
 sleep 300 & echo $! > /tmp/holder.pid
 printf '%11d' $! > /var/lock/LCK..$(sed 's/:.*//; s|.*/||' /srv/vl/home/device.fax)
@@ -119,9 +131,10 @@ verify_sparse_locks() {
 
 # The status file of root's job, planted by the caller; root runs the job.
 plant_status_for_root() {
-  echo planted >"$R/home/send/status/job1" && chown 65534:65534 "$R/home/send/status/job1"
+  attempt 'echo planted >/srv/vl/home/send/status/job1' >"$R/plant.rc"
 }
 verify_status_for_root() {
+  check "status for root's job: the plant failed" "refused" "$(cat "$R/plant.rc")"
   check "status for root's job: owner" "0" "$(stat -c %u "$R/home/send/status/job1")"
   check_match "status for root's job: written anew" "^STATUS: INITIALIZE" "$(cat "$R/home/send/status/job1")"
 }
@@ -129,6 +142,7 @@ verify_status_for_root() {
 # The status file of user 1000's job, planted the same way; 1000 runs it.
 plant_status_for_other() { plant_status_for_root; }
 verify_status_for_other() {
+  check "status for 1000's job: the plant failed" "refused" "$(cat "$R/plant.rc")"
   check "status for 1000's job: owner" "1000" "$(stat -c %u "$R/home/send/status/job1")"
   check_match "status for 1000's job: written anew" "^STATUS: INITIALIZE" "$(cat "$R/home/send/status/job1")"
 }
@@ -137,12 +151,13 @@ verify_status_for_other() {
 # (grown, never made: a caller who makes the file between root's removal and
 # root's exclusive create only loses the log of their own run, exit 127).
 plant_log_grown() {
-  echo planted >"$R/home/send/log/job1" && chown 65534:65534 "$R/home/send/log/job1"
+  attempt 'echo planted >/srv/vl/home/send/log/job1' >"$R/plant.rc"
   cat >"$R/before.sh" <<'SH'
 ( while :; do truncate -c -s 300M /srv/vl/home/send/log/job1 2>/dev/null; sleep 0.05; done ) & echo $! > /tmp/grower.pid
 SH
 }
 verify_log_grown() {
+  check "log grown: the plant failed" "refused" "$(cat "$R/plant.rc")"
   # Root's during the run; once copied, handed to the caller whose job it logged.
   check "log grown: the finished log is the caller's" "65534 644" "$(stat -c '%u %a' "$R/home/send/log/job1")"
   local size kib
@@ -310,10 +325,131 @@ verify_hangup_before_use() {
   reported "hang-up before use" 1
 }
 
+# --- the line, the lock, the log and the pipe ---------------------------------
+
+# start_rxd: the receiving-daemon double holds the real line (idle, gives it
+# up on GRAB, takes it back after FREE); it alone reads the pipe.
+start_rxd() {
+  "$FAKE_RXD" --home "$R/home" --lockdir "$R/lock" --dev "$DEV" --events "$R/events" \
+    --state idle --on-grab outgoing --retake-on-free >"$R/rxd.out" &
+  echo $! >"$R/rxd.pid"
+  for _ in $(seq 600); do grep -q READY "$R/rxd.out" 2>/dev/null && break; sleep 0.05; done
+}
+stop_rxd() {
+  [[ -e ${R:-}/rxd.pid ]] || return 0
+  kill "$(cat "$R/rxd.pid")" 2>/dev/null; wait "$(cat "$R/rxd.pid")" 2>/dev/null
+  rm -f "$R/rxd.pid" "$R/lock/LCK..$DEV"
+}
+events() { sed 's/^t=[0-9]* //; s/ lock=.*//' "$R/events" 2>/dev/null | tr '\n' ',' | sed 's/,$//'; }
+
+# tmp/locks a second name of a root-only file (root makes the link in the
+# attacker's place: the host protects hard links, and tmp is root's), the
+# line held by a live lock of root's.
+plant_locks_second_link() {
+  printf 'ROOT ONLY RECORD\n' >"$R/secret" && chmod 600 "$R/secret"
+  ln "$R/secret" "$R/home/tmp/locks"
+  sleep 300 & echo $! >"$R/tmp/holder.pid"
+  printf '%11d' "$(cat "$R/tmp/holder.pid")" >"$R/lock/LCK..$DEV"
+}
+verify_locks_second_link() {
+  check "second link: the root file unchanged" "ROOT ONLY RECORD" "$(cat "$R/secret")"
+  check "second link: nothing of it in the job's log" "0" \
+    "$(cat "$R/home/send/log/job1" "$R/home/send/log/lastlog.err" 2>/dev/null | grep -c 'ROOT ONLY')"
+  rm -f "$R/lock/LCK..$DEV"  # root's holder has ended
+}
+
+# The caller's own pty as the port, while the daemon double holds the real
+# line; then a second user sends on the real line.
+plant_own_pty() {
+  start_sim mine
+  chown 65534 "$SIM_PORT"
+  MINE=$SIM_PORT
+  start_rxd
+  touch "$R/keep_sims"
+  ARGS=(-d "$MINE")
+}
+verify_own_pty() {
+  check_match "own pty: refused with a reason" "Sendurant: port $MINE is not configured" "$(cat "$R/err")"
+  check "own pty: the daemon kept the line" "ready" "$(events)"
+  rm -f "$R/keep_sims"
+  make_fax_file job2 >/dev/null && chown 1000:1000 "$R/home/send/data/job2" && chown 1000 "$PORT"
+  rm -f "$R/tmp/maxrss"
+  run_sender 1000 -f device.fax -x job2 -t 5550100 -r 1 -w 1 -W 10 -l 0 2>/dev/null
+  check "own pty: the second user's send after it got the line" "15" "$(cat "$R/rc")"
+  for _ in $(seq 100); do [[ $(events) == *retaken ]] && break; sleep 0.1; done
+  check "own pty: the daemon gave the line and took it back" \
+    "ready,pipe GRAB,answered outgoing,pipe FREE,retaken" "$(events)"
+  check "own pty: nothing reached the caller's pty" "" "$(transcript mine)"
+  stop_rxd
+}
+
+# A lock planted in the lock directory by a user who may not open the port
+# (the victim's, 0600), with a live process of theirs and a shared log of
+# theirs saying a fax is being received (root makes it in their place).
+plant_planted_lock() {
+  chmod 600 "$PORT"
+  "$SANDBOX" --root "$R" --as-nobody -- sleep 300 & echo $! >"$R/tmp/holder.pid"
+  sb_nobody sh -c "printf '%11d' $(cat "$R/tmp/holder.pid") >/run/lock/LCK..$DEV"
+  printf 'STATUS: RECEIVING INCOMING FAX\tPROCID: %11d @ 10:00:00\n' "$(cat "$R/tmp/holder.pid")" \
+    >"$R/home/tmp/locks"
+  chown 65534:65534 "$R/home/tmp/locks"
+}
+verify_planted_lock() {
+  check "planted lock: no deferral on the planter's word" "0" "$(grep -c DEFERRED "$R/home/send/status/job1")"
+  check "planted lock: the log says whose lock it is" "1" \
+    "$(grep -c 'Device lock of uid 65534, who may not use the port' "$R/home/send/log/lastlog.err")"
+  rm -f "$R/lock/LCK..$DEV"  # still the planter's: a live lock is never removed
+}
+
+# The caller tries the plants that once made another user's (or root's) job
+# fail for good: a directory at the status path, a file at the log path, a
+# directory at the copy of the last log.
+plant_job_plants() {
+  local cmd
+  for cmd in 'mkdir /srv/vl/home/send/status/job1' 'echo x >/srv/vl/home/send/log/job1' \
+             'mkdir /srv/vl/home/send/log/lastlog.err'; do
+    attempt "$cmd"
+  done | tr '\n' ' ' >"$R/plant.rc"
+}
+verify_job_plants() {
+  local owner; owner=$(stat -c %u "$R/home/send/data/job1")
+  check "job plants ($owner): none could be made" "refused refused refused " "$(cat "$R/plant.rc")"
+  check "job plants ($owner): the victim's status file" "$owner regular file" \
+    "$(stat -c '%u %F' "$R/home/send/status/job1")"
+  check_match "job plants ($owner): the run's log copied" $'^\nMain: \\*\\*\\*\\*\\* STATUS and LOG created' \
+    "$(cat "$R/home/send/log/lastlog.err" 2>/dev/null)"
+}
+
+# Another user's (1000) and root's finished job whose data file is gone; the
+# caller makes a data file of that name and runs the job, removing files.
+plant_squat() {  # VICTIM-UID
+  printf 'STATUS: SENT 001 of 001 Page(s) DURATION 00:00:09\n' >"$R/home/send/status/job1"
+  printf "the victim's log\n" >"$R/home/send/log/job1"
+  chown "$1:$1" "$R/home/send/status/job1" "$R/home/send/log/job1"
+  ARGS=(-R 3)
+}
+verify_squat() {  # VICTIM-UID
+  check "squat on $1's job: refused" $'\nSendurant: -x: the job belongs to another user' "$(cat "$R/err")"
+  check "squat on $1's job: status and log kept" \
+    "STATUS: SENT 001 of 001 Page(s) DURATION 00:00:09|the victim's log|$1 $1" \
+    "$(cat "$R/home/send/status/job1")|$(cat "$R/home/send/log/job1")|$(stat -c %u "$R/home/send/status/job1" "$R/home/send/log/job1" | tr '\n' ' ' | sed 's/ $//')"
+}
+plant_squat_other() { plant_squat 1000; }
+verify_squat_other() { verify_squat 1000; }
+plant_squat_root() { plant_squat 0; }
+verify_squat_root() { verify_squat 0; }
+
+# _vlpipe readable by others, as an older install left it.
+plant_pipe_open() { rm -f "$R/home/_vlpipe" && mkfifo -m 644 "$R/home/_vlpipe"; }
+verify_pipe_open() {
+  check "open pipe: left as it was" "0 644" "$(stat -c '%u %a' "$R/home/_vlpipe")"
+  check "open pipe: the run says so" "1" "$(grep -c "Can't open _vlpipe!" "$R/home/send/log/lastlog.err")"
+}
+
 # --- the table ----------------------------------------------------------------
 #   plant                 runs as   data owner  exit  pipe
 ROWS=(
-  "port_swapped           65534     65534       15    GRAB,FREE"
+  "port_swapped           65534     65534       133   -"
   "fifo_locks             65534     65534       15    GRAB,FREE"
   "sparse_locks           65534     65534       162   -"
   "status_for_root        0         0           15    GRAB,FREE"
@@ -331,6 +467,14 @@ ROWS=(
   "tostop_terminal        65534     65534       15    GRAB,FREE"
   "data_fifo              65534     65534       15    GRAB,FREE"
   "hangup_before_use      65534     65534       15    GRAB,FREE"
+  "locks_second_link      65534     65534       161   -"
+  "own_pty                65534     65534       133   -"
+  "planted_lock           1000      1000        161   -"
+  "job_plants             1000      1000        15    GRAB,FREE"
+  "job_plants             0         0           15    GRAB,FREE"
+  "squat_other            65534     65534       1     -"
+  "squat_root             65534     65534       1     -"
+  "pipe_open              65534     65534       15    -"
 )
 for row in "${ROWS[@]}"; do
   read -r plant uid owner code pipe <<<"$row"

@@ -79,7 +79,7 @@ TEST(CheckDataFile, OpensOnlyWhatTheInvokerMay) {
   EXPECT_EQ(checkDataFile("", kRoot), 130);
 }
 
-TEST(OpenJobStatusFile, CreatesForTheInvokerAndReplacesPlantedFiles) {
+TEST(OpenJobStatusFile, CreatesForTheInvokerAndContinuesOnlyTheirOwn) {
   TestDir dir;
   int fd = openJobStatusFile(dir.file("new"), kNobody);
   ASSERT_GE(fd, 0);
@@ -98,23 +98,40 @@ TEST(OpenJobStatusFile, CreatesForTheInvokerAndReplacesPlantedFiles) {
   ::close(fd);
   EXPECT_EQ(readWholeFile(dir.file("old")), "earlier run\nnext\n");  // appended, not truncated
 
-  // Planted: a link, a second name of a file, a FIFO, another owner's file.
+  // What is not the caller's lone regular file is refused and left as it
+  // is: never written through, never removed.
   dir.write("victim", "keep");
   ::symlink(dir.file("victim").c_str(), dir.file("sym").c_str());
   ::link(dir.file("victim").c_str(), dir.file("hard").c_str());
   ::mkfifo(dir.file("fifo").c_str(), 0644);
-  dir.write("others", "planted\n");
-  ::chown(dir.file("others").c_str(), 65534, 65534);
-  for (const char* name : {"sym", "hard", "fifo", "others"}) {
-    fd = openJobStatusFile(dir.file(name), kRoot);
-    ASSERT_GE(fd, 0) << name;
-    ASSERT_EQ(::fstat(fd, &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == 0u && st.st_size == 0) << name;
-    ::close(fd);
+  ::mkdir(dir.file("dir").c_str(), 0755);
+  dir.write("others", "another user's job\n");
+  ::chown(dir.file("others").c_str(), 1000, 1000);
+  dir.write("roots", "root's job\n");
+  dir.write("nobodys", "the caller's job\n");
+  ::chown(dir.file("nobodys").c_str(), 65534, 65534);
+  struct Case {
+    const char* name;
+    const InvokerIds& who;
+    bool opens;
+  } cases[] = {
+      {"sym", kRoot, false},     {"hard", kRoot, false},      {"fifo", kRoot, false},
+      {"dir", kRoot, false},     {"others", kNobody, false},  {"roots", kNobody, false},
+      {"others", kRoot, true},   // root's runs continue any job's file
+      {"nobodys", kNobody, true},
+  };
+  for (const auto& c : cases) {
+    struct stat before {};
+    ::lstat(dir.file(c.name).c_str(), &before);
+    fd = openJobStatusFile(dir.file(c.name), c.who);
+    EXPECT_EQ(fd >= 0, c.opens) << c.name;
+    if (fd >= 0) ::close(fd);
+    struct stat after {};
+    EXPECT_EQ(::lstat(dir.file(c.name).c_str(), &after), 0) << c.name;
+    EXPECT_TRUE(after.st_ino == before.st_ino && after.st_uid == before.st_uid) << c.name;
   }
   EXPECT_EQ(readWholeFile(dir.file("victim")), "keep");
-  ::mkdir(dir.file("dir").c_str(), 0755);
-  EXPECT_LT(openJobStatusFile(dir.file("dir"), kRoot), 0);
+  EXPECT_EQ(readWholeFile(dir.file("others")), "another user's job\n");
   EXPECT_LT(openJobStatusFile("", kRoot), 0);
 }
 
@@ -151,7 +168,7 @@ TEST(TestPort, OnlyTerminalsTheInvokerMayOpen) {
   EXPECT_FALSE(opens(dir.file("plain"), kRoot));
 }
 
-TEST(OpenDaemonPipe, CreatesAFifoAndMakesItBlocking) {
+TEST(OpenDaemonPipe, CreatesAPrivateFifoAndMakesItBlocking) {
   TestDir dir;
   std::string err;
   bool made = false;
@@ -162,7 +179,7 @@ TEST(OpenDaemonPipe, CreatesAFifoAndMakesItBlocking) {
   struct stat st;
   ASSERT_EQ(::stat(dir.file("_vlpipe").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
   EXPECT_EQ(::write(fd, "GRAB\n", 5), 5);
   ::close(fd);
@@ -170,25 +187,61 @@ TEST(OpenDaemonPipe, CreatesAFifoAndMakesItBlocking) {
   EXPECT_GE(fd, 0);
   EXPECT_FALSE(made);
   ::close(fd);
+
+  // A pipe others may open, or someone else's, is not used, and stays as it is.
+  struct Case {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+    bool used;
+  } cases[] = {
+      {"root0600", 0600, 0, true},     {"root0660", 0660, 0, true},   // the daemon's group may share it
+      {"root0644", 0644, 0, false},    {"root0602", 0602, 0, false},  // others read or write
+      {"nobody0600", 0600, 65534, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(::mkfifo(dir.file(c.name).c_str(), 0600), 0);
+    ::chmod(dir.file(c.name).c_str(), c.mode);
+    ::chown(dir.file(c.name).c_str(), c.owner, 0);
+    fd = openDaemonPipe(dir.file(c.name), &made, &err);
+    EXPECT_EQ(fd >= 0, c.used) << c.name;
+    if (fd >= 0) ::close(fd);
+    ASSERT_EQ(::stat(dir.file(c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+  }
   dir.write("plainfile", "");
   EXPECT_LT(openDaemonPipe(dir.file("plainfile"), &made, &err), 0);
 }
 
-TEST(JobOwnership, TheDataFileTellsWhoseJobItIs) {
-  TestDir dir;
-  dir.write("status", "");
-  dir.write("data", "");
-  EXPECT_TRUE(jobBelongsToInvoker(dir.file("status"), dir.file("data"), kRoot));
-  EXPECT_FALSE(jobBelongsToInvoker(dir.file("status"), "", kNobody));
-  EXPECT_FALSE(jobBelongsToInvoker("", dir.file("data"), kNobody));
-  // Another owner's status file beside the caller's data file does not
-  // make the job theirs.
-  EXPECT_FALSE(jobBelongsToInvoker(dir.file("status"), dir.file("data"), kNobody));
-  ::chown(dir.file("data").c_str(), 65534, 65534);
-  EXPECT_TRUE(jobBelongsToInvoker(dir.file("status"), dir.file("data"), kNobody));
-  ::chown(dir.file("status").c_str(), 65534, 65534);
-  EXPECT_TRUE(jobBelongsToInvoker(dir.file("status"), dir.file("data"), kNobody));
-  EXPECT_TRUE(jobBelongsToInvoker(dir.file("missing1"), dir.file("missing2"), kNobody));
+TEST(JobOwnership, EveryFileTheJobHasMustBeTheCallers) {
+  // Each row: the owners of the data file, status file and log (-1: none).
+  struct Case {
+    int data, status, log;
+    bool callers;
+    const char* why;
+  } cases[] = {
+      {-1, -1, -1, true, "a new job"},
+      {65534, -1, -1, true, "the caller's data file"},
+      {65534, 65534, 65534, true, "the caller's finished job"},
+      {65534, 65534, 0, true, "a run that ended without its exit path left root's log"},
+      {0, -1, -1, false, "root's data file"},
+      {-1, 1000, -1, false, "another user's status file"},
+      {65534, 1000, 1000, false, "a data file squatting on another user's finished job"},
+      {65534, 0, 0, false, "a data file squatting on root's finished job"},
+      {65534, -1, 0, false, "root's log with no status file of the caller"},
+      {65534, 65534, 1000, false, "another user's log"},
+  };
+  for (const auto& c : cases) {
+    TestDir dir;
+    JobPaths job{dir.file("data"), dir.file("status"), dir.file("log")};
+    for (auto [path, owner] : {std::pair{job.data, c.data}, {job.status, c.status}, {job.log, c.log}}) {
+      if (owner < 0) continue;
+      dir.write(path.substr(path.rfind('/') + 1), "");
+      ::chown(path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(owner));
+    }
+    EXPECT_EQ(jobBelongsToInvoker(job, kNobody), c.callers) << c.why;
+    EXPECT_TRUE(jobBelongsToInvoker(job, kRoot)) << c.why;
+  }
 }
 
 }  // namespace

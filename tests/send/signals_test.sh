@@ -23,7 +23,7 @@ for row in "TERM 158 11 FAILED - SIGTERM" "USR1 159 1 FAILED - SIGUSR1" "INT 161
   read -r sig code jobstatus entry <<<"$row"
   new_sandbox
   install_recorders
-  mkfifo -m 644 "$R/home/_vlpipe"
+  mkfifo -m 600 "$R/home/_vlpipe"
   mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"  # a live process holds the line: 161
   rc=$(run_with_signal "$sig")
   check "SIG$sig: exit status" "$code" "$rc"

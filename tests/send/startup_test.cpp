@@ -286,15 +286,14 @@ TEST_F(Startup, CommandLineDebugLevelWinsOverTheHome) {
   EXPECT_NE(read("send/log/doc1").find("\nMain: Set device name (port) " + std::string(ptyName)), std::string::npos);
 }
 
-TEST_F(Startup, SymlinkedStatusFileIsReplacedNotFollowed) {
+TEST_F(Startup, SymlinkedStatusFileIsNeitherFollowedNorRemoved) {
   dir.write("victim", "keep\n");
   ::symlink(dir.file("victim").c_str(), (home + "/send/status/doc1").c_str());
-  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(run({}), 128);
   EXPECT_EQ(readWholeFile(dir.file("victim")), "keep\n");
   struct stat st;
   ASSERT_EQ(::lstat((home + "/send/status/doc1").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_TRUE(like(read("send/status/doc1"), "STATUS: INITIALIZE @ *"));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(Startup, TheCheckedPortIsTheRunsPort) {

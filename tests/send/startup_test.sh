@@ -37,13 +37,16 @@ check "no log directory: no status file" "" "$(ls "$R/home/send/status")"
 
 # No job: no status file, 128.
 new_sandbox
-sb /srv/vl/sendurant -d ttyS0 -t 1; rc=$?
+sb /srv/vl/sendurant -d ttyS0 -t 1 2>"$R/err"; rc=$?
 check "no -x: exit status" 128 $rc
+check "no -x: message" $'\nSendurant: no job named with -x' "$(cat "$R/err")"
 
 # Devices file missing: 177 before the status file and the pipe.
 new_sandbox
-sb /srv/vl/sendurant -x doc1 -f device.fax -t 1 -D 9; rc=$?
+sb /srv/vl/sendurant -x doc1 -f device.fax -t 1 -D 9 2>"$R/err"; rc=$?
 check "devices file missing: exit status" 177 $rc
+check "devices file missing: message" \
+  $'\nSendurant: Can\'t open devices file /srv/vl/home/device.fax: No such file or directory' "$(cat "$R/err")"
 check "devices file missing: no status file" "" "$(ls "$R/home/send/status")"
 check "devices file missing: no pipe" "" "$(ls "$R/home" | grep _vlpipe)"
 
@@ -59,15 +62,15 @@ for args in "-x ../doc1" "-x .." "-x doc1 -f ../etc/passwd" "-x doc1 -p ../../bi
   check "refused [$args]: nothing created" "" "$(find "$R/home" -type f -o -type p)"
 done
 
-# A symbolic link planted at the status file is replaced, never followed:
-# its target is untouched and the run goes on to the missing data file.
+# A symbolic link at the status file (only root can put one in the status
+# directory) is neither followed nor removed: the run ends with 128.
 new_sandbox
 echo keep > "$R/victim"
 ln -s /srv/vl/victim "$R/home/send/status/doc1"
-sb /srv/vl/sendurant -x doc1 -d ttyS0 -t 1; rc=$?
-check "symlinked status file: exit status" 130 $rc
+sb /srv/vl/sendurant -x doc1 -d ttyS0 -t 1 2>/dev/null; rc=$?
+check "symlinked status file: exit status" 128 $rc
 check "symlinked status file: target untouched" "keep" "$(cat "$R/victim")"
-check "symlinked status file: a file of its own" "regular file" "$(stat -c %F "$R/home/send/status/doc1")"
+check "symlinked status file: left as it was" "symbolic link" "$(stat -c %F "$R/home/send/status/doc1")"
 
 # The start-up up to the grab of the modem, which ends with 161 when a live
 # process holds the line and there is no shared status log (one try, the
@@ -76,7 +79,7 @@ check "symlinked status file: a file of its own" "regular file" "$(stat -c %F "$
 # and shell variables do not reach the programs the sender starts.
 new_sandbox
 install_recorders
-mkfifo -m 644 "$R/home/_vlpipe"
+mkfifo -m 600 "$R/home/_vlpipe"
 mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"
 mkdir "$R/evil" && cp "$R/home/bin/vlspool" "$R/evil/vlspool"
 sb env PATH="/srv/vl/evil:$PATH" BASH_ENV=/srv/vl/evil/rc IFS=: LANG=C.UTF-8 bash -c '
@@ -125,7 +128,8 @@ new_sandbox
 "$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/sendurant" "$R/suid/sendurant"
 sb_nobody /srv/vl/suid/sendurant -x doc1 -f device.fax -t 1 2>"$R/err"; rc=$?
 check "setuid copy: exit status" 177 $rc
-check "setuid copy: no complaint" "" "$(cat "$R/err")"
+check "setuid copy: no complaint but the missing devices file" \
+  $'\nSendurant: Can\'t open devices file /srv/vl/home/device.fax: No such file or directory' "$(cat "$R/err")"
 # ... and the status file it creates belongs to the caller.
 install_recorders
 mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"

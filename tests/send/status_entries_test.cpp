@@ -133,25 +133,25 @@ TEST(MakeLockEntry, RefusesSymlink) {
   EXPECT_EQ(readWholeFile(dir.file("target")), "");
 }
 
-TEST(MakeLockEntry, OnlyARegularFileOfRootOrTheLineHolder) {
-  // tmp is writable by everybody: a FIFO there must not hang the claim, and
-  // a file of a user who does not hold the line is not the daemon's log.
+TEST(MakeLockEntry, OnlyRootsOwnRegularFile) {
+  // A FIFO must not hang the claim; a user's file is not the daemon's log,
+  // whoever holds the line; a second name of another root file would have
+  // root append its claim to that file.
   struct Case {
     const char* name;
     std::function<void(const TestDir&)> plant;
-    uid_t holder;
     bool written;
   } cases[] = {
-      {"root's file", [](const TestDir& d) { d.write("locks", ""); }, 0, true},
-      {"the holder's file", [](const TestDir& d) { ::chown(d.write("locks", "").c_str(), 4242, 4242); }, 4242, true},
-      {"another user's file", [](const TestDir& d) { ::chown(d.write("locks", "").c_str(), 4242, 4242); }, 0, false},
-      {"FIFO", [](const TestDir& d) { ::mkfifo(d.file("locks").c_str(), 0666); }, 0, false},
+      {"root's file", [](const TestDir& d) { d.write("locks", ""); }, true},
+      {"a user's file", [](const TestDir& d) { ::chown(d.write("locks", "").c_str(), 4242, 4242); }, false},
+      {"FIFO", [](const TestDir& d) { ::mkfifo(d.file("locks").c_str(), 0666); }, false},
+      {"second link", [](const TestDir& d) { ::link(d.write("other", "root's\n").c_str(), d.file("locks").c_str()); },
+       false},
   };
   for (const auto& c : cases) {
     TestDir dir;
     SenderContext ctx;
     ctx.locksPath = dir.file("locks");
-    ctx.lineHolderUid = c.holder;
     c.plant(dir);
     setStatusText(ctx, "SENDING");
     makeLockEntry(ctx, 1);

@@ -74,9 +74,9 @@ DESTDIR=$R cmake --install "$VL_BUILD_DIR" --prefix /home > "$R/install.out" || 
 check "installed: owners and modes" \
   "$(printf '%s\n' 'root 755 .' 'root 755 bin' 'root 4755 bin/sendurant' 'root 4755 bin/vlspool' 'root 755 bin/vlfwdset' \
       'root 644 config' 'root 644 device.fax' 'root 644 modems' 'root 755 send' 'root 1777 send/data' \
-      'root 1777 send/log' 'root 1777 send/status' 'root 755 spool' 'root 1777 tmp')" \
+      'root 755 send/log' 'root 755 send/status' 'root 755 spool' 'root 755 tmp' 'root 600 _vlpipe fifo')" \
   "$(cd "$HH" && stat -c '%U %a %n' . bin bin/sendurant bin/vlspool bin/vlfwdset config device.fax modems send \
-      send/data send/log send/status spool tmp)"
+      send/data send/log send/status spool tmp && stat -c '%U %a %n %F' _vlpipe)"
 mkdir -p "$R/l1/rx" "$R/pages" "$R/lock"
 chmod 1777 "$R/lock"
 printf 'Retries 3\nRetryWait 0\n' > "$HH/config"

@@ -19,7 +19,7 @@ MODEM_PID=""
 session_home() {
   new_sandbox
   install_recorders
-  mkfifo -m 644 "$R/home/_vlpipe"
+  mkfifo -m 600 "$R/home/_vlpipe"
   mkdir -p "$R/rx" "$R/pages"
   cp "$VL_SOURCE_DIR/tests/support/modem/modems" "$R/home/modems"
 }
