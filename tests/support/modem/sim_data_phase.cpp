@@ -232,7 +232,13 @@ std::size_t Class2Dialogue::onBytes(const char* data, std::size_t n) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!inData_) return 0;
     int pageNo = static_cast<int>(pageCount_) + 1;
-    while (used < n && !endOfPage) {
+    // A byte count that makes the modem act is met byte by byte, not only at
+    // the end of a chunk: a whole page can come in one read.
+    auto reached = [&](int page, std::size_t bytes) { return pageNo == page && page_.size() >= bytes; };
+    auto mustAct = [&] {
+      return (!xoffSent_ && reached(xoffPage_, xoffBytes_)) || reached(silentPage_, silentBytes_);
+    };
+    while (used < n && !endOfPage && !mustAct()) {
       char c = data[used++];
       if (pendingDle_) {
         pendingDle_ = false;
