@@ -122,7 +122,11 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
   // due job, so that it starts nothing while another user's job is next.
   const bool ownOnly = !ctx.callerIsRoot();
   std::vector<Candidate> candidates;
-  bool recovered = false;
+  struct Recovered {
+    std::string job;
+    int before, trycount;
+  };
+  std::vector<Recovered> recovered;  // lost reports recorded, told once written
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto e = parseSpoolEntry(lines[i]);
     if (!e || !isCandidate(*e)) continue;
@@ -143,20 +147,25 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
     if (sender == SenderState::Sent) {
       // The sender's final report was lost; starting the job again would
       // send the fax a second time. The report is recorded instead.
-      std::fprintf(ctx.err, msg::kSentReportRecovered, e->job.c_str());
       tSpoolEntry sent = *e;
       int before = applyStat(sent, JS_SENT, now);
-      std::fprintf(ctx.err, msg::kBefore, before, sent.trycount);
+      recovered.push_back({e->job, before, sent.trycount});
       lines[i] = formatSpoolEntry(sent);
-      recovered = true;
       if (!all) break;
       continue;
     }
     candidates.push_back({i, e->priority, e->trycount, e->job, e->uid});
   }
-  if (recovered && !ctx.spool.replaceQueue(lines)) {
-    std::fputs(msg::kCantOpenQueueFile, ctx.err);
-    return 1;
+  if (!recovered.empty()) {
+    if (!ctx.spool.replaceQueue(lines)) {
+      std::fputs(msg::kCantOpenQueueFile, ctx.err);
+      return 1;
+    }
+    // Told only once it is so.
+    for (const Recovered& r : recovered) {
+      std::fprintf(ctx.err, msg::kSentReportRecovered, r.job.c_str());
+      std::fprintf(ctx.err, msg::kBefore, r.before, r.trycount);
+    }
   }
   sortCandidates(candidates);
 
@@ -168,9 +177,9 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
       std::fprintf(ctx.err, msg::kCantOpenJobFile, ctx.paths.commandFile(c.job).c_str());
       tSpoolEntry e = *parseSpoolEntry(lines[c.lineIndex]);
       int before = applyStat(e, JS_NO_JOB_FILE, now);
-      std::fprintf(ctx.err, msg::kBefore, before, e.trycount);
       lines[c.lineIndex] = formatSpoolEntry(e);
-      if (!ctx.spool.replaceQueue(lines)) std::fputs(msg::kCantOpenQueueFile, ctx.err);
+      if (ctx.spool.replaceQueue(lines)) std::fprintf(ctx.err, msg::kBefore, before, e.trycount);
+      else std::fputs(msg::kCantOpenQueueFile, ctx.err);
       return 53;
     }
     if (r == CommandRead::Empty) {
@@ -199,12 +208,12 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
     const std::string unmarked = lines[c.lineIndex];
     tSpoolEntry e = *parseSpoolEntry(unmarked);
     int before = applyDispatchMark(e, now);
-    std::fprintf(ctx.err, msg::kBefore, before, e.trycount);
     lines[c.lineIndex] = formatSpoolEntry(e);
     if (!ctx.spool.replaceQueue(lines)) {
       std::fputs(msg::kCantOpenQueueFile, ctx.err);
       return 1;
     }
+    std::fprintf(ctx.err, msg::kBefore, before, e.trycount);
     JobStart js{line, pw.pw_uid, pw.pw_gid, ownersGroups(pw), pw.pw_name, pw.pw_dir, ctx.paths.home, {}, ctx.defaults};
     // The caller's locale and time zone only for the caller's own job.
     if (static_cast<long>(c.uid) == static_cast<long>(ctx.callerUid)) js.passEnv = ctx.callerEnv;

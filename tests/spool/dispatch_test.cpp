@@ -147,7 +147,7 @@ TEST_F(Dispatch, Results) {
     EXPECT_EQ(g.run(c.words, c.caller), c.want) << c.name;
     EXPECT_EQ(g.launcher.started.size(), c.started ? 1u : 0u) << c.name;
     if (!c.started) {
-      EXPECT_EQ(g.queue(), before) << c.name;
+      EXPECT_TRUE(g.queue() == before) << c.name;
     }
   }
 }
@@ -307,6 +307,48 @@ TEST_F(Dispatch, ALostReportOfASentFaxIsRecordedNotSentAgain) {
       EXPECT_EQ(g.queue(), qline(7, 1, 1, 3, 0, NOW, "j")) << c.name;
       EXPECT_NE(g.err().find("Job# j was sent but its report was lost"), std::string::npos) << c.name;
     }
+  }
+}
+
+TEST(DispatchWithoutRoom, NothingIsToldDoneThatWasNotWritten) {
+  // Each queue is over 4 KiB, so no new copy of it fits under the limit.
+  std::string filler;
+  for (int i = 0; i < 150; ++i) filler += qline(7, 9, 1, 3, 0, NOW - 700, "filler" + std::to_string(i));
+  const std::string sent = "PROCID: 4321\nSTATUS: SENT 001 of 001 Page(s) DURATION 00:01:10\n";
+  struct Case {
+    const char* name;
+    std::string job;       // the due job's line
+    bool commandFile;      // whether its command file exists
+    bool sentStatusFile;   // whether its status file tells a sent run
+    int want;
+  } cases[] = {
+      {"dispatch mark", qline(1, 1, 0, 3, 0, NOW - 700, "j"), true, false, 1},
+      {"missing command file", qline(1, 1, 0, 3, 0, NOW - 700, "j"), false, false, 53},
+      {"lost report", qline(13, 1, 1, 3, 0, NOW - 700, "j"), true, true, 1},
+  };
+  for (const auto& c : cases) {
+    SpoolFixture g;
+    g.clock.nowSecs = NOW;
+    g.ctx.config.retryWaitSecs = 600;
+    g.setQueue(c.job + filler);
+    if (c.commandFile) g.dir.write("spool/j", "run j");
+    if (c.sentStatusFile) {
+      const std::string path = g.dir.write("send/status/j", sent);
+      const timespec written[2] = {{NOW - 600, 0}, {NOW - 600, 0}};  // after the dispatch
+      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), written, 0), 0);
+    }
+    const std::string before = g.queue();
+    int rc;
+    {
+      FileSizeLimit limit(4096);
+      rc = g.run({"-check", "all"});
+    }
+    EXPECT_EQ(rc, c.want) << c.name;
+    EXPECT_TRUE(g.queue() == before) << c.name;
+    EXPECT_TRUE(g.launcher.started.empty()) << c.name;
+    EXPECT_EQ(g.err().find("BEFORE:"), std::string::npos) << c.name << ": " << g.err();
+    EXPECT_EQ(g.err().find("was sent but its report was lost"), std::string::npos) << c.name << ": " << g.err();
+    EXPECT_NE(g.err().find("Can't open the spool queue file!"), std::string::npos) << c.name << ": " << g.err();
   }
 }
 

@@ -384,29 +384,6 @@ TEST(SpoolCommands, WordsAndUsage) {
   for (const char* w : {"-rejuv", "-stop", "-start", "-retry"}) EXPECT_EQ(f.run({w, "x"}), 0);
 }
 
-/// A file size limit for the test's own writes, as a full file system would
-/// refuse them (EFBIG, its signal ignored), undone at the end.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    struct sigaction ign {};
-    ign.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ign, &prevAction_);
-    getrlimit(RLIMIT_FSIZE, &prev_);
-    struct rlimit lim = prev_;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &prev_);
-    sigaction(SIGXFSZ, &prevAction_, nullptr);
-  }
-
- private:
-  struct rlimit prev_ {};
-  struct sigaction prevAction_ {};
-};
-
 /// A queue of over 4 KiB: job "j" first, job "far" last.
 std::string bigQueue() {
   std::string q = qline(1, 1, 0, 3, 1000, T0, "j");

@@ -3,6 +3,8 @@
 // A scratch product home with a spool directory, and a run state whose
 // clock, job launcher and process inspector are doubles.
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,29 @@ class FakeInspector : public ProcessInspector {
   std::set<pid_t> live;
   std::vector<pid_t> signalled;
   std::vector<SenderRun> runs;  // what each live test asked for
+};
+
+/// A file size limit for the test's own writes, as a full file system would
+/// refuse them (EFBIG, its signal ignored), undone at the end.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ign, &prevAction_);
+    getrlimit(RLIMIT_FSIZE, &prev_);
+    struct rlimit lim = prev_;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &prev_);
+    sigaction(SIGXFSZ, &prevAction_, nullptr);
+  }
+
+ private:
+  struct rlimit prev_ {};
+  struct sigaction prevAction_ {};
 };
 
 class SpoolFixture {
