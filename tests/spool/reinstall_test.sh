@@ -24,6 +24,7 @@ check "first install: the examples" "$(cat "$VL_SOURCE_DIR/home/device.fax")" "$
 printf 'Retries 5\n' >"$HH/config"
 printf '# our modem\nACME:FAX:1\n\t:ModemInit1=ATZ:\n' >"$HH/modems"
 printf '/dev/ttyS3:ACME,FAX,1:9600:9600:1:2:IBMCOM:+1 555 0199\n' >"$HH/device.fax"
+printf '%%!PS\n%% our cover\n' >"$HH/covers/Cover.ps"
 chmod 600 "$HH/modems"
 chgrp 4250 "$HH/send/data" "$HH/bin/sendurant" && chmod 1770 "$HH/send/data" && chmod 4750 "$HH/bin/sendurant"
 chmod 700 "$HH/spool"
@@ -31,10 +32,11 @@ chmod 1777 "$HH/send/status" "$HH/send/log" "$HH/tmp" && chmod 666 "$HH/_vlpipe"
 "$SANDBOX" --root "$R" --as 0:0 -- /srv/vl/home/bin/vlspool -add "sendurant -x kept1 -f device.fax -t 1" 1 Bob Alice kept1
 check "a job queued before the upgrade" "1" "$(queue_of kept1 | wc -l)"
 queued=$(queue_of kept1)
-before=$(cat "$HH/config" "$HH/modems" "$HH/device.fax")
+before=$(cat "$HH/config" "$HH/modems" "$HH/device.fax" "$HH/covers/Cover.ps")
 
 install_home
-check "again: config, modems and device.fax kept" "$before" "$(cat "$HH/config" "$HH/modems" "$HH/device.fax")"
+check "again: config, modems, device.fax and the cover kept" "$before" \
+  "$(cat "$HH/config" "$HH/modems" "$HH/device.fax" "$HH/covers/Cover.ps")"
 check "again: tightened modes and groups kept, the older layout narrowed" \
   "$(printf '%s\n' 'root:0 755 .' 'root:4250 4750 bin/sendurant' 'root:0 4755 bin/vlspool' \
       'root:0 755 bin/txt2ps' 'root:0 644 config' 'root:0 600 modems' 'root:0 644 device.fax' \
