@@ -38,7 +38,7 @@ class TextMeasurer {
   virtual TextMetrics CurrentMetrics() = 0;
 };
 
-struct PenSpec {
+struct PenSetting {
   RgbColor color;
   int32_t style = 0;
   int32_t width = 0;
@@ -55,7 +55,7 @@ class PageCanvas : public TextMeasurer {
   virtual void PopFont() = 0;
   virtual RgbColor TextColor() const = 0;
   virtual void SetTextColor(const RgbColor& color) = 0;
-  virtual void PushPen(const PenSpec& pen) = 0;
+  virtual void PushPen(const PenSetting& pen) = 0;
   virtual void PopPen() = 0;
   virtual void MoveTo(int32_t x, int32_t y) = 0;
   virtual void LineTo(int32_t x, int32_t y) = 0;

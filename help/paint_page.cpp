@@ -75,7 +75,7 @@ void PageLayout::PaintLine(const LayoutLine& line, PageCanvas& canvas, const Pag
   const int32_t a = m.aveCharWidth;
   if (line.showBullet) {
     if (Intersects(PageRect{s.left - 2 * a, s.top, s.left, s.bottom}, clip)) {
-      canvas.PushPen(PenSpec{kBlack, 0, 0});
+      canvas.PushPen(PenSetting{kBlack, 0, 0});
       canvas.Circle(s.left - 2 * a + a / 2, s.top + m.height / 2, a / 2);
       canvas.PopPen();
     }

@@ -12,12 +12,12 @@ OptionScan scanOptions(const std::vector<std::string>& args, const char* optstri
     if (a.size() < 2 || a[0] != '-') continue;  // a non-option, skipped as GNU getopt permutes it
     for (std::size_t j = 1; j < a.size(); ++j) {
       char c = a[j];
-      const char* spec = (c == ':' || c == '\0') ? nullptr : std::strchr(optstring, c);
-      if (spec == nullptr) {
+      const char* entry = (c == ':' || c == '\0') ? nullptr : std::strchr(optstring, c);
+      if (entry == nullptr) {
         scan.diagnostics.push_back(program + ": invalid option -- '" + std::string(1, c) + "'\n");
         continue;
       }
-      if (spec[1] != ':') {
+      if (entry[1] != ':') {
         if (c == 'h' && !helpMet) {
           helpMet = true;
           scan.diagnosticsBeforeHelp = scan.diagnostics.size();

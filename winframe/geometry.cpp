@@ -58,11 +58,11 @@ zRect dialogRectToPixels(int x, int y, int w, int h, int avgCharWidth, int fontH
 
 int pointTenthsToPixels(int tenths, int dpi) { return (tenths * dpi / 72 + 5) / 10; }
 
-std::vector<zRect> placeSideLayouts(const zRect& client, const std::vector<SideSpec>& specs) {
+std::vector<zRect> placeSideLayouts(const zRect& client, const std::vector<SidePlacement>& placements) {
   std::vector<zRect> out;
-  out.reserve(specs.size());
+  out.reserve(placements.size());
   zRect rest = client;
-  for (const SideSpec& s : specs) {
+  for (const SidePlacement& s : placements) {
     zRect r;
     switch (s.kind) {
       case kSideLeft: {

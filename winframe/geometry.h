@@ -62,7 +62,7 @@ int pointTenthsToPixels(int tenths, int dpi);
 /// from the left), 2 a full-width strip along the top, 5 all that is left.
 enum SideKind { kSideLeft = 0, kSideTop = 2, kSideFill = 5 };
 
-struct SideSpec {
+struct SidePlacement {
   int kind = kSideFill;
   int size = 0;    // width for kind 0, height for kind 2
   int height = 0;  // kind 0 only: the strip's height, 0 for the full height
@@ -70,7 +70,7 @@ struct SideSpec {
 
 /// Places the side layouts of one parent in their creation order inside the
 /// parent's client rectangle; each takes its part of the rest.
-std::vector<zRect> placeSideLayouts(const zRect& client, const std::vector<SideSpec>& specs);
+std::vector<zRect> placeSideLayouts(const zRect& client, const std::vector<SidePlacement>& placements);
 
 /// The position that centres a w x h window: on `parent` when there is one
 /// (then pulled back so it does not cross the screen's right or bottom

@@ -15,11 +15,11 @@ class zDefaultLayout : public zLayout {};
 /// A strip of the parent's client area, taken in creation order (SideKind).
 class zSideLayout : public zLayout {
  public:
-  explicit zSideLayout(int kind, int size = 0, int height = 0) : spec_{kind, size, height} {}
-  const SideSpec& spec() const { return spec_; }
+  explicit zSideLayout(int kind, int size = 0, int height = 0) : placement_{kind, size, height} {}
+  const SidePlacement& placement() const { return placement_; }
 
  private:
-  SideSpec spec_;
+  SidePlacement placement_;
 };
 
 /// A fixed rectangle in the parent's client area, in dialog units unless

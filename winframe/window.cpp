@@ -106,16 +106,16 @@ void zWindow::moveResize(int x, int y, int w, int h) {
 
 void zWindow::layoutChildren() {
   zRect client = rectFromSize(0, 0, clientWidth(), clientHeight());
-  std::vector<SideSpec> specs;
+  std::vector<SidePlacement> placements;
   std::vector<zWindow*> sided;  // null for a margin
   for (const LayoutSlot& slot : slots_) {
     const zSideLayout* side = slot.margin ? slot.margin.get()
                                           : dynamic_cast<const zSideLayout*>(slot.window->layout());
     if (!side) continue;
-    specs.push_back(side->spec());
+    placements.push_back(side->placement());
     sided.push_back(slot.window);
   }
-  std::vector<zRect> rects = placeSideLayouts(client, specs);
+  std::vector<zRect> rects = placeSideLayouts(client, placements);
   for (size_t i = 0; i < sided.size(); ++i) {
     if (!sided[i]) continue;
     sided[i]->rect_ = rects[i];

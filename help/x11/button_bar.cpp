@@ -17,23 +17,23 @@ ButtonBar::ButtonBar(HelpFrame* parent, zLayout* layout, uint32_t style)
   display().setTextColour(zColor(0, 0, 0));
   addMargin(new zSideLayout(kSideTop, kButtonBarTopMargin));
   addMargin(new zSideLayout(kSideLeft, kButtonBarLeftMargin));
-  struct Spec {
+  struct NewButton {
     zPushButton** button;
     unsigned label;
     int id;
-  } specs[] = {{&contentsButton_, kStringContents, kButtonContents},
-               {&backButton_, kStringBack, kButtonBack},
-               {&searchButton_, kStringSearch, kButtonSearch},
-               {&prevButton_, kStringPrev, kButtonPrev},
-               {&nextButton_, kStringNext, kButtonNext}};
-  for (const Spec& s : specs) {
+  } newButtons[] = {{&contentsButton_, kStringContents, kButtonContents},
+                    {&backButton_, kStringBack, kButtonBack},
+                    {&searchButton_, kStringSearch, kButtonSearch},
+                    {&prevButton_, kStringPrev, kButtonPrev},
+                    {&nextButton_, kStringNext, kButtonNext}};
+  for (const NewButton& s : newButtons) {
     zString label = loadStringResource(s.label);
     *s.button = new zPushButton(this, new zSideLayout(kSideLeft, sizes.buttonWidth, sizes.buttonHeight), 0,
                                 label.c_str(), s.id);
     if (font_) (*s.button)->setFont(font_.get());
   }
   backButton_->enable(false);
-  for (const Spec& s : specs) (*s.button)->show(kShowNormal);
+  for (const NewButton& s : newButtons) (*s.button)->show(kShowNormal);
 }
 
 ButtonBar::~ButtonBar() {

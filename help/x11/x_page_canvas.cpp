@@ -65,7 +65,7 @@ RgbColor ZPageCanvas::TextColor() const { return ToRgb(display_.textColour()); }
 
 void ZPageCanvas::SetTextColor(const RgbColor& color) { display_.setTextColour(ToZColor(color)); }
 
-void ZPageCanvas::PushPen(const PenSpec& pen) {
+void ZPageCanvas::PushPen(const PenSetting& pen) {
   pens_.push_back(std::make_unique<zPen>(ToZColor(pen.color), pen.style, pen.width));
   display_.pushPen(pens_.back().get());
 }

@@ -31,7 +31,7 @@ class ZPageCanvas : public PageCanvas {
   void PopFont() override;
   RgbColor TextColor() const override;
   void SetTextColor(const RgbColor& color) override;
-  void PushPen(const PenSpec& pen) override;
+  void PushPen(const PenSetting& pen) override;
   void PopPen() override;
   void MoveTo(int32_t x, int32_t y) override { display_.moveTo(x, y); }
   void LineTo(int32_t x, int32_t y) override { display_.lineTo(x, y); }

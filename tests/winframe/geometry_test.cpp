@@ -59,7 +59,7 @@ TEST(SideLayouts, PlacedInCreationOrderFromWhatIsLeft) {
   zRect client{0, 0, 400, 300};
   struct Case {
     const char* name;
-    std::vector<SideSpec> specs;
+    std::vector<SidePlacement> placements;
     std::vector<zRect> expected;
   } cases[] = {
       {"fill alone", {{kSideFill}}, {{0, 0, 400, 300}}},
@@ -70,7 +70,7 @@ TEST(SideLayouts, PlacedInCreationOrderFromWhatIsLeft) {
       {"strip larger than the rest is cut", {{kSideTop, 500}, {kSideFill}}, {{0, 0, 400, 300}, {0, 300, 400, 300}}},
       {"fill leaves nothing after it", {{kSideFill}, {kSideTop, 10}}, {{0, 0, 400, 300}, {0, 300, 400, 300}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(placeSideLayouts(client, c.specs), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(placeSideLayouts(client, c.placements), c.expected) << c.name;
 }
 
 TEST(CentredPosition, OnParentOnScreenAndPulledBack) {

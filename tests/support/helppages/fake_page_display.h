@@ -50,7 +50,7 @@ class FakePageDisplay : public PageCanvas {
     color_ = c;
     Log("color " + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue));
   }
-  void PushPen(const PenSpec& pen) override {
+  void PushPen(const PenSetting& pen) override {
     Log("pushpen " + std::to_string(pen.style) + " " + std::to_string(pen.width));
   }
   void PopPen() override { Log("poppen"); }

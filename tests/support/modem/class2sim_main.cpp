@@ -1,13 +1,13 @@
 // The simulated class 2 modem with its data phase, as a program for
 // end-to-end runs of the sender.
-//   class2sim [--transcript FILE] [--pages DIR] [--answer CMD::SPEC]...
+//   class2sim [--transcript FILE] [--pages DIR] [--answer CMD::ANSWER]...
 //             [--xoff-after PAGE:BYTES] [--close-after PAGE:BYTES]
 //             [--local-id TEXT] [--slow-dial MS[:RESULT]] [--xon-after-connect]
-//             [--final-hangup CODE|none] [--page-end PAGE::SPEC]
+//             [--final-hangup CODE|none] [--page-end PAGE::ANSWER]
 //             [--silent-after PAGE:BYTES[:RESULTS]] [--close-after-hangups N] [--echo]
 // It answers the initialisation strings and a whole successful call; each
 // --answer replaces the answers to CMD (a command or its start), and several
-// --answer for one CMD are used in order, the last one staying. SPEC is
+// --answer for one CMD are used in order, the last one staying. ANSWER is
 // "silent", "raw:BYTES" (with \r \n \xHH escapes), or results separated by
 // "|", with a leading "data:" when the data phase follows them.
 // --local-id sets the identifier the modem holds at the start; --slow-dial
@@ -16,9 +16,9 @@
 // --xon-after-connect sends XON behind each CONNECT of the data phase;
 // --final-hangup ends the last page's answer with "+FHNG: CODE" (none: no
 // hang-up report at all).
-// SPEC may also be "after:MS:SPEC" (answered MS milliseconds late, the modem
-// going on meanwhile) or "every:MS:SPEC" (sent every MS milliseconds for
-// ever: RING after RING, line noise). --page-end PAGE::SPEC answers the end
+// ANSWER may also be "after:MS:ANSWER" (answered MS milliseconds late, the modem
+// going on meanwhile) or "every:MS:ANSWER" (sent every MS milliseconds for
+// ever: RING after RING, line noise). --page-end PAGE::ANSWER answers the end
 // of page PAGE's data in place of OK; --silent-after PAGE:BYTES[:RESULTS]
 // sends RESULTS ("A|B") once BYTES of page PAGE arrived and then hears and
 // answers nothing; --close-after-hangups N closes the line at the Nth ATH;
@@ -40,19 +40,19 @@
 
 namespace {
 
-Class2Dialogue::Answer parseAnswer(const std::string& spec) {
+Class2Dialogue::Answer parseAnswer(const std::string& text) {
   for (const char* timed : {"after:", "every:"}) {
     std::size_t n = std::strlen(timed);
-    if (spec.compare(0, n, timed) != 0) continue;
-    auto colon = spec.find(':', n);
+    if (text.compare(0, n, timed) != 0) continue;
+    auto colon = text.find(':', n);
     if (colon == std::string::npos) break;
-    int ms = std::atoi(spec.substr(n, colon - n).c_str());
-    Class2Dialogue::Answer inner = parseAnswer(spec.substr(colon + 1));
+    int ms = std::atoi(text.substr(n, colon - n).c_str());
+    Class2Dialogue::Answer inner = parseAnswer(text.substr(colon + 1));
     return timed[0] == 'a' ? Class2Dialogue::late(ms, inner) : Class2Dialogue::endless(ms, inner);
   }
-  if (spec == "silent") return Class2Dialogue::silence();
-  if (spec.compare(0, 4, "raw:") == 0) return Class2Dialogue::raw(Class2Dialogue::unescape(spec.substr(4)));
-  std::string rest = spec;
+  if (text == "silent") return Class2Dialogue::silence();
+  if (text.compare(0, 4, "raw:") == 0) return Class2Dialogue::raw(Class2Dialogue::unescape(text.substr(4)));
+  std::string rest = text;
   bool data = rest.compare(0, 5, "data:") == 0;
   if (data) rest = rest.substr(5);
   Class2Dialogue::Answer a = Class2Dialogue::results(splitAtBars(rest));
