@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "spool_context.h"
-#include "spool_entry.h"
-#include "spooler.h"
+#include "spool/spool_context.h"
+#include "spool/spool_entry.h"
+#include "spool/spooler.h"
 
 extern char** environ;
 

@@ -1,10 +1,10 @@
-#include "dispatch.h"
+#include "spool/dispatch.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "spool_entry.h"
+#include "spool/spool_entry.h"
 #include "spool_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "fwdset.h"
+#include "spool/fwdset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "init_cgroup.h"
+#include "spool/init_cgroup.h"
 
 #include <gtest/gtest.h>
 

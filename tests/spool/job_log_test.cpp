@@ -1,4 +1,4 @@
-#include "job_log.h"
+#include "spool/job_log.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "relay_slots.h"
+#include "spool/relay_slots.h"
 #include "tests/support/run.h"
 #include "tests/support/test_dir.h"
 

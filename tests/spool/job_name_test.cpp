@@ -1,4 +1,4 @@
-#include "job_name.h"
+#include "spool/job_name.h"
 
 #include <gtest/gtest.h>
 

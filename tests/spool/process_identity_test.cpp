@@ -1,4 +1,4 @@
-#include "process_identity.h"
+#include "spool/process_identity.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

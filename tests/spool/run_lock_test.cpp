@@ -1,4 +1,4 @@
-#include "run_lock.h"
+#include "spool/run_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "spool_commands.h"
+#include "spool/spool_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,7 +10,7 @@
 #include <map>
 
 #include "spool_fixture.h"
-#include "spool_messages.h"
+#include "spool/spool_messages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "spool_config.h"
+#include "spool/spool_config.h"
 
 #include <gtest/gtest.h>
 

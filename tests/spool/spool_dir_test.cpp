@@ -1,4 +1,4 @@
-#include "spool_dir.h"
+#include "spool/spool_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "spool_entry.h"
+#include "spool/spool_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "spool_context.h"
-#include "spooler.h"
+#include "spool/spool_context.h"
+#include "spool/spooler.h"
 #include "tests/support/run.h"
 #include "tests/support/test_dir.h"
 

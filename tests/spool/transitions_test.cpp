@@ -1,11 +1,11 @@
-#include "transitions.h"
+#include "spool/transitions.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdio>
 
-#include "job_status.h"
+#include "spool/job_status.h"
 #include "tests/support/run.h"
 #include "tests/support/test_dir.h"
 
