@@ -476,6 +476,15 @@ ROWS=(
   "squat_root             65534     65534       1     -"
   "pipe_open              65534     65534       15    -"
 )
+# The timer row weighs the caller's timer against the CPU time of the
+# sender's own start; a sanitizer's runtime spends more than that before the
+# program's first line, so there the row cannot tell and is left out.
+if grep -q __asan_init "$VL_PROGRAM_DIR/sendurant"; then
+  kept=()
+  for row in "${ROWS[@]}"; do [[ $row == itimer_virtual* ]] || kept+=("$row"); done
+  ROWS=("${kept[@]}")
+  echo "skip itimer_virtual: the sanitizer runtime's start outlasts the timer"
+fi
 for row in "${ROWS[@]}"; do
   read -r plant uid owner code pipe <<<"$row"
   hostile_home job1 "$owner"
