@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "indexof.h"
+#include "numbers.h"
 
 bool forEachConfigPiece(const std::string& path, const std::function<void(const char*)>& fn) {
   FILE* f = std::fopen(path.c_str(), "r");
@@ -21,21 +22,9 @@ std::optional<int> scanKeyValue(const char* piece) {
   while (*p && std::isspace(*p)) ++p;
   if (!*p) return std::nullopt;  // "%*s" needs a word
   while (*p && !std::isspace(*p)) ++p;
-  while (*p && std::isspace(*p)) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') {
-    negative = (*p == '-');
-    ++p;
-  }
-  if (!std::isdigit(*p)) return std::nullopt;
-  long long value = 0;
-  for (; std::isdigit(*p); ++p) {
-    value = value * 10 + (*p - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX || value < INT_MIN) return std::nullopt;
-  return static_cast<int>(value);
+  LeadingNumber n = readLeadingNumber(reinterpret_cast<const char*>(p));
+  if (!n.digits || n.value > INT_MAX || n.value < INT_MIN) return std::nullopt;
+  return static_cast<int>(n.value);
 }
 
 void readConfigKeys(const std::string& path, const std::vector<ConfigKey>& keys, const ConfigPolicy& policy) {

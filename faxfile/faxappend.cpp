@@ -14,6 +14,7 @@
 #include "common/fax_header.h"
 #include "common/fax_page_reader.h"
 #include "common/full_io.h"
+#include "common/numbers.h"
 #include "faxfile/page_count_limit.h"
 #include "faxfile/signal_cleanup.h"
 
@@ -23,11 +24,8 @@ constexpr std::size_t kChunk = 256 * 1024;
 
 // "%d" as scanf reads it: blanks, optional sign, at least one digit.
 bool skipInt(const char*& p) {
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-  if (*p == '+' || *p == '-') ++p;
-  if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-  return true;
+  int ignored;
+  return scanInt(p, ignored);
 }
 
 struct Target {

@@ -6,23 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// One "%d" conversion: blanks, an optional sign, digits. Out-of-range
-// numbers are clamped rather than left undefined.
-bool scanInt(const char*& p, int& out) {
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(p, &end, 10);
-  if (end == p) return false;
-  if (v > INT_MAX) v = INT_MAX;
-  if (v < INT_MIN) v = INT_MIN;
-  out = static_cast<int>(v);
-  p = end;
-  return true;
-}
-
-}  // namespace
+#include "common/numbers.h"
 
 void parsePageRange(const char* text, int& start, int& end) {
   const char* p = text;

@@ -5,6 +5,8 @@
 #include <climits>
 #include <new>
 
+#include "common/numbers.h"
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -39,17 +41,7 @@ int32_t Measure(TextMeasurer& display, const TextCursor& at, int32_t start, int3
 }  // namespace
 
 int32_t ParseImageId(const char* text) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = (*p++ == '-');
-  int64_t v = 0;
-  while (std::isdigit(static_cast<unsigned char>(*p))) {
-    v = v * 10 + (*p++ - '0');
-    if (v > static_cast<int64_t>(INT32_MAX) + 1) v = static_cast<int64_t>(INT32_MAX) + 1;
-  }
-  if (negative) v = -v;
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  return clampToInt(readLeadingNumber(text, NumberBlanks::kSpaceOrTab).value);
 }
 
 void ResetLine(LayoutLine& line) {

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
+
+#include "common/numbers.h"
 
 namespace {
 
@@ -38,14 +41,9 @@ ViewerArguments SplitArguments(const std::string& commandLine) {
 uint32_t ClientWindowFromCommandLine(const std::string& commandLine) {
   std::size_t dot = commandLine.find('.');
   if (dot == std::string::npos || dot < kClientWindowStart) return 0;
-  uint64_t value = 0;
-  for (std::size_t i = kClientWindowStart; i < dot; ++i) {
-    unsigned char c = static_cast<unsigned char>(commandLine[i]);
-    if (!std::isdigit(c)) break;
-    value = value * 10 + (c - '0');
-    if (value > UINT32_MAX) return 0;
-  }
-  return static_cast<uint32_t>(value);
+  std::string_view digits(commandLine.data() + kClientWindowStart, dot - kClientWindowStart);
+  long value = readLeadingNumber(digits, NumberBlanks::kNone, NumberSign::kNone).value;
+  return value > static_cast<long>(UINT32_MAX) ? 0 : static_cast<uint32_t>(value);
 }
 
 std::string StripBrackets(const std::string& text) {
@@ -75,13 +73,7 @@ std::string CommandWord(const std::string& command, int n) {
 }
 
 int32_t CommandNumber(const std::string& word) {
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(word.c_str(), &end, 10);
-  if (end == word.c_str()) return 0;
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
+  return clampToInt(readLeadingNumber(word).value);
 }
 
 std::vector<std::string> SplitPropertyCommands(const char* bytes, std::size_t length, bool cut) {

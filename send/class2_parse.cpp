@@ -4,28 +4,11 @@
 #include <climits>
 #include <cstring>
 
+#include "common/numbers.h"
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-// One "%d": optional blanks, a sign, digits. Values beyond int are clamped,
-// where a scan would be undefined.
-bool scanInt(const char*& p, int& out) {
-  const char* s = p;
-  while (isBlank(*s)) ++s;
-  bool negative = false;
-  if (*s == '+' || *s == '-') negative = *s++ == '-';
-  if (!std::isdigit(static_cast<unsigned char>(*s))) return false;
-  long long v = 0;
-  while (std::isdigit(static_cast<unsigned char>(*s))) {
-    if (v <= INT_MAX) v = v * 10 + (*s - '0');
-    ++s;
-  }
-  if (negative) v = -v;
-  out = static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
-  p = s;
-  return true;
-}
 
 }  // namespace
 

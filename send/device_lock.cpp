@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/full_io.h"
+#include "common/numbers.h"
 #include "common/privilege.h"
 #include "common/regular_file.h"
 #include "sender_context.h"
@@ -61,11 +62,9 @@ std::optional<pid_t> parseLockPid(const char* data, std::size_t size) {
   char text[kLockPidBytes + 1];
   std::memcpy(text, data, kLockPidBytes);
   text[kLockPidBytes] = '\0';
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(text, &end, 10);
-  if (end == text || errno == ERANGE || v > 0x7fffffffL || v < -0x7fffffffL) return std::nullopt;
-  return static_cast<pid_t>(v);
+  LeadingNumber n = readLeadingNumber(text);
+  if (!n.digits || n.value > 0x7fffffffL || n.value < -0x7fffffffL) return std::nullopt;
+  return static_cast<pid_t>(n.value);
 }
 
 bool processAlive(pid_t pid) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/numbers.h"
 #include "common/regular_file.h"
 #include "debug_log.h"
 #include "sender_options.h"
@@ -63,9 +64,7 @@ std::array<std::string, kDevicesFieldCount> splitDevicesLine(const std::string& 
 }
 
 int fieldNumber16(const std::string& text) {
-  errno = 0;
-  long v = std::strtol(text.c_str(), nullptr, 10);
-  if (errno == ERANGE) v = v < 0 ? LONG_MIN : LONG_MAX;
+  long v = readLeadingNumber(text).value;
   // The values are kept in 16 bits; a larger number keeps its low 16 bits.
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned long>(v) & 0xffff));
 }

@@ -12,6 +12,7 @@
 
 #include "common/file_tail.h"
 #include "common/full_io.h"
+#include "common/numbers.h"
 #include "debug_log.h"
 #include "sender_context.h"
 #include "signals.h"
@@ -84,11 +85,9 @@ pid_t recordPid(const std::string& record) {
   // "%11d" pads the number with blanks on the left.
   const char* p = record.c_str() + colon + 1;
   while (*p == ' ') ++p;
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(p, &end, 10);
-  if (end == p || errno == ERANGE || v < 0 || v > 0x7fffffffL) return 0;
-  return static_cast<pid_t>(v);
+  LeadingNumber n = readLeadingNumber(p);
+  if (!n.digits || n.value < 0 || n.value > 0x7fffffffL) return 0;
+  return static_cast<pid_t>(n.value);
 }
 
 std::string lastRecord(const std::string& text) {

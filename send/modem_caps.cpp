@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "common/numbers.h"
 #include "common/product_home.h"
 #include "debug_log.h"
 
@@ -21,11 +22,7 @@ const char* const ModemCapNames[kModemCapCount + 1] = {
 
 namespace {
 
-long leadingNumber(const std::string& text) {
-  errno = 0;
-  long v = std::strtol(text.c_str(), nullptr, 10);
-  return v;
-}
+long leadingNumber(const std::string& text) { return readLeadingNumber(text).value; }
 
 // One database line without its line end, cut at kModemCapsLineMax; the rest
 // of a longer line is dropped so it cannot be taken for a line of its own.

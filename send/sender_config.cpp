@@ -1,5 +1,6 @@
 #include "sender_config.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "common/config_file.h"
@@ -38,14 +39,8 @@ std::optional<int> readDebugFile(const std::string& path) {
   std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
   std::fclose(f);
   buf[n] = '\0';
-  char word[64] = {};
-  if (std::sscanf(buf, "%63s", word) != 1) return std::nullopt;
-  // Only the leading number of the word counts ("7\n" and "7x" read 7).
-  std::size_t len = 0;
-  if (word[len] == '+' || word[len] == '-') ++len;
-  while (word[len] >= '0' && word[len] <= '9') ++len;
-  word[len] = '\0';
-  auto value = parseBoundedLong(word, -2147483647L - 1, 2147483647L);
-  if (!value) return std::nullopt;
-  return static_cast<int>(*value);
+  // Only the leading number of the first word counts ("7\n" and "7x" read 7).
+  LeadingNumber number = readLeadingNumber(buf);
+  if (!number.digits || number.value < INT_MIN || number.value > INT_MAX) return std::nullopt;
+  return static_cast<int>(number.value);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "combined_fax_file.h"
+#include "common/numbers.h"
 #include "debug_log.h"
 #include "devices_line.h"
 #include "sender_context.h"
@@ -35,19 +36,7 @@ bool hasControl(const std::string& s) {
 }  // namespace
 
 int readNumber(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) value = INT_MAX;
-  if (value < INT_MIN) value = INT_MIN;
-  return static_cast<int>(value);
+  return clampToInt(readLeadingNumber(text).value);
 }
 
 std::string firstJobWord(const std::string& argument) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/numbers.h"
 #include "job_name.h"
 
 std::string formatSpoolEntry(const tSpoolEntry& e) {
@@ -20,24 +21,7 @@ std::string formatSpoolEntry(const tSpoolEntry& e) {
 }
 
 std::optional<long> parseQueueNumber(std::string_view text, long min, long max) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && text[i] == '-') {
-    negative = true;
-    ++i;
-  }
-  if (i == text.size()) return std::nullopt;
-  long long value = 0;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') return std::nullopt;
-    // Checked before the step, so the sum itself can never overflow.
-    if (value > (LLONG_MAX - (c - '0')) / 10) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (negative) value = -value;
-  if (value < min || value > max) return std::nullopt;
-  return static_cast<long>(value);
+  return parseBoundedLong(text, min, max, NumberSign::kMinusOnly);
 }
 
 std::optional<tSpoolEntry> parseSpoolEntry(std::string_view line) {

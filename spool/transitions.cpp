@@ -1,21 +1,18 @@
 #include "transitions.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
+#include "common/numbers.h"
 #include "job_status.h"
 
 std::optional<int> leadingNumber(const char* word, bool& held) {
-  errno = 0;
-  char* end = nullptr;
-  long v = std::strtol(word, &end, 10);
-  held = end != word;
+  LeadingNumber n = readLeadingNumber(word);
+  held = n.digits;
   if (!held) return 0;
-  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return std::nullopt;
-  return static_cast<int>(v);
+  if (n.value < INT_MIN || n.value > INT_MAX) return std::nullopt;
+  return static_cast<int>(n.value);
 }
 
 std::optional<int> leadingNumber(const char* word) {

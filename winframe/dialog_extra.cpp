@@ -6,17 +6,13 @@
 #include <climits>
 #include <cstring>
 
+#include "common/numbers.h"
 #include "winframe/bitmap.h"
 
 int staticIconResource(const char* text, uint32_t style) {
   if ((style & 0xF) != kStaticIconStyle || !text || text[0] != '#' || text[1] == '\0') return -1;
-  long id = 0;
-  for (const char* p = text + 1; *p; ++p) {
-    if (*p < '0' || *p > '9') return -1;
-    id = id * 10 + (*p - '0');
-    if (id > INT_MAX) return -1;
-  }
-  return static_cast<int>(id);
+  auto id = parseBoundedLong(std::string_view(text + 1), 0, INT_MAX, NumberSign::kNone);
+  return id ? static_cast<int>(*id) : -1;
 }
 
 namespace {

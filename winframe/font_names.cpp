@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "common/numbers.h"
+
 std::string xFamilyForFace(const std::string& face) {
   if (face == "Times New Roman" || face == "Times" || face == "Tms Rmn") return "times";
   if (face == "Arial" || face == "Helv" || face == "Helvetica" || face == "MS Sans Serif") return "helvetica";
@@ -22,10 +24,9 @@ int xlfdPixelSize(const std::string& name) {
     if (pos == std::string::npos) return -1;
     ++pos;
   }
-  char* end = nullptr;
-  long v = std::strtol(name.c_str() + pos, &end, 10);
-  if (end == name.c_str() + pos || *end != '-') return -1;
-  return static_cast<int>(v);
+  LeadingNumber n = readLeadingNumber(name.c_str() + pos);
+  if (!n.digits || name[pos + n.end] != '-') return -1;
+  return static_cast<int>(n.value);
 }
 
 std::string nearestXlfd(const std::vector<std::string>& names, int pixels) {
