@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <set>
 
 #include "common/numbers.h"
@@ -132,101 +131,95 @@ void removeJobFiles(const SpoolContext& ctx, const std::string& job, bool withCo
 int spoolAdd(SpoolContext& ctx, int /*argc*/, char** argv) {
   const std::string job = argv[6];
   const std::string commandPath = ctx.paths.commandFile(job);
-  try {
-    if (!isSpoolJobName(job) || ctx.callerUid > 0x7fffffffU) {
-      std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
-      return 1;
-    }
-    // A number that does not fit would be read as 0, the first place.
-    auto priority = leadingNumber(argv[3]);
-    if (!priority) return spoolUsage(ctx.err);
-    if (ctx.debug && std::getenv("LOGNAME") == nullptr && std::getenv("USER") == nullptr)
-      std::fputs(msg::kNoLogname, ctx.err);
-
-    QueueLines lines;
-    auto read = ctx.spool.readQueue(lines);
-    // A queue missing beside a new copy is what an interrupted replace of the
-    // old kind leaves: starting an empty queue would lose every job.
-    if (read == SpoolDir::ReadResult::Error ||
-        (read == SpoolDir::ReadResult::Absent && ctx.spool.exists(kNewQueueName))) {
-      std::fputs(msg::kCantOpenSpoolFile, ctx.err);
-      return 5;
-    }
-    // The job is named by its data file: another user's data file of this
-    // name makes it that user's job, not the caller's to take.
-    if (!ctx.callerIsRoot()) {
-      auto dataOwner = dataFileOwner(ctx, job);
-      if (dataOwner && *dataOwner != ctx.callerUid) {
-        std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
-        return 1;
-      }
-    }
-    // Another user's live job of this name keeps its command file: the
-    // dispatcher runs that file as the job's owner.
-    for (const auto& line : lines) {
-      auto e = parseSpoolEntry(line);
-      if (e && e->job == job && e->status != JS_REMOVED && !ctx.mayChange(e->uid)) {
-        std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
-        return 1;
-      }
-    }
-    if (!ctx.spool.writeNewCommand(argv[2])) {
-      WriteFailure failure{commandPath, errno};
-      std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
-      tellFailure(ctx, failure);
-      return 1;
-    }
-
-    QueueLines kept;
-    kept.reserve(lines.size() + 1);
-    for (auto& line : lines) {
-      auto e = parseSpoolEntry(line);
-      if (e && e->status == JS_REMOVED) continue;
-      kept.push_back(std::move(line));
-    }
-    tSpoolEntry e;
-    e.status = JS_WAITING;
-    e.priority = *priority;
-    e.trycount = 0;
-    e.maxtries = ctx.config.retries;
-    e.uid = static_cast<int>(ctx.callerUid);
-    e.changed = ctx.clock->now();
-    e.from_name = displayName(argv[5]);
-    e.to_name = displayName(argv[4]);
-    e.job = job;
-    kept.push_back(formatSpoolEntry(e));
-
-    if (!ctx.spool.writeNewQueue(kept)) {
-      WriteFailure failure{ctx.paths.nqueue, errno};
-      ctx.spool.dropNewCommand();
-      std::fputs(msg::kCantOpenNewSpoolFile, ctx.err);
-      tellFailure(ctx, failure);
-      return 6;
-    }
-    // The command file goes in place before the queue names the job, so a
-    // crash in between leaves at most a command file that no line names.
-    if (!ctx.spool.commitNewCommand(job)) {
-      WriteFailure failure{commandPath, errno};
-      ctx.spool.dropNewCommand();
-      ctx.spool.dropNewQueue();
-      std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
-      tellFailure(ctx, failure);
-      return 1;
-    }
-    if (!ctx.spool.commitNewQueue()) {
-      WriteFailure failure{ctx.paths.queue, errno};
-      std::fputs(msg::kCantOpenNewSpoolFile, ctx.err);
-      tellFailure(ctx, failure);
-      return 6;
-    }
-    // Queued as asked, though the dispatcher never starts a job without tries.
-    if (e.maxtries <= 0) std::fprintf(ctx.err, msg::kQueuedWithoutTries, ctx.paths.config.c_str(), job.c_str());
-    return 0;
-  } catch (const std::bad_alloc&) {
-    ctx.spool.dropNewCommand();
-    std::fprintf(ctx.err, msg::kNoMemory, "vlspool: ");
-    return 2;
+  if (!isSpoolJobName(job) || ctx.callerUid > 0x7fffffffU) {
+    std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+    return 1;
   }
+  // A number that does not fit would be read as 0, the first place.
+  auto priority = leadingNumber(argv[3]);
+  if (!priority) return spoolUsage(ctx.err);
+  if (ctx.debug && std::getenv("LOGNAME") == nullptr && std::getenv("USER") == nullptr)
+    std::fputs(msg::kNoLogname, ctx.err);
+
+  QueueLines lines;
+  auto read = ctx.spool.readQueue(lines);
+  // A queue missing beside a new copy is what an interrupted replace of the
+  // old kind leaves: starting an empty queue would lose every job.
+  if (read == SpoolDir::ReadResult::Error ||
+      (read == SpoolDir::ReadResult::Absent && ctx.spool.exists(kNewQueueName))) {
+    std::fputs(msg::kCantOpenSpoolFile, ctx.err);
+    return 5;
+  }
+  // The job is named by its data file: another user's data file of this
+  // name makes it that user's job, not the caller's to take.
+  if (!ctx.callerIsRoot()) {
+    auto dataOwner = dataFileOwner(ctx, job);
+    if (dataOwner && *dataOwner != ctx.callerUid) {
+      std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+      return 1;
+    }
+  }
+  // Another user's live job of this name keeps its command file: the
+  // dispatcher runs that file as the job's owner.
+  for (const auto& line : lines) {
+    auto e = parseSpoolEntry(line);
+    if (e && e->job == job && e->status != JS_REMOVED && !ctx.mayChange(e->uid)) {
+      std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+      return 1;
+    }
+  }
+  if (!ctx.spool.writeNewCommand(argv[2])) {
+    WriteFailure failure{commandPath, errno};
+    std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+    tellFailure(ctx, failure);
+    return 1;
+  }
+
+  QueueLines kept;
+  kept.reserve(lines.size() + 1);
+  for (auto& line : lines) {
+    auto e = parseSpoolEntry(line);
+    if (e && e->status == JS_REMOVED) continue;
+    kept.push_back(std::move(line));
+  }
+  tSpoolEntry e;
+  e.status = JS_WAITING;
+  e.priority = *priority;
+  e.trycount = 0;
+  e.maxtries = ctx.config.retries;
+  e.uid = static_cast<int>(ctx.callerUid);
+  e.changed = ctx.clock->now();
+  e.from_name = displayName(argv[5]);
+  e.to_name = displayName(argv[4]);
+  e.job = job;
+  kept.push_back(formatSpoolEntry(e));
+
+  if (!ctx.spool.writeNewQueue(kept)) {
+    WriteFailure failure{ctx.paths.nqueue, errno};
+    ctx.spool.dropNewCommand();
+    std::fputs(msg::kCantOpenNewSpoolFile, ctx.err);
+    tellFailure(ctx, failure);
+    return 6;
+  }
+  // The command file goes in place before the queue names the job, so a
+  // crash in between leaves at most a command file that no line names.
+  if (!ctx.spool.commitNewCommand(job)) {
+    WriteFailure failure{commandPath, errno};
+    ctx.spool.dropNewCommand();
+    ctx.spool.dropNewQueue();
+    std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
+    tellFailure(ctx, failure);
+    return 1;
+  }
+  if (!ctx.spool.commitNewQueue()) {
+    WriteFailure failure{ctx.paths.queue, errno};
+    std::fputs(msg::kCantOpenNewSpoolFile, ctx.err);
+    tellFailure(ctx, failure);
+    return 6;
+  }
+  // Queued as asked, though the dispatcher never starts a job without tries.
+  if (e.maxtries <= 0) std::fprintf(ctx.err, msg::kQueuedWithoutTries, ctx.paths.config.c_str(), job.c_str());
+  return 0;
 }
 
 int spoolDelete(SpoolContext& ctx, int argc, char** argv) {

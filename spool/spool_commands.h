@@ -2,6 +2,8 @@
 
 // The job commands of vlspool. Each takes the run state and the argument
 // vector (argv[1] is the command word) and returns the exit status.
+// Running out of memory is not handled here: the spooler's one guard around
+// every command ends the run and cleans up alike for all of them.
 
 #include <optional>
 #include <string>

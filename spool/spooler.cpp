@@ -102,8 +102,8 @@ int missingSpoolResult(SpoolContext& ctx, int command, int argc, char** argv) {
   }
 }
 
-/// The command, with running out of memory anywhere ending it cleanly: the
-/// queue is replaced only by a finished new copy, so it stays as it was.
+}  // namespace
+
 int runGuarded(SpoolContext& ctx, int command, int argc, char** argv) {
   try {
     return runSpoolCommand(ctx, command, argc, argv);
@@ -115,8 +115,6 @@ int runGuarded(SpoolContext& ctx, int command, int argc, char** argv) {
   std::fprintf(ctx.err, msg::kNoMemory, "vlspool: ");
   return 2;
 }
-
-}  // namespace
 
 int spoolMain(int argc, char** argv) {
   keepStandardDescriptors();

@@ -24,5 +24,11 @@ int spoolUsage(std::FILE* err);
 /// Runs one command under the run lock that the caller holds.
 int runSpoolCommand(SpoolContext& ctx, int command, int argc, char** argv);
 
+/// runSpoolCommand, with running out of memory anywhere ending it cleanly:
+/// the queue is replaced only by a finished new copy, so it stays as it
+/// was, and a new copy or command file not yet in place is removed. The one
+/// place where a command's running out of memory is answered.
+int runGuarded(SpoolContext& ctx, int command, int argc, char** argv);
+
 /// The whole run of vlspool: start-up, lock, command, exit status.
 int spoolMain(int argc, char** argv);

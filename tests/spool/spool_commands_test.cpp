@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 
 #include "spool_fixture.h"
 #include "spool/spool_messages.h"
@@ -110,6 +111,28 @@ TEST(SpoolAdd, NewCopyThatCannotBeMadeLeavesEverything) {
   EXPECT_EQ(f.queue(), before);
   EXPECT_FALSE(f.exists("spool/j"));
   EXPECT_FALSE(f.exists("spool/new command"));
+}
+
+// Runs out of memory the moment it is asked the time, which -add does once
+// its new command file is written.
+class ClockWithoutMemory : public FakeClock {
+ public:
+  long now() override { throw std::bad_alloc(); }
+};
+
+TEST(SpoolAdd, RunningOutOfMemoryEndsTheRunWithNothingChanged) {
+  SpoolFixture f;
+  ClockWithoutMemory clock;
+  f.ctx.clock = &clock;
+  f.guarded = true;
+  const std::string before = qline(1, 1, 0, 3, 0, T0, "one");
+  f.setQueue(before);
+  EXPECT_EQ(f.run({"-add", "cmd", "1", "t", "f", "j"}), 2);
+  EXPECT_EQ(f.err(), "\nvlspool: Can't allocate memory for spool job entry!\n");
+  EXPECT_EQ(f.queue(), before);
+  EXPECT_FALSE(f.exists("spool/j"));
+  EXPECT_FALSE(f.exists("spool/new command"));
+  EXPECT_FALSE(f.exists("spool/nqueue"));
 }
 
 TEST(SpoolDelete, MessagesPerNameAndFilesOfTheJob) {

@@ -107,7 +107,7 @@ class SpoolFixture {
     int argc = static_cast<int>(words.size());
     int cmd = findCommand(argv[1]);
     if (!hasEnoughWords(cmd, argc)) return spoolUsage(err_);
-    return runSpoolCommand(ctx, cmd, argc, argv.data());
+    return guarded ? runGuarded(ctx, cmd, argc, argv.data()) : runSpoolCommand(ctx, cmd, argc, argv.data());
   }
   std::string out() {
     std::fflush(out_);
@@ -123,6 +123,7 @@ class SpoolFixture {
   bool exists(const std::string& rel) const { return ::access(dir.file(rel).c_str(), F_OK) == 0; }
   std::string home() const { return dir.path(); }
 
+  bool guarded = false;  // run as vlspool does, out of memory answered
   TestDir dir;
   SpoolContext ctx;
   FakeClock clock;
