@@ -9,19 +9,9 @@
 
 #include "common/indexof.h"
 #include "spool_dir.h"
+#include "text_lines.h"
 
 namespace {
-
-template <typename Fn>
-void forEachLine(const std::string& content, Fn fn) {
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t lf = content.find('\n', start);
-    std::size_t end = lf == std::string::npos ? content.size() : lf + 1;
-    if (!fn(content.substr(start, end - start))) return;
-    start = end;
-  }
-}
 
 bool readFile(const std::string& path, std::string& content) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -35,11 +25,11 @@ bool readFile(const std::string& path, std::string& content) {
 
 std::optional<std::string> forwardDestination(const std::string& forwardFile) {
   std::optional<std::string> dest;
-  forEachLine(forwardFile, [&](const std::string& line) {
+  forEachLine(forwardFile, LineFeed::kKept, [&](std::string_view line) {
     // An empty line names nothing; taken as a name it would match nearly
     // every recipient and forward to the wrong one.
     if (line[0] == '#' || line == "\n" || line == "\r\n") return true;
-    std::string d = line.substr(0, line.find('\t'));
+    std::string d(line.substr(0, line.find('\t')));
     if (!d.empty()) dest = d;
     return false;
   });
@@ -48,7 +38,8 @@ std::optional<std::string> forwardDestination(const std::string& forwardFile) {
 
 RecipientLookup lookupRecipient(const std::string& recipients, const std::string& destination) {
   RecipientLookup r;
-  forEachLine(recipients, [&](const std::string& line) {
+  forEachLine(recipients, LineFeed::kKept, [&](std::string_view lineText) {
+    const std::string line(lineText);
     if (indexOf(line.c_str(), destination.c_str()) <= 0) return true;
     r.found = true;
     std::vector<char> field(line.size() + 1, '\0');

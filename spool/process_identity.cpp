@@ -14,20 +14,9 @@
 #include "common/regular_file.h"
 #include "spool_dir.h"
 #include "spool_entry.h"
+#include "text_lines.h"
 
 namespace {
-
-/// Calls fn with each line of `content`, without its line feed.
-template <typename Fn>
-void forEachLine(const std::string& content, Fn fn) {
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t lf = content.find('\n', start);
-    std::size_t end = lf == std::string::npos ? content.size() : lf;
-    fn(std::string_view(content.data() + start, end - start));
-    start = end + 1;
-  }
-}
 
 const std::string kProcIdTag = "PROCID: ";
 
@@ -35,12 +24,13 @@ const std::string kProcIdTag = "PROCID: ";
 
 std::optional<long> lastProcId(const std::string& content) {
   std::optional<long> found;
-  forEachLine(content, [&](std::string_view line) {
-    if (line.compare(0, kProcIdTag.size(), kProcIdTag) != 0) return;
+  forEachLine(content, LineFeed::kDropped, [&](std::string_view line) {
+    if (line.compare(0, kProcIdTag.size(), kProcIdTag) != 0) return true;
     std::string_view num = line.substr(kProcIdTag.size());
     while (!num.empty() && num.front() == ' ') num.remove_prefix(1);
     while (!num.empty() && (num.back() == ' ' || num.back() == '\r')) num.remove_suffix(1);
     found = parseQueueNumber(num, 0, 0x7fffffffL);
+    return true;
   });
   return found;
 }
@@ -48,13 +38,14 @@ std::optional<long> lastProcId(const std::string& content) {
 std::optional<uid_t> realUidOfProcStatus(const std::string& text) {
   static const std::string kUid = "Uid:";
   std::optional<uid_t> found;
-  forEachLine(text, [&](std::string_view line) {
-    if (found || line.compare(0, kUid.size(), kUid) != 0) return;
+  forEachLine(text, LineFeed::kDropped, [&](std::string_view line) {
+    if (found || line.compare(0, kUid.size(), kUid) != 0) return true;
     line.remove_prefix(kUid.size());
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     std::size_t end = line.find_first_of(" \t");
     auto n = parseQueueNumber(line.substr(0, end), 0, 0xffffffffL);
     if (n) found = static_cast<uid_t>(*n);
+    return true;
   });
   return found;
 }
@@ -80,10 +71,11 @@ std::optional<long> startTicksOfProcStat(const std::string& text) {
 std::optional<long> bootTimeOfProcStat(const std::string& text) {
   static const std::string kBtime = "btime ";
   std::optional<long> found;
-  forEachLine(text, [&](std::string_view line) {
-    if (line.compare(0, kBtime.size(), kBtime) != 0) return;
+  forEachLine(text, LineFeed::kDropped, [&](std::string_view line) {
+    if (line.compare(0, kBtime.size(), kBtime) != 0) return true;
     auto n = parseQueueNumber(line.substr(kBtime.size()), 0, LONG_MAX);
     if (n) found = *n;
+    return true;
   });
   return found;
 }
@@ -200,13 +192,14 @@ bool statusReportsSent(const std::string& content) {
   static const std::string kStatus = "STATUS: ", kSent = "STATUS: SENT ";
   bool afterProcId = false;
   bool sent = false;
-  forEachLine(content, [&](std::string_view line) {
+  forEachLine(content, LineFeed::kDropped, [&](std::string_view line) {
     if (line.compare(0, kProcIdTag.size(), kProcIdTag) == 0) {
       afterProcId = true;
       sent = false;
     } else if (afterProcId && line.compare(0, kStatus.size(), kStatus) == 0) {
       sent = line.compare(0, kSent.size(), kSent) == 0;
     }
+    return true;
   });
   return sent;
 }
