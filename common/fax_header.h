@@ -56,9 +56,6 @@ struct tFaxHdr {
   /// The first 23 bytes are the text and a NUL (the sender's test).
   bool signatureText() const;
 
-  bool isFine() const { return resolution() == 1; }
-  bool isBinaryFile() const { return is_binary() == 1; }
-
  private:
   std::int16_t getI16(std::size_t at) const {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(raw[at] | (raw[at + 1] << 8)));

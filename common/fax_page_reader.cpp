@@ -30,7 +30,6 @@ bool FaxPageReader::nextPage(tFaxHdr& hdr) {
   }
   offset_ += static_cast<long long>(kFaxHdrSize);
   remaining_ = hdr.data_len();
-  shortPage_ = false;
   return true;
 }
 
@@ -45,7 +44,6 @@ ssize_t FaxPageReader::readData(std::uint8_t* buf, std::size_t n) {
       return -1;
     }
     if (got == 0) {
-      shortPage_ = true;
       remaining_ = 0;
       return 0;
     }

@@ -26,10 +26,6 @@ class FaxPageReader {
 
   /// File offset of the current page's header.
   long long headerOffset() const { return headerOffset_; }
-  /// Bytes of the current page's data not yet read.
-  std::uint64_t remaining() const { return remaining_; }
-  /// The file ended inside the current page's data.
-  bool shortPage() const { return shortPage_; }
   /// errno of the first read that failed, 0 while none has: a failing disk
   /// is no end of the document.
   int error() const { return error_; }
@@ -41,6 +37,5 @@ class FaxPageReader {
   long long offset_ = 0;  // our own count, so pipes work as well as files
   long long headerOffset_ = -1;
   std::uint64_t remaining_ = 0;
-  bool shortPage_ = false;
   int error_ = 0;
 };

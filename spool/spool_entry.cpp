@@ -60,8 +60,3 @@ std::optional<tSpoolEntry> parseSpoolEntry(std::string_view line) {
   e.job = std::move(job);
   return e;
 }
-
-std::string jobOfLine(std::string_view line) {
-  auto e = parseSpoolEntry(line);
-  return e ? e->job : std::string();
-}

@@ -33,9 +33,6 @@ std::optional<tSpoolEntry> parseSpoolEntry(std::string_view line);
 /// A line that begins with "#".
 inline bool isCommentLine(std::string_view line) { return !line.empty() && line[0] == '#'; }
 
-/// The job name of a line that parses as a job line, else empty.
-std::string jobOfLine(std::string_view line);
-
 /// Reads a whole decimal number as written in a queue field: optional "-",
 /// then digits, nothing else, within [min, max].
 std::optional<long> parseQueueNumber(std::string_view text, long min, long max);

@@ -21,7 +21,6 @@ struct SpoolPaths {
   std::string logDir;       // <home>/send/log
 
   std::string commandFile(const std::string& job) const { return spoolDir + "/" + job; }
-  std::string statusFile(const std::string& job) const { return statusDir + "/" + job; }
 };
 
 /// Names of the spool directory's own files, relative to it.

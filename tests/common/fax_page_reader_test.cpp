@@ -18,7 +18,6 @@ const std::string kFixture = VL_FAXFIXTURE;
 struct Page {
   tFaxHdr hdr;
   std::string data;
-  bool shortPage;
 };
 
 std::vector<Page> walk(const std::string& path) {
@@ -32,7 +31,6 @@ std::vector<Page> walk(const std::string& path) {
     std::uint8_t buf[100];
     ssize_t n;
     while ((n = reader.readData(buf, sizeof buf)) > 0) p.data.append(reinterpret_cast<char*>(buf), n);
-    p.shortPage = reader.shortPage();
     pages.push_back(p);
   }
   ::close(fd);
@@ -56,7 +54,6 @@ TEST(FaxPageReader, WalksRealG3Pages) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(pages[i].hdr.page_num(), i);
     EXPECT_EQ(pages[i].hdr.num_pages(), 3);
-    EXPECT_FALSE(pages[i].shortPage);
     EXPECT_EQ(pages[i].hdr.data_len(), readWholeFile(g3[i] + ".g3").size());
     std::string out = dir.file("out.g3");
     std::ofstream(out, std::ios::binary) << pages[i].data;
@@ -101,13 +98,11 @@ TEST(FaxPageReader, TruncationTable) {
   auto pages = walk(dir.file("cut"));
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[1].data.size(), 30u);
-  EXPECT_TRUE(pages[1].shortPage);
 
   // Stray bytes after the last page (less than a header) are ignored.
   dir.write("tail", whole + std::string(10, 'z'));
   pages = walk(dir.file("tail"));
   ASSERT_EQ(pages.size(), 2u);
-  EXPECT_FALSE(pages[1].shortPage);
 
   // A huge data_len streams to the end of the file without allocating by it.
   tFaxHdr h;
@@ -118,7 +113,6 @@ TEST(FaxPageReader, TruncationTable) {
   pages = walk(dir.file("huge"));
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].data.size(), 1000u);
-  EXPECT_TRUE(pages[0].shortPage);
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ std::string queueJobs(SpoolFixture& g, const std::vector<std::string>& lines) {
   std::string q;
   for (const auto& l : lines) {
     q += l;
-    g.dir.write("spool/" + jobOfLine(l), jobOfLine(l) == "empty" ? "" : "run " + jobOfLine(l));
+    auto e = parseSpoolEntry(l);
+    const std::string job = e ? e->job : std::string();
+    g.dir.write("spool/" + job, job == "empty" ? "" : "run " + job);
   }
   g.setQueue(q);
   return q;

@@ -71,13 +71,15 @@ TEST(SpoolEntry, LinesThatAreNotJobLines) {
   };
   for (const char* line : cases) {
     EXPECT_FALSE(parseSpoolEntry(line)) << line;
-    EXPECT_EQ(jobOfLine(line), "") << line;
   }
 }
 
 TEST(SpoolEntry, JobOfALineWithOrWithoutLineFeed) {
-  EXPECT_EQ(jobOfLine("01\t05\t00\t03\t00\t1\tA\tB\tjob\n"), "job");
-  EXPECT_EQ(jobOfLine("01\t05\t00\t03\t00\t1\tA\tB\tjob"), "job");
+  for (const char* line : {"01\t05\t00\t03\t00\t1\tA\tB\tjob\n", "01\t05\t00\t03\t00\t1\tA\tB\tjob"}) {
+    auto e = parseSpoolEntry(line);
+    ASSERT_TRUE(e) << line;
+    EXPECT_EQ(e->job, "job");
+  }
 }
 
 }  // namespace
