@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 
 bool FaxPageReader::skipRemaining() {
@@ -23,6 +24,7 @@ bool FaxPageReader::skipRemaining() {
 
 bool FaxPageReader::nextPage(tFaxHdr& hdr) {
   if (!skipRemaining()) return false;
+  assert(remaining_ == 0);  // a skip succeeds only at the end of the page's data
   headerOffset_ = offset_;
   if (!readFaxHdr(fd_, hdr)) {
     if (errno != 0 && error_ == 0) error_ = errno;
@@ -47,6 +49,8 @@ ssize_t FaxPageReader::readData(std::uint8_t* buf, std::size_t n) {
       remaining_ = 0;
       return 0;
     }
+    // read(2) returns at most the n asked for, and n is within remaining_.
+    assert(static_cast<std::uint64_t>(got) <= remaining_);
     offset_ += got;
     remaining_ -= static_cast<std::uint64_t>(got);
     return got;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstring>
 
 #include "job_status.h"
@@ -101,6 +102,15 @@ std::vector<gid_t> ownersGroups(const struct passwd& pw) {
   return {pw.pw_gid};
 }
 
+/// The entry of a chosen candidate's line: it parsed when the candidate was
+/// chosen, and a candidate's line is not rewritten before it is started.
+tSpoolEntry candidateEntry(const QueueLines& lines, const Candidate& c) {
+  assert(c.lineIndex < lines.size());
+  auto e = parseSpoolEntry(lines[c.lineIndex]);
+  assert(e);
+  return *e;
+}
+
 }  // namespace
 
 int spoolCheck(SpoolContext& ctx, int argc, char** argv, bool sendMode) {
@@ -175,7 +185,7 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
     CommandRead r = readCommandLine(ctx, c.job, line);
     if (r == CommandRead::Missing) {
       std::fprintf(ctx.err, msg::kCantOpenJobFile, ctx.paths.commandFile(c.job).c_str());
-      tSpoolEntry e = *parseSpoolEntry(lines[c.lineIndex]);
+      tSpoolEntry e = candidateEntry(lines, c);
       int before = applyStat(e, JS_NO_JOB_FILE, now);
       lines[c.lineIndex] = formatSpoolEntry(e);
       if (ctx.spool.replaceQueue(lines)) std::fprintf(ctx.err, msg::kBefore, before, e.trycount);
@@ -206,7 +216,7 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
     // The try and the mark are on disk before the job starts: a crash in
     // between must not leave a started job looking undispatched.
     const std::string unmarked = lines[c.lineIndex];
-    tSpoolEntry e = *parseSpoolEntry(unmarked);
+    tSpoolEntry e = candidateEntry(lines, c);
     int before = applyDispatchMark(e, now);
     lines[c.lineIndex] = formatSpoolEntry(e);
     if (!ctx.spool.replaceQueue(lines)) {

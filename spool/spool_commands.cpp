@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -74,6 +75,7 @@ bool replaceQueueMakingRoom(SpoolContext& ctx, const QueueLines& kept, FreeRoom 
 /// Rewrites the queue with one line changed: a new copy put in place, or,
 /// where no copy fits, the line itself when it keeps its length.
 bool rewriteLine(SpoolContext& ctx, QueueLines& lines, const FoundLine& found, WriteFailure& failure) {
+  assert(found.index < lines.size());  // found by findJobLine in these lines
   std::string newLine = formatSpoolEntry(found.entry);
   std::string oldLine = lines[found.index];
   lines[found.index] = newLine;
