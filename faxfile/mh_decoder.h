@@ -3,7 +3,8 @@
 // Decoder of one-dimensional Modified Huffman page data: a bit reader over
 // one page's data bytes (least significant bit of each byte first) and the
 // run decoders that hand out one white or black run at a time. It knows
-// nothing of rows or pixels.
+// nothing of rows or pixels. lookupCode, one of the decoder's named
+// operations, stays though the run decoders look their words up directly.
 
 #include <sys/types.h>
 

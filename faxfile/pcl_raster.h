@@ -3,7 +3,9 @@
 // Turning decoded runs into PCL raster graphics: the 2560-pixel row, the
 // 300 dpi scaling (each byte of 8 pixels becomes 10, pixels 2 and 5 drawn
 // twice), the dropping of every 31st row and the extra row copies that
-// stretch a fax page to the printer's page.
+// stretch a fax page to the printer's page. PixelPacker::putBit, one of the
+// printer side's named operations, stays though scaleByte packs a byte's
+// ten pixels at once.
 
 #include <cstddef>
 #include <cstdint>

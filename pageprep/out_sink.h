@@ -21,7 +21,6 @@ class OutSink {
 
   /// Writes out what is buffered. False when any write so far has failed.
   bool flush();
-  bool failed() const { return error_ != 0; }
   int error() const { return error_; }
 
  private:
