@@ -16,6 +16,7 @@
 #include "common/full_io.h"
 #include "faxfile/page_count_limit.h"
 #include "faxfile/signal_cleanup.h"
+#include "faxfile/tool_messages.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void rollBack(const Target& t, const std::string& path) {
   bool restored = ::ftruncate(t.fd, t.oldSize) == 0;
   if (t.hasFirst) restored = writeFaxHdrAt(t.fd, 0, t.first) && restored;
   if (!restored)
-    std::fprintf(stderr, "\nfaxappend: can't restore %s to its old size: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, faxmsg::kFaxappendCantRestore, path.c_str(), std::strerror(errno));
   cleanupClear();
 }
 
@@ -131,7 +132,7 @@ std::string faxappendTargetPath(const std::string& arg) {
 int faxappendMain(int argc, const char* const* argv) {
   const char* prog = argc > 0 ? argv[0] : "faxappend";
   if (argc < 3) {
-    std::fprintf(stderr, "Usage: %s file_to_append append_to_file\n", prog);
+    std::fprintf(stderr, faxmsg::kFaxappendUsage, prog);
     return 1;
   }
   const char* sourcePath = argv[1];
@@ -142,13 +143,13 @@ int faxappendMain(int argc, const char* const* argv) {
   int src = ::open(sourcePath, O_RDONLY | O_NONBLOCK);
   if (src < 0) {
     int e = errno;
-    std::fprintf(stderr, "%s: can't open file %s: %s\n", prog, sourcePath, std::strerror(e));
+    std::fprintf(stderr, faxmsg::kCantOpenFile, prog, sourcePath, std::strerror(e));
     return 1;
   }
   struct stat srcSt;
   tFaxHdr srcFirst;
   if (::fstat(src, &srcSt) != 0 || !S_ISREG(srcSt.st_mode) || !readFaxHdr(src, srcFirst)) {
-    std::fprintf(stderr, "\nfaxappend: %s is not a fax data file\n", sourcePath);
+    std::fprintf(stderr, faxmsg::kFaxappendNotFaxFile, sourcePath);
     ::close(src);
     return 1;
   }
@@ -162,7 +163,7 @@ int faxappendMain(int argc, const char* const* argv) {
     t.created = t.fd >= 0;
   }
   if (t.fd < 0) {
-    std::fprintf(stderr, "\nVostrel(brindlecap): Can't open/create %s\n", targetArg);
+    std::fprintf(stderr, faxmsg::kFaxappendCantOpenCreate, targetArg);
     ::close(src);
     return 1;
   }
@@ -176,9 +177,9 @@ int faxappendMain(int argc, const char* const* argv) {
   int existing = 0;
   int offset = 0;
   std::int8_t resolution = srcFirst.resolution();
-  const char* unusable = nullptr;  // why the target cannot take pages
+  const char* unusable = nullptr;  // the message of why the target cannot take pages
   if (!regular) {
-    unusable = "is not a fax data file";  // a FIFO or a device holds no pages
+    unusable = faxmsg::kFaxappendNotFaxFile;  // a FIFO or a device holds no pages
   } else if (t.oldSize >= static_cast<off_t>(kFaxHdrSize) &&
              ::pread(t.fd, kept.raw.data(), kFaxHdrSize, 0) == static_cast<ssize_t>(kFaxHdrSize)) {
     t.hasFirst = true;
@@ -186,23 +187,23 @@ int faxappendMain(int argc, const char* const* argv) {
     existing = kept.num_pages() > 0 ? kept.num_pages() : 0;
     resolution = kept.resolution();
     offset = existing - (kept.page_num() == 0 ? 1 : 0);
-    if (!pagesWithinReach(t.fd, t.oldSize, kept.num_pages())) unusable = "ends inside a page";
+    if (!pagesWithinReach(t.fd, t.oldSize, kept.num_pages())) unusable = faxmsg::kFaxappendEndsInsidePage;
   } else if (t.oldSize > 0) {
     // Appending behind a partial header would let the count written at the
     // start overwrite the first appended page.
-    unusable = "is not a fax data file";
+    unusable = faxmsg::kFaxappendNotFaxFile;
   } else {
     kept = srcFirst;
   }
   if (unusable != nullptr) {
-    std::fprintf(stderr, "\nfaxappend: %s %s\n", targetPath.c_str(), unusable);
+    std::fprintf(stderr, unusable, targetPath.c_str());
     ::close(t.fd);
     ::close(src);
     cleanupClear();
     return 1;
   }
   if (existing + count > kMaxFaxPages) {
-    std::fprintf(stderr, "\nfaxappend: %s would hold more than %d pages\n", targetPath.c_str(), kMaxFaxPages);
+    std::fprintf(stderr, faxmsg::kFaxappendTooManyPages, targetPath.c_str(), kMaxFaxPages);
     rollBack(t, targetPath);
     ::close(t.fd);
     ::close(src);
@@ -211,7 +212,7 @@ int faxappendMain(int argc, const char* const* argv) {
   cleanupTruncateOnSignal(t.fd, t.oldSize);
 
   if (::lseek(src, 0, SEEK_SET) != 0) {
-    std::fprintf(stderr, "\nfaxappend: can't read %s: %s\n", sourcePath, std::strerror(errno));
+    std::fprintf(stderr, faxmsg::kFaxappendCantRead, sourcePath, std::strerror(errno));
     rollBack(t, targetPath);
     ::close(t.fd);
     ::close(src);
@@ -272,9 +273,9 @@ int faxappendMain(int argc, const char* const* argv) {
 
   if (writeErr != 0 || readErr != 0) {
     if (writeErr != 0)
-      std::fprintf(stderr, "\nfaxappend: can't write %s: %s\n", targetPath.c_str(), std::strerror(writeErr));
+      std::fprintf(stderr, faxmsg::kFaxappendCantWrite, targetPath.c_str(), std::strerror(writeErr));
     else
-      std::fprintf(stderr, "\nfaxappend: can't read %s: %s\n", sourcePath, std::strerror(readErr));
+      std::fprintf(stderr, faxmsg::kFaxappendCantRead, sourcePath, std::strerror(readErr));
     rollBack(t, targetPath);
     ::close(t.fd);
     return 1;
@@ -282,7 +283,7 @@ int faxappendMain(int argc, const char* const* argv) {
   if (appended == 0 && !t.hasFirst) {
     // Nothing to keep: a new or empty target without pages is no fax data
     // file, and a lone header in it would make every later append fail.
-    std::fprintf(stderr, "\nfaxappend: %s holds no whole page\n", sourcePath);
+    std::fprintf(stderr, faxmsg::kFaxappendNoWholePage, sourcePath);
     rollBack(t, targetPath);
     ::close(t.fd);
     return 1;
@@ -298,18 +299,17 @@ int faxappendMain(int argc, const char* const* argv) {
     if (ok) cleanupClear();
   }
   if (!ok) {
-    std::fprintf(stderr, "\nfaxappend: can't write %s: %s\n", targetPath.c_str(), std::strerror(errno));
+    std::fprintf(stderr, faxmsg::kFaxappendCantWrite, targetPath.c_str(), std::strerror(errno));
     rollBack(t, targetPath);
     ::close(t.fd);
     return 1;
   }
   if (::close(t.fd) != 0) {
-    std::fprintf(stderr, "\nfaxappend: can't write %s: %s\n", targetPath.c_str(), std::strerror(errno));
+    std::fprintf(stderr, faxmsg::kFaxappendCantWrite, targetPath.c_str(), std::strerror(errno));
     return 1;
   }
   if (problem) {
-    std::fprintf(stderr, "\nfaxappend: %s holds %d of its %d pages; only those were appended\n", sourcePath,
-                 appended, count);
+    std::fprintf(stderr, faxmsg::kFaxappendShortSource, sourcePath, appended, count);
     return 1;
   }
   return 0;

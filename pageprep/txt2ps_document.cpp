@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "page_messages.h"
 #include "txt2ps_text.h"
 
 namespace {
@@ -156,21 +157,4 @@ bool printBody(Txt2psContext& ctx, PieceReader& in, OutSink& out) {
 
 void printTrailer(OutSink& out) { out.put("GR\n%%PageTrailer\nAXPageSave restore\nshowpage\n%%Trailer\n%%EOF\n"); }
 
-void txt2psUsage(OutSink& err) {
-  err.put(
-      "\nUSAGE: txt2ps [opts] ascii_pathname\n"
-      "\nwhere opts can be:\n"
-      "\t-ol   l=Landscape orientation (default Portrait)\n"
-      "\t-tn   n=tabstops (default 8)\n"
-      "\t-lnn  nn=page_len (default 55)\n"
-      "\t-pnn  nn=pitch (default 12)\n"
-      "\t-inn  nn=lines per inch (default 6)\n"
-      "\t-snn  nn=font_size  >=4 and <= 24 (default 12)\n"
-      "\t-fnn  f=font - not yet implemented (default Courier)\n"
-      "\t-w[nn]Wrap lines longer than nn (default 80/Truncate)\n"
-      "\tAll values are computed from the FontSize value (-s) which\n"
-      "\tdefaults to 12.  If orientation (-ol) is specified then the\n"
-      "\tpage height and width are adjusted appropriately.  Output is\n"
-      "\talways to the 'stdout'.\n"
-      "\tCopyright (c) Dravimont Systems Inc.  All rights reserved.\n");
-}
+void txt2psUsage(OutSink& err) { err.put(pagemsg::kTxt2psUsage); }
