@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -254,6 +255,7 @@ CopyResult copyPages(const Source& src, const Target& t, const AppendPlan& plan)
       r.shortSource = true;
       break;
     }
+    assert(plan.offset + k <= kMaxFaxPages);  // the target judgement bounded existing + count
     hdr.set_page_num(static_cast<std::int16_t>(plan.offset + k));
     hdr.set_resolution(plan.resolution);
     off_t pageEnd = end;
@@ -306,6 +308,7 @@ int commitOrRollBack(Target& t, const std::string& targetPath, const Source& src
 
   // The count says only what is really there. The page data is made
   // durable before the header at the start announces it.
+  assert(plan.existing + copied.appended <= kMaxFaxPages);  // bounded by the target judgement
   plan.kept.set_num_pages(static_cast<std::int16_t>(plan.existing + copied.appended));
   bool ok = ::fsync(t.fd) == 0;
   if (ok) {

@@ -7,6 +7,7 @@
 // printer side's named operations, stays though scaleByte packs a byte's
 // ten pixels at once.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,6 +60,7 @@ class PixelPacker {
 
  private:
   void put(std::uint32_t bits, int count) {
+    assert(pending_ + count <= 64);  // fewer than 8 pixels wait between calls
     acc_ |= static_cast<std::uint64_t>(bits) << (64 - count - pending_);
     pending_ += count;
     while (pending_ >= 8) {

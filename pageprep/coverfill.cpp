@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -40,6 +41,7 @@ std::string nextBodyLine(CoverBody& body) {
     }
   }
   if (!body.reader || !body.reader->next(kBodyLineChars, line)) return " ";
+  assert(!line.empty());  // the reader gives no empty piece
   if (line.back() == '\n') line.pop_back();
   return line.empty() ? std::string(" ") : line;
 }
@@ -81,6 +83,7 @@ int coverfillMain(int argc, const char* const* argv) {
   CoverState state;
   std::string line;
   for (int number = 1; in.next(kTemplatePieceChars, line); ++number) {
+    assert(!line.empty());
     if (number == 2 && line.compare(0, 7, "/wpdict") == 0) state.wpMode = true;
     if (line[0] != '%' && line[0] != '/') {
       if (auto hit = findField(line)) {

@@ -1,5 +1,7 @@
 #include "txt2ps_document.h"
 
+#include <cassert>
+
 #include <string>
 
 #include "page_messages.h"
@@ -138,6 +140,7 @@ bool printBody(Txt2psContext& ctx, PieceReader& in, OutSink& out) {
       ++line;
       continue;
     }
+    assert(!piece.empty());  // the reader gives no empty piece
     std::string_view text(piece);
     if (text.back() == '\n') text.remove_suffix(1);  // a piece holds at most one, at its end
     ExpandedLine e = expandLine(text, s.tabWidth);
