@@ -17,17 +17,11 @@
 #include "faxfile/file_replace.h"
 #include "faxfile/page_count_limit.h"
 #include "faxfile/signal_cleanup.h"
+#include "faxfile/tool_messages.h"
 
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
-
-void usage() {
-  std::fprintf(stderr, "\n** bitswap: USAGE: [-hfnq] bitswap pathname\n");
-  std::fprintf(stderr,
-               "**\t-h  Strip headers\n\t-f  Fine resolution\n\t-s  Standard resolution\n\t-n  Take no action "
-               "(debug)\n\t-q  Quote (escape) the DLEs\n\t-F Force changes\n");
-}
 
 // The rewrite of one file: the input, the temporary output and the way out
 // on any failure (temporary removed, input untouched, status 1).
@@ -73,18 +67,17 @@ void Rewrite::abandon() {
 }
 
 bool Rewrite::noPages() {
-  std::fprintf(stderr, "\nbitswap: No pages in file %s.\n", opt_.path.c_str());
+  std::fprintf(stderr, faxmsg::kBitswapNoPages, opt_.path.c_str());
   return false;
 }
 
 bool Rewrite::readFailed(int error) {
-  std::fprintf(stderr, "\n** bitswap: ERROR: Can't read input file %s: %s\n", opt_.path.c_str(), std::strerror(error));
+  std::fprintf(stderr, faxmsg::kBitswapCantRead, opt_.path.c_str(), std::strerror(error));
   return false;
 }
 
 bool Rewrite::writeFailed() {
-  std::fprintf(stderr, "\n** bitswap: ERROR: Can't write output file %s: %s\n", tmpPath_.c_str(),
-               std::strerror(writer_->error()));
+  std::fprintf(stderr, faxmsg::kBitswapCantWrite, tmpPath_.c_str(), std::strerror(writer_->error()));
   return false;
 }
 
@@ -102,17 +95,17 @@ bool Rewrite::convertPages() {
     std::int16_t pageNum = hdr.page_num();
     hdr.set_page_num(counter);
     if (dataLen == 0) {
-      std::fprintf(stderr, "\nbitswap: Page #%d has value of %ld bytes\n", pageNum, 0L);
+      std::fprintf(stderr, faxmsg::kBitswapEmptyPage, pageNum, 0L);
       return false;
     }
     if (numPages == 0) return noPages();
     if (!hdr.signatureExact()) {
-      std::fprintf(stderr, "\nbitswap: '%s' Not a Vostrel file!", opt_.path.c_str());
-      std::fprintf(stderr, "\n Bytecount = %d Pagelen=%ld, Pages=%d \n", 1, static_cast<long>(dataLen), numPages);
+      std::fprintf(stderr, faxmsg::kBitswapNotVostrel, opt_.path.c_str());
+      std::fprintf(stderr, faxmsg::kBitswapHeaderCounts, 1, static_cast<long>(dataLen), numPages);
       return false;
     }
     bool reversed = (hdr.flags() & FH_REVERSED) != 0;
-    if (reversed && opt_.force) std::fprintf(stderr, "\nBITSWAP: was already reversed - forcing again");
+    if (reversed && opt_.force) std::fputs(faxmsg::kBitswapForcing, stderr);
     // A page already in the other order is copied as it is: reversing or
     // quoting it twice would corrupt it.
     bool convert = !reversed || opt_.force;
@@ -131,7 +124,7 @@ bool Rewrite::convertPages() {
       if (n == 0) break;  // end of the page's data, or of a short file
       if (!anyData && pagesWritten_ == kMaxFaxPages) {
         // The count written into the first header would wrap.
-        std::fprintf(stderr, "\nbitswap: %s holds more than %d pages\n", opt_.path.c_str(), kMaxFaxPages);
+        std::fprintf(stderr, faxmsg::kBitswapTooManyPages, opt_.path.c_str(), kMaxFaxPages);
         return false;
       }
       if (!anyData && writeHeaders) writer_->write(hdr.raw.data(), kFaxHdrSize);
@@ -146,7 +139,7 @@ bool Rewrite::convertPages() {
       if (!writer_->ok()) return writeFailed();
     }
     if (written > UINT32_MAX) {
-      std::fprintf(stderr, "\nbitswap: Page #%d has value of %llu bytes\n", pageNum, written);
+      std::fprintf(stderr, faxmsg::kBitswapPageTooLong, pageNum, written);
       return false;
     }
     if (!anyData) break;  // the file ended here
@@ -155,7 +148,7 @@ bool Rewrite::convertPages() {
       hdr.set_data_len(static_cast<std::uint32_t>(written));
       hdr.set_flags(FH_REVERSED);
       if (!writeFaxHdrAt(out_, static_cast<long long>(pageAt), hdr)) {
-        std::printf("\nFwrite failed ");
+        std::fputs(faxmsg::kFwriteFailed, stdout);
         return false;
       }
     }
@@ -178,12 +171,12 @@ bool Rewrite::patchPageCount() {
   tFaxHdr first;
   if (readFullyAt(out_, first.raw.data(), kFaxHdrSize, 0) != kFaxHdrSize) {
     int e = errno != 0 ? errno : EIO;
-    std::printf("\nFread failed: error(%d) = %s ", e, std::strerror(e));
+    std::printf(faxmsg::kFreadFailed, e, std::strerror(e));
     return false;
   }
   first.set_num_pages(static_cast<std::int16_t>(pagesWritten_));
   if (!writeFaxHdrAt(out_, 0, first)) {
-    std::printf("\nFwrite failed ");
+    std::fputs(faxmsg::kFwriteFailed, stdout);
     return false;
   }
   return true;
@@ -194,12 +187,12 @@ int Rewrite::run() {
   // a regular file is rewritten.
   in_ = ::open(opt_.path.c_str(), O_RDONLY | O_NONBLOCK);
   if (in_ < 0) {
-    std::fprintf(stderr, "\n** bitswap: ERROR: Can't open input file %s\n", opt_.path.c_str());
+    std::fprintf(stderr, faxmsg::kBitswapCantOpenInput, opt_.path.c_str());
     return 1;
   }
   struct stat st;
   if (::fstat(in_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "\n** bitswap: ERROR: Can't open input file %s\n", opt_.path.c_str());
+    std::fprintf(stderr, faxmsg::kBitswapCantOpenInput, opt_.path.c_str());
     return fail();
   }
   if (!opt_.noAction) {
@@ -216,7 +209,7 @@ int Rewrite::run() {
       if (out_ >= 0) cleanupRemoveOnSignal(tmpPath_.c_str());
     }
     if (out_ < 0) {
-      std::fprintf(stderr, "\n** bitswap: ERROR: Can't open output file %s\n", tmpPath_.c_str());
+      std::fprintf(stderr, faxmsg::kBitswapCantOpenOutput, tmpPath_.c_str());
       return fail();
     }
     writer_ = std::make_unique<OutBuffer>(out_);
@@ -238,7 +231,7 @@ int Rewrite::run() {
   SignalBlock hold;
   cleanupClear();
   if (!replaceFileSafely(tmpFd, tmpPath_, target_, st, err)) {
-    std::fprintf(stderr, "\n** bitswap: ERROR: Can't replace %s: %s\n", opt_.path.c_str(), err.c_str());
+    std::fprintf(stderr, faxmsg::kBitswapCantReplace, opt_.path.c_str(), err.c_str());
     return 1;
   }
   return 0;
@@ -297,7 +290,7 @@ std::size_t writeQuoted(OutBuffer& out, const std::uint8_t* data, std::size_t n,
 int bitswapMain(int argc, const char* const* argv) {
   BitswapOptions opt;
   if (!parseBitswapArgs(argc, argv, opt)) {
-    usage();
+    std::fputs(faxmsg::kBitswapUsage, stderr);
     return 1;
   }
   Rewrite rewrite(opt);

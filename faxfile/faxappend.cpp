@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "common/numbers.h"
 #include "faxfile/page_count_limit.h"
 #include "faxfile/signal_cleanup.h"
+#include "faxfile/tool_messages.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ void rollBack(const Target& t, const std::string& path) {
   bool restored = ::ftruncate(t.fd, t.oldSize) == 0;
   if (t.hasFirst) restored = writeFaxHdrAt(t.fd, 0, t.first) && restored;
   if (!restored)
-    std::fprintf(stderr, "\nfaxappend: can't restore %s to its old size: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, faxmsg::kFaxappendCantRestore, path.c_str(), std::strerror(errno));
   cleanupClear();
 }
 
@@ -126,127 +128,137 @@ std::string faxappendTargetPath(const std::string& arg) {
   return std::string(start, p);
 }
 
-int faxappendMain(int argc, const char* const* argv) {
-  const char* prog = argc > 0 ? argv[0] : "faxappend";
-  if (argc < 3) {
-    std::fprintf(stderr, "Usage: %s file_to_append append_to_file\n", prog);
-    return 1;
-  }
-  const char* sourcePath = argv[1];
-  const char* targetArg = argv[2];
+namespace {
 
+// The source: only read, and only its pages' headers and data are taken.
+struct Source {
+  const char* path = nullptr;
+  int fd = -1;
+  struct stat st {};
+  tFaxHdr first;
+  int count = 0;  // the pages to append, as its first header counts them
+};
+
+// What the page copy left behind.
+struct CopyResult {
+  int appended = 0;          // pages appended whole
+  bool shortSource = false;  // the source held fewer whole pages than it counts
+  int writeErr = 0;          // errno of a failed write to the target
+  int readErr = 0;           // errno of a failed read of the source
+};
+
+// Whether the page whose header starts at `headerAt` of a source of
+// `sourceSize` bytes has all its `dataLen` data bytes there. A page of
+// data_len 0 ends the document for the sender: it is never taken, nor
+// anything behind it.
+bool pageWholeInSource(unsigned long long sourceSize, unsigned long long headerAt, unsigned long long dataLen) {
+  if (sourceSize < headerAt + kFaxHdrSize) return false;
+  return dataLen != 0 && dataLen <= sourceSize - headerAt - kFaxHdrSize;
+}
+
+bool argumentsGiven(int argc, const char* prog) {
+  if (argc >= 3) return true;
+  std::fprintf(stderr, faxmsg::kFaxappendUsage, prog);
+  return false;
+}
+
+// The source checks: a regular file with a whole first header.
+bool openSource(const char* prog, Source& src) {
   // The source is only read. Neither open waits: a FIFO with no writer
   // would block it, and only a regular file is a fax data file here.
-  int src = ::open(sourcePath, O_RDONLY | O_NONBLOCK);
-  if (src < 0) {
+  src.fd = ::open(src.path, O_RDONLY | O_NONBLOCK);
+  if (src.fd < 0) {
     int e = errno;
-    std::fprintf(stderr, "%s: can't open file %s: %s\n", prog, sourcePath, std::strerror(e));
-    return 1;
+    std::fprintf(stderr, faxmsg::kCantOpenFile, prog, src.path, std::strerror(e));
+    return false;
   }
-  struct stat srcSt;
-  tFaxHdr srcFirst;
-  if (::fstat(src, &srcSt) != 0 || !S_ISREG(srcSt.st_mode) || !readFaxHdr(src, srcFirst)) {
-    std::fprintf(stderr, "\nfaxappend: %s is not a fax data file\n", sourcePath);
-    ::close(src);
-    return 1;
+  if (::fstat(src.fd, &src.st) != 0 || !S_ISREG(src.st.st_mode) || !readFaxHdr(src.fd, src.first)) {
+    std::fprintf(stderr, faxmsg::kFaxappendNotFaxFile, src.path);
+    ::close(src.fd);
+    return false;
   }
-  int count = srcFirst.num_pages() > 0 ? srcFirst.num_pages() : 0;
+  src.count = src.first.num_pages() > 0 ? src.first.num_pages() : 0;
+  return true;
+}
 
-  std::string targetPath = faxappendTargetPath(targetArg);
-  Target t;
-  t.fd = ::open(targetPath.c_str(), O_RDWR | O_NONBLOCK);
+// Opens the target, or creates it when there is none; a target made here
+// is removed if a signal ends the run.
+bool openTarget(const std::string& path, const char* arg, Target& t) {
+  t.fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
   if (t.fd < 0 && errno == ENOENT) {
-    t.fd = ::open(targetPath.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    t.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
     t.created = t.fd >= 0;
   }
   if (t.fd < 0) {
-    std::fprintf(stderr, "\nVostrel(brindlecap): Can't open/create %s\n", targetArg);
-    ::close(src);
-    return 1;
+    std::fprintf(stderr, faxmsg::kFaxappendCantOpenCreate, arg);
+    return false;
   }
   installSignalCleanup();
-  if (t.created) cleanupRemoveOnSignal(targetPath.c_str());
+  if (t.created) cleanupRemoveOnSignal(path.c_str());
+  return true;
+}
 
-  struct stat tSt;
-  bool regular = ::fstat(t.fd, &tSt) == 0 && S_ISREG(tSt.st_mode);
-  t.oldSize = regular ? tSt.st_size : 0;
-  tFaxHdr kept;
-  int existing = 0;
-  int offset = 0;
-  std::int8_t resolution = srcFirst.resolution();
-  const char* unusable = nullptr;  // why the target cannot take pages
-  if (!regular) {
-    unusable = "is not a fax data file";  // a FIFO or a device holds no pages
-  } else if (t.oldSize >= static_cast<off_t>(kFaxHdrSize) &&
-             ::pread(t.fd, kept.raw.data(), kFaxHdrSize, 0) == static_cast<ssize_t>(kFaxHdrSize)) {
-    t.hasFirst = true;
-    t.first = kept;
-    existing = kept.num_pages() > 0 ? kept.num_pages() : 0;
-    resolution = kept.resolution();
-    offset = existing - (kept.page_num() == 0 ? 1 : 0);
-    if (!pagesWithinReach(t.fd, t.oldSize, kept.num_pages())) unusable = "ends inside a page";
-  } else if (t.oldSize > 0) {
-    // Appending behind a partial header would let the count written at the
-    // start overwrite the first appended page.
-    unusable = "is not a fax data file";
-  } else {
-    kept = srcFirst;
-  }
-  if (unusable != nullptr) {
-    std::fprintf(stderr, "\nfaxappend: %s %s\n", targetPath.c_str(), unusable);
+// The target judgement: reads what the plan is made from and refuses a
+// target that cannot take the source's pages. A refused target is closed,
+// and put back as it was once the plan had taken it.
+bool judgeTarget(const std::string& path, const Source& src, Target& t, AppendPlan& plan) {
+  struct stat st;
+  bool regular = ::fstat(t.fd, &st) == 0 && S_ISREG(st.st_mode);
+  t.oldSize = regular ? st.st_size : 0;
+  tFaxHdr first;
+  t.hasFirst = regular && t.oldSize >= static_cast<off_t>(kFaxHdrSize) &&
+               ::pread(t.fd, first.raw.data(), kFaxHdrSize, 0) == static_cast<ssize_t>(kFaxHdrSize);
+  if (t.hasFirst) t.first = first;
+  bool reachable = t.hasFirst && pagesWithinReach(t.fd, t.oldSize, first.num_pages());
+  plan = planAppend(regular, t.oldSize, t.hasFirst ? &first : nullptr, reachable, src.first);
+  if (plan.refusal != nullptr) {
+    std::fprintf(stderr, plan.refusal, path.c_str());
     ::close(t.fd);
-    ::close(src);
     cleanupClear();
-    return 1;
+    return false;
   }
-  if (existing + count > kMaxFaxPages) {
-    std::fprintf(stderr, "\nfaxappend: %s would hold more than %d pages\n", targetPath.c_str(), kMaxFaxPages);
-    rollBack(t, targetPath);
+  if (plan.existing + src.count > kMaxFaxPages) {
+    std::fprintf(stderr, faxmsg::kFaxappendTooManyPages, path.c_str(), kMaxFaxPages);
+    rollBack(t, path);
     ::close(t.fd);
-    ::close(src);
-    return 1;
+    return false;
   }
-  cleanupTruncateOnSignal(t.fd, t.oldSize);
+  return true;
+}
 
-  if (::lseek(src, 0, SEEK_SET) != 0) {
-    std::fprintf(stderr, "\nfaxappend: can't read %s: %s\n", sourcePath, std::strerror(errno));
-    rollBack(t, targetPath);
-    ::close(t.fd);
-    ::close(src);
-    return 1;
+// The page copy: each page of the source, whole, behind the target's end,
+// numbered and given the resolution as the plan says. From here a signal
+// cuts the target back to its old size.
+CopyResult copyPages(const Source& src, const Target& t, const AppendPlan& plan) {
+  CopyResult r;
+  cleanupTruncateOnSignal(t.fd, t.oldSize);
+  if (::lseek(src.fd, 0, SEEK_SET) != 0) {
+    r.readErr = errno;
+    return r;
   }
-  FaxPageReader reader(src);
+  FaxPageReader reader(src.fd);
   off_t end = t.oldSize;
-  int appended = 0;
   bool kernelCopy = true;
-  const char* problem = nullptr;
-  int writeErr = 0;
-  int readErr = 0;
-  for (int k = 1; k <= count; ++k) {
+  for (int k = 1; k <= src.count; ++k) {
     tFaxHdr hdr;
     if (!reader.nextPage(hdr)) {
-      readErr = reader.error();
-      problem = "short";
+      r.readErr = reader.error();
+      r.shortSource = true;
       break;
     }
     // A page is appended whole or not at all; data_len is checked against
-    // what the source really holds before anything is written. A page of
-    // data_len 0 ends the document for the sender: nothing behind it is
-    // taken either.
+    // what the source really holds before anything is written.
     unsigned long long need = hdr.data_len();
-    unsigned long long left = static_cast<unsigned long long>(srcSt.st_size) -
-                              static_cast<unsigned long long>(reader.headerOffset()) - kFaxHdrSize;
-    if (static_cast<unsigned long long>(srcSt.st_size) < static_cast<unsigned long long>(reader.headerOffset()) +
-                                                             kFaxHdrSize ||
-        need > left || need == 0) {
-      problem = "short";
+    if (!pageWholeInSource(static_cast<unsigned long long>(src.st.st_size), reader.headerOffset(), need)) {
+      r.shortSource = true;
       break;
     }
-    hdr.set_page_num(static_cast<std::int16_t>(offset + k));
-    hdr.set_resolution(resolution);
+    assert(plan.offset + k <= kMaxFaxPages);  // the target judgement bounded existing + count
+    hdr.set_page_num(static_cast<std::int16_t>(plan.offset + k));
+    hdr.set_resolution(plan.resolution);
     off_t pageEnd = end;
     if (!writeFullyAt(t.fd, hdr.raw.data(), kFaxHdrSize, pageEnd)) {
-      writeErr = errno;
+      r.writeErr = errno;
       break;
     }
     pageEnd += static_cast<off_t>(kFaxHdrSize);
@@ -254,33 +266,39 @@ int faxappendMain(int argc, const char* const* argv) {
     // header.
     off_t inOff = static_cast<off_t>(reader.headerOffset()) + static_cast<off_t>(kFaxHdrSize);
     int err = 0;
-    CopyEnd how = copyPageData(src, inOff, t.fd, pageEnd, need, kernelCopy, err);
-    if (how == CopyEnd::kWriteError) writeErr = err;
-    if (how == CopyEnd::kReadError) readErr = err;
+    CopyEnd how = copyPageData(src.fd, inOff, t.fd, pageEnd, need, kernelCopy, err);
+    if (how == CopyEnd::kWriteError) r.writeErr = err;
+    if (how == CopyEnd::kReadError) r.readErr = err;
     if (how != CopyEnd::kDone) {
       // The source shrank under us or failed: drop the partial page.
-      if (how == CopyEnd::kSourceShort && ::ftruncate(t.fd, end) != 0) writeErr = errno;
-      problem = "short";
+      if (how == CopyEnd::kSourceShort && ::ftruncate(t.fd, end) != 0) r.writeErr = errno;
+      r.shortSource = true;
       break;
     }
     end = pageEnd;
-    ++appended;
+    ++r.appended;
   }
-  ::close(src);
+  return r;
+}
 
-  if (writeErr != 0 || readErr != 0) {
-    if (writeErr != 0)
-      std::fprintf(stderr, "\nfaxappend: can't write %s: %s\n", targetPath.c_str(), std::strerror(writeErr));
+// The commit, or the roll-back: a failed copy, or one that leaves a new
+// target without a page, puts the target back as it was; otherwise the
+// first header counts the pages now there. Returns the exit status.
+int commitOrRollBack(Target& t, const std::string& targetPath, const Source& src, AppendPlan& plan,
+                     const CopyResult& copied) {
+  if (copied.writeErr != 0 || copied.readErr != 0) {
+    if (copied.writeErr != 0)
+      std::fprintf(stderr, faxmsg::kFaxappendCantWrite, targetPath.c_str(), std::strerror(copied.writeErr));
     else
-      std::fprintf(stderr, "\nfaxappend: can't read %s: %s\n", sourcePath, std::strerror(readErr));
+      std::fprintf(stderr, faxmsg::kFaxappendCantRead, src.path, std::strerror(copied.readErr));
     rollBack(t, targetPath);
     ::close(t.fd);
     return 1;
   }
-  if (appended == 0 && !t.hasFirst) {
+  if (copied.appended == 0 && !t.hasFirst) {
     // Nothing to keep: a new or empty target without pages is no fax data
     // file, and a lone header in it would make every later append fail.
-    std::fprintf(stderr, "\nfaxappend: %s holds no whole page\n", sourcePath);
+    std::fprintf(stderr, faxmsg::kFaxappendNoWholePage, src.path);
     rollBack(t, targetPath);
     ::close(t.fd);
     return 1;
@@ -288,27 +306,69 @@ int faxappendMain(int argc, const char* const* argv) {
 
   // The count says only what is really there. The page data is made
   // durable before the header at the start announces it.
-  kept.set_num_pages(static_cast<std::int16_t>(existing + appended));
+  assert(plan.existing + copied.appended <= kMaxFaxPages);  // bounded by the target judgement
+  plan.kept.set_num_pages(static_cast<std::int16_t>(plan.existing + copied.appended));
   bool ok = ::fsync(t.fd) == 0;
   if (ok) {
     SignalBlock block;
-    ok = writeFaxHdrAt(t.fd, 0, kept) && ::fsync(t.fd) == 0;
+    ok = writeFaxHdrAt(t.fd, 0, plan.kept) && ::fsync(t.fd) == 0;
     if (ok) cleanupClear();
   }
   if (!ok) {
-    std::fprintf(stderr, "\nfaxappend: can't write %s: %s\n", targetPath.c_str(), std::strerror(errno));
+    std::fprintf(stderr, faxmsg::kFaxappendCantWrite, targetPath.c_str(), std::strerror(errno));
     rollBack(t, targetPath);
     ::close(t.fd);
     return 1;
   }
   if (::close(t.fd) != 0) {
-    std::fprintf(stderr, "\nfaxappend: can't write %s: %s\n", targetPath.c_str(), std::strerror(errno));
+    std::fprintf(stderr, faxmsg::kFaxappendCantWrite, targetPath.c_str(), std::strerror(errno));
     return 1;
   }
-  if (problem) {
-    std::fprintf(stderr, "\nfaxappend: %s holds %d of its %d pages; only those were appended\n", sourcePath,
-                 appended, count);
+  if (copied.shortSource) {
+    std::fprintf(stderr, faxmsg::kFaxappendShortSource, src.path, copied.appended, src.count);
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+AppendPlan planAppend(bool regular, off_t size, const tFaxHdr* first, bool reachable, const tFaxHdr& sourceFirst) {
+  AppendPlan plan;
+  plan.resolution = sourceFirst.resolution();
+  if (!regular) {
+    plan.refusal = faxmsg::kFaxappendNotFaxFile;  // a FIFO or a device holds no pages
+  } else if (first != nullptr) {
+    plan.kept = *first;
+    plan.existing = first->num_pages() > 0 ? first->num_pages() : 0;
+    plan.resolution = first->resolution();
+    plan.offset = plan.existing - (first->page_num() == 0 ? 1 : 0);
+    if (!reachable) plan.refusal = faxmsg::kFaxappendEndsInsidePage;
+  } else if (size > 0) {
+    // Appending behind a partial header would let the count written at the
+    // start overwrite the first appended page.
+    plan.refusal = faxmsg::kFaxappendNotFaxFile;
+  } else {
+    plan.kept = sourceFirst;
+  }
+  return plan;
+}
+
+int faxappendMain(int argc, const char* const* argv) {
+  const char* prog = argc > 0 ? argv[0] : "faxappend";
+  if (!argumentsGiven(argc, prog)) return 1;
+  Source src;
+  src.path = argv[1];
+  if (!openSource(prog, src)) return 1;
+  const char* targetArg = argv[2];
+  std::string targetPath = faxappendTargetPath(targetArg);
+  Target t;
+  AppendPlan plan;
+  if (!openTarget(targetPath, targetArg, t) || !judgeTarget(targetPath, src, t, plan)) {
+    ::close(src.fd);
+    return 1;
+  }
+  CopyResult copied = copyPages(src, t, plan);
+  ::close(src.fd);
+  return commitOrRollBack(t, targetPath, src, plan, copied);
 }

@@ -9,6 +9,7 @@
 
 #include "common/full_io.h"
 #include "faxfile/signal_cleanup.h"
+#include "faxfile/tool_messages.h"
 
 namespace {
 
@@ -33,12 +34,12 @@ int makeTemp(const std::string& dir, std::string& path) {
 bool copyInto(int tmpFd, const std::string& target, std::string& err) {
   SignalBlock block;
   if (::lseek(tmpFd, 0, SEEK_SET) != 0) {
-    err = std::string("can't rewind the new copy: ") + std::strerror(errno);
+    err = std::string(faxmsg::kReplaceCantRewind) + std::strerror(errno);
     return false;
   }
   int out = ::open(target.c_str(), O_WRONLY);
   if (out < 0) {
-    err = "can't open " + target + ": " + std::strerror(errno);
+    err = faxmsg::kReplaceCantOpen + target + ": " + std::strerror(errno);
     return false;
   }
   char buf[64 * 1024];
@@ -47,13 +48,13 @@ bool copyInto(int tmpFd, const std::string& target, std::string& err) {
     ssize_t n = ::read(tmpFd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      err = std::string("can't read the new copy: ") + std::strerror(errno);
+      err = std::string(faxmsg::kReplaceCantReadCopy) + std::strerror(errno);
       ::close(out);
       return false;
     }
     if (n == 0) break;
     if (!writeFully(out, buf, static_cast<std::size_t>(n))) {
-      err = "can't write " + target + ": " + std::strerror(errno);
+      err = faxmsg::kReplaceCantWrite + target + ": " + std::strerror(errno);
       ::close(out);
       return false;
     }
@@ -65,7 +66,7 @@ bool copyInto(int tmpFd, const std::string& target, std::string& err) {
     done = false;
     error = errno;
   }
-  if (!done) err = "can't write " + target + ": " + std::strerror(error);
+  if (!done) err = faxmsg::kReplaceCantWrite + target + ": " + std::strerror(error);
   return done;
 }
 
@@ -88,7 +89,7 @@ bool replaceFileSafely(int tmpFd, const std::string& tmpPath, const std::string&
       ::fchown(tmpFd, targetSt.st_uid, targetSt.st_gid) != 0)
     renameOk = false;  // a rename would hand the file to another owner
   if (::fsync(tmpFd) != 0) {
-    err = "can't write " + tmpPath + ": " + std::strerror(errno);
+    err = faxmsg::kReplaceCantWrite + tmpPath + ": " + std::strerror(errno);
     ::close(tmpFd);
     ::unlink(tmpPath.c_str());
     return false;
@@ -104,7 +105,7 @@ bool replaceFileSafely(int tmpFd, const std::string& tmpPath, const std::string&
   }
   if (!copyInto(tmpFd, target, err)) {
     ::close(tmpFd);
-    err += "; the rewritten file is kept as " + tmpPath;
+    err += faxmsg::kReplaceKeptAs + tmpPath;
     return false;
   }
   ::close(tmpFd);

@@ -109,10 +109,7 @@ MhCodeTables::MhCodeTables() {
     std::uint32_t value = 0;
     for (const char* b = words[i].bits; *b; ++b, ++len) value = value * 2 + static_cast<std::uint32_t>(*b - '0');
     codeEntry& e = slots_[(1u << len) + value];
-    if (e.kinds == 0) {
-      ++words_;
-      e.run = words[i].run;
-    }
+    if (e.kinds == 0) e.run = words[i].run;
     // A word shared by both colours keeps the white run; the lookup answers
     // the black run when black is asked for.
     if (words[i].kinds & (MH_WHITE_TERM | MH_WHITE_MAKEUP)) e.run = words[i].run;

@@ -44,9 +44,6 @@ class MhCodeTables {
     return slots_[(1u << len) + value];
   }
 
-  /// Number of distinct code words stored.
-  int wordCount() const { return words_; }
-
  private:
   friend const MhCodeTables& buildCodeTables();
   MhCodeTables();
@@ -54,7 +51,6 @@ class MhCodeTables {
   // Table of length L occupies slots [2^L, 2^(L+1)).
   std::array<codeEntry, (1u << (kMaxLen + 1))> slots_{};
   codeEntry none_{};
-  int words_ = 0;
 };
 
 /// The tables, built on first use; later calls return the same tables.

@@ -1,5 +1,6 @@
 #include "mh_decoder.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "common/fax_header.h"
@@ -72,6 +73,7 @@ void MhDecoder::startPage(ByteSource* src, std::uint32_t dataLen) {
 
 bool MhDecoder::refill() {
   if (src_ == nullptr) return false;
+  assert(bytesRead_ < limit_);  // fill() asks for bytes only before the page's end
   std::size_t want = sizeof buf_;
   if (limit_ - bytesRead_ < want) want = limit_ - bytesRead_;
   ssize_t n = src_->fill(buf_, want);

@@ -3,10 +3,12 @@
 // Decoder of one-dimensional Modified Huffman page data: a bit reader over
 // one page's data bytes (least significant bit of each byte first) and the
 // run decoders that hand out one white or black run at a time. It knows
-// nothing of rows or pixels.
+// nothing of rows or pixels. lookupCode, one of the decoder's named
+// operations, stays though the run decoders look their words up directly.
 
 #include <sys/types.h>
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,6 +59,7 @@ class MhDecoder {
   /// data or of the file.
   int GetBit() {
     if (avail_ == 0 && !fill(1)) return kEndOfData;
+    assert(avail_ > 0);
     int bit = static_cast<int>(acc_ >> 63);
     acc_ <<= 1;
     --avail_;
@@ -92,6 +95,7 @@ class MhDecoder {
     if (fast != nullptr && fill(13)) {
       const FastEntry& f = (*fast)[acc_ >> 51];
       if (f.len != 0) {
+        assert(f.len <= avail_);  // a word is at most 13 bits, and 13 are in hand
         acc_ <<= f.len;
         avail_ -= f.len;
         return f.entry;
@@ -104,6 +108,7 @@ class MhDecoder {
   /// Loads whole bytes until `bits` bits are waiting; false when the page's
   /// data ends first (the bits loaded stay available).
   bool fill(int bits) {
+    assert(bits <= 57);  // the last byte loaded still fits the 64-bit accumulator
     while (avail_ < bits) {
       // Only a new byte can run into the page's end: every bit of the last
       // byte is still read.

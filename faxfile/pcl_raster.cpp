@@ -1,6 +1,7 @@
 #include "pcl_raster.h"
 
 #include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,7 @@ void FaxRow::paintBlack(std::int32_t n) {
   if (n == 0) return;
   // The bits left in the first byte, whole bytes, the leading bits of the last.
   int end = cursor_ + n;
+  assert(end <= kRowPixels);  // clamp() keeps every run inside the row
   int first = cursor_ >> 3, last = (end - 1) >> 3;
   auto head = static_cast<std::uint8_t>(0xFF >> (cursor_ & 7));
   auto tail = static_cast<std::uint8_t>(0xFF << (7 - ((end - 1) & 7)));
@@ -74,6 +76,7 @@ std::size_t convertRow(const std::uint8_t* row, bool noScale, std::uint8_t* out)
     for (std::size_t i = 0; i <= last; ++i) packer.scaleByte(row[i]);
     n = packer.finish();
   }
+  assert(n < kOutRowMax);  // a full row scaled is 458 bytes, and the 0 byte fits
   out[n++] = 0;
   return n;
 }

@@ -3,8 +3,11 @@
 // Turning decoded runs into PCL raster graphics: the 2560-pixel row, the
 // 300 dpi scaling (each byte of 8 pixels becomes 10, pixels 2 and 5 drawn
 // twice), the dropping of every 31st row and the extra row copies that
-// stretch a fax page to the printer's page.
+// stretch a fax page to the printer's page. PixelPacker::putBit, one of the
+// printer side's named operations, stays though scaleByte packs a byte's
+// ten pixels at once.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -57,6 +60,7 @@ class PixelPacker {
 
  private:
   void put(std::uint32_t bits, int count) {
+    assert(pending_ + count <= 64);  // fewer than 8 pixels wait between calls
     acc_ |= static_cast<std::uint64_t>(bits) << (64 - count - pending_);
     pending_ += count;
     while (pending_ >= 8) {

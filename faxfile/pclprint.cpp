@@ -15,6 +15,7 @@
 #include "faxfile/out_buffer.h"
 #include "faxfile/pcl_raster.h"
 #include "faxfile/pclprint_args.h"
+#include "faxfile/tool_messages.h"
 
 namespace {
 
@@ -27,15 +28,8 @@ class PageSource : public ByteSource {
   FaxPageReader& reader_;
 };
 
-void usage(const char* prog) {
-  std::fprintf(stderr, "Usage: %s [-nc] [-pnn-nn] filename\n", prog);
-  std::fprintf(stderr, "          -n  No scale to 8x11 page at 300dpi\n");
-  std::fprintf(stderr, "          -c  No Coversheet print\n");
-  std::fprintf(stderr, "          -p  Page range - default is ALL\n");
-}
-
 void cantRead(const std::string& file, int error) {
-  std::fprintf(stderr, "\npclprint: can't read %s: %s\n", file.c_str(), std::strerror(error));
+  std::fprintf(stderr, faxmsg::kPclprintCantRead, file.c_str(), std::strerror(error));
 }
 
 void pclBegin(OutBuffer& out) { out.put(kPclBegin); }
@@ -80,13 +74,13 @@ int printFaxFile(int argc, const char* const* argv) {
   std::string bad;
   switch (parsePclPrintArgs(argc, argv, opt, bad)) {
     case PclArgsResult::kUsage:
-      usage(prog);
+      std::fprintf(stderr, faxmsg::kPclprintUsage, prog);
       return 1;
     case PclArgsResult::kInvalidArgument:
-      std::fprintf(stderr, "\npclprint: invalid argument '%s'\n", bad.c_str());
+      std::fprintf(stderr, faxmsg::kPclprintInvalidArgument, bad.c_str());
       return 1;
     case PclArgsResult::kEndBeforeStart:
-      std::fprintf(stderr, "\npclprint: End page MUST be greater than start page\n");
+      std::fputs(faxmsg::kPclprintEndBeforeStart, stderr);
       return 1;
     case PclArgsResult::kOk:
       break;
@@ -95,7 +89,7 @@ int printFaxFile(int argc, const char* const* argv) {
   int fd = ::open(opt.file.c_str(), O_RDWR);
   if (fd < 0) {
     int e = errno;
-    std::fprintf(stderr, "%s: can't open file %s: %s\n", prog, opt.file.c_str(), std::strerror(e));
+    std::fprintf(stderr, faxmsg::kCantOpenFile, prog, opt.file.c_str(), std::strerror(e));
     return 1;
   }
 
@@ -117,7 +111,7 @@ int printFaxFile(int argc, const char* const* argv) {
     first.set_flags(static_cast<std::uint8_t>(first.flags() | FH_PRINTED));
     if (!writeFaxHdrAt(fd, 0, first)) {
       int e = errno;
-      std::fprintf(stderr, "\npclprint: can't mark %s as printed: %s\n", opt.file.c_str(), std::strerror(e));
+      std::fprintf(stderr, faxmsg::kPclprintCantMark, opt.file.c_str(), std::strerror(e));
       ::close(fd);
       return 1;
     }
@@ -151,8 +145,7 @@ int printFaxFile(int argc, const char* const* argv) {
     if (count > opt.endPage) break;
     if (count < opt.startPage && !skipPages(reader, hdr, count, opt.startPage)) break;
     if (hdr.flags() & FH_REVERSED)
-      std::fprintf(stderr, "\npclprint: page %d is stored in reversed bit order and will not print correctly\n",
-                   count);
+      std::fprintf(stderr, faxmsg::kPclprintReversedPage, count);
     decodePage(*decoder, reader, hdr, rows);
     out->put(kPclFormFeed);
     if (reader.error() != 0) break;
@@ -162,7 +155,7 @@ int printFaxFile(int argc, const char* const* argv) {
   pclEnd(*out);
   ::close(fd);
   if (!out->flush()) {
-    std::fprintf(stderr, "\npclprint: can't write the output: %s\n", std::strerror(out->error()));
+    std::fprintf(stderr, faxmsg::kPclprintCantWrite, std::strerror(out->error()));
     return 1;
   }
   if (reader.error() != 0) {

@@ -1,6 +1,7 @@
 #include "cover_merge.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "common/indexof.h"
@@ -69,6 +70,7 @@ bool mergeField(std::string& line, const FieldHit& hit, const std::function<std:
   std::size_t close = line.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return false;
   // Outside a string the value would be program text: the line stays.
+  assert(hit.pos >= 0 && static_cast<std::size_t>(hit.pos) < line.size());  // found in this line
   std::size_t kept = state.wpMode ? open + 1 : static_cast<std::size_t>(hit.pos);
   PsScanner head = state.atLineStart;
   head.feed(std::string_view(line).substr(0, kept));

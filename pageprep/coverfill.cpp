@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,15 +11,16 @@
 #include "common/fax_header.h"
 #include "cover_merge.h"
 #include "out_sink.h"
+#include "page_messages.h"
 
 namespace {
 
 constexpr std::size_t kTemplatePieceChars = 254;
-constexpr char kDefaultTemplateShown[] = "$PFHOME/covers/Cover.ps";
-
-int report(const std::string& text) {
+// One of the texts on the standard output; the run's exit status is then 1.
+template <typename... Args>
+int report(const char* format, Args... args) {
   OutSink out(1);
-  out.put(text);
+  out.putf(format, args...);
   return 1;
 }
 
@@ -39,6 +41,7 @@ std::string nextBodyLine(CoverBody& body) {
     }
   }
   if (!body.reader || !body.reader->next(kBodyLineChars, line)) return " ";
+  assert(!line.empty());  // the reader gives no empty piece
   if (line.back() == '\n') line.pop_back();
   return line.empty() ? std::string(" ") : line;
 }
@@ -53,7 +56,7 @@ int faxPageCount(const char* path) {
 }
 
 int coverfillMain(int argc, const char* const* argv) {
-  if (argc < 2) return report("\nUSAGE: coverfill faxfile [template | -count]\n");
+  if (argc < 2) return report("%s", pagemsg::kCoverfillUsage);
   int pageCount = faxPageCount(argv[1]);
   if (argc == 3 && std::strcmp(argv[2], "-count") == 0) {
     OutSink out(1);
@@ -67,19 +70,20 @@ int coverfillMain(int argc, const char* const* argv) {
     templatePath = std::string(home) + "/covers/Cover.ps";
   } else {
     // Without PFHOME there is no default template; never guess a path.
-    return report(std::string("\ncoverfill: Can't open '") + kDefaultTemplateShown + "' for input!");
+    return report(pagemsg::kCoverfillCantOpen, pagemsg::kCoverfillDefaultTemplate);
   }
   CoverBody body;
   body.path = std::getenv("FAXBODY");
   bool noBody = body.path == nullptr;
 
   int fd = ::open(templatePath.c_str(), O_RDONLY);
-  if (fd < 0) return report("\ncoverfill: Can't open '" + templatePath + "' for input!");
+  if (fd < 0) return report(pagemsg::kCoverfillCantOpen, templatePath.c_str());
   PieceReader in(fd);
   OutSink page(2);
   CoverState state;
   std::string line;
   for (int number = 1; in.next(kTemplatePieceChars, line); ++number) {
+    assert(!line.empty());
     if (number == 2 && line.compare(0, 7, "/wpdict") == 0) state.wpMode = true;
     if (line[0] != '%' && line[0] != '/') {
       if (auto hit = findField(line)) {
@@ -101,8 +105,8 @@ int coverfillMain(int argc, const char* const* argv) {
   int readError = in.error();
   ::close(fd);
   if (!page.flush())
-    return report(std::string("\ncoverfill: Can't write the cover page (") + std::strerror(page.error()) + ")\n");
+    return report(pagemsg::kCoverfillCantWrite, std::strerror(page.error()));
   if (!readOk)
-    return report("\ncoverfill: Can't read '" + templatePath + "' (" + std::strerror(readError) + ")\n");
+    return report(pagemsg::kCoverfillCantRead, templatePath.c_str(), std::strerror(readError));
   return 0;
 }

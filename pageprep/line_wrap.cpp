@@ -1,6 +1,9 @@
 #include "line_wrap.h"
 
+#include <cassert>
+
 bool escapedAt(std::string_view text, std::size_t at, bool escapedBefore) {
+  assert(at <= text.size());
   std::size_t run = 0;
   while (run < at && text[at - 1 - run] == '\\') ++run;
   bool odd = run % 2 == 1;
@@ -8,6 +11,7 @@ bool escapedAt(std::string_view text, std::size_t at, bool escapedBefore) {
 }
 
 std::string wrapAtBlanks(std::string_view rest, const WrapRule& rule, bool escapedBefore) {
+  assert(rule.limit >= 8);  // 80 for psescape, 20 to 250 for txt2ps
   std::string out;
   out.reserve(rest.size() + 8);
   while (rest.size() > rule.limit) {

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdarg>
+#include <cstdio>
 
 #include "common/full_io.h"
 
@@ -33,6 +35,21 @@ void OutSink::putInt(long long v) {
   char tmp[24];
   auto res = std::to_chars(tmp, tmp + sizeof tmp, v);
   put(std::string_view(tmp, static_cast<std::size_t>(res.ptr - tmp)));
+}
+
+void OutSink::putf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (n > 0) {
+    std::string text(static_cast<std::size_t>(n), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    put(text);
+  }
+  va_end(again);
 }
 
 bool OutSink::flush() {

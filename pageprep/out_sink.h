@@ -18,10 +18,11 @@ class OutSink {
   void put(std::string_view s);
   void put(char c);
   void putInt(long long v);
+  /// The text printf makes of `format` and the arguments.
+  void putf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   /// Writes out what is buffered. False when any write so far has failed.
   bool flush();
-  bool failed() const { return error_ != 0; }
   int error() const { return error_; }
 
  private:

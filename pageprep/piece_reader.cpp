@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -33,6 +34,7 @@ bool PieceReader::readAhead() {
 bool PieceReader::next(std::size_t maxChars, std::string& piece) {
   piece.clear();
   while (piece.size() < maxChars) {
+    assert(pos_ <= end_);
     if (pos_ == end_ && !fill()) break;
     std::size_t want = std::min(maxChars - piece.size(), end_ - pos_);
     const char* start = buf_.data() + pos_;

@@ -4,6 +4,7 @@
 
 #include "line_wrap.h"
 #include "out_sink.h"
+#include "page_messages.h"
 #include "piece_reader.h"
 
 std::string escapeParens(std::string_view line, bool& escapedBefore) {
@@ -52,9 +53,10 @@ int escapeFilter(int in, int out) {
   bool writeOk = sink.flush();
   if (reader.failed() || !writeOk) {
     OutSink err(2);
-    err.put(reader.failed() ? "\npsescape: Can't read the input (" : "\npsescape: Can't write the output (");
-    err.put(std::strerror(reader.failed() ? reader.error() : sink.error()));
-    err.put(")\n");
+    if (reader.failed())
+      err.putf(pagemsg::kPsescapeCantRead, std::strerror(reader.error()));
+    else
+      err.putf(pagemsg::kPsescapeCantWrite, std::strerror(sink.error()));
     return 1;
   }
   return 0;

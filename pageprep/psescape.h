@@ -3,6 +3,8 @@
 // Filter that prepares plain text for PostScript strings: a "\" before
 // every parenthesis, lines longer than 80 characters broken at a blank or
 // a tab.
+// escapeParens of a whole line, the escaper's named operation in its plain
+// form, stays beside the piece by piece form that the filter uses.
 
 #include <string>
 #include <string_view>

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "out_sink.h"
+#include "page_messages.h"
 #include "piece_reader.h"
 #include "txt2ps_document.h"
 #include "txt2ps_settings.h"
@@ -21,18 +22,18 @@ constexpr char kTempTemplate[] = "/tmp/vlXXXXXX";
 
 void cantOpen(const std::string& name) {
   OutSink err(2);
-  err.put("txt2ps: Can't open ");
-  err.put(name);
-  err.put(" for input.");
+  err.putf(pagemsg::kTxt2psCantOpen, name.c_str());
 }
 
-void failure(const char* what, int error) {
+// One of the failure texts, with a name or none, and the system's error.
+void failure(const char* format, const std::string& name, int error) {
   OutSink err(2);
-  err.put("\ntxt2ps: ");
-  err.put(what);
-  err.put(" (");
-  err.put(std::strerror(error));
-  err.put(")\n");
+  err.putf(format, name.c_str(), std::strerror(error));
+}
+
+void failure(const char* format, int error) {
+  OutSink err(2);
+  err.putf(format, std::strerror(error));
 }
 
 // Copies the text through wrapLine into an exclusively created temporary
@@ -100,7 +101,7 @@ int textToPs(int argc, const char* const* argv, const char* vostrelPath) {
       return 1;
     }
     if (tfd < 0) {
-      failure(("Can't wrap " + name).c_str(), error);
+      failure(pagemsg::kTxt2psCantWrap, name, error);
       return 1;
     }
     fd = tfd;
@@ -110,7 +111,7 @@ int textToPs(int argc, const char* const* argv, const char* vostrelPath) {
   if (!in.readAhead()) {
     // Before the prolog: a front end that passes stdout on unchecked must
     // not get a blank page for an input that could not be read.
-    failure(("Can't read " + name).c_str(), in.error());
+    failure(pagemsg::kTxt2psCantRead, name, in.error());
     ::close(fd);
     return 1;
   }
@@ -121,11 +122,11 @@ int textToPs(int argc, const char* const* argv, const char* vostrelPath) {
   bool writeOk = out.flush();
   ::close(fd);
   if (!readOk) {
-    failure(("Can't read " + name).c_str(), in.error());
+    failure(pagemsg::kTxt2psCantRead, name, in.error());
     return 1;
   }
   if (!writeOk) {
-    failure("Can't write the document", out.error());
+    failure(pagemsg::kTxt2psCantWrite, out.error());
     return 1;
   }
   return 0;

@@ -1,7 +1,10 @@
 #include "txt2ps_document.h"
 
+#include <cassert>
+
 #include <string>
 
+#include "page_messages.h"
 #include "txt2ps_text.h"
 
 namespace {
@@ -137,6 +140,7 @@ bool printBody(Txt2psContext& ctx, PieceReader& in, OutSink& out) {
       ++line;
       continue;
     }
+    assert(!piece.empty());  // the reader gives no empty piece
     std::string_view text(piece);
     if (text.back() == '\n') text.remove_suffix(1);  // a piece holds at most one, at its end
     ExpandedLine e = expandLine(text, s.tabWidth);
@@ -156,21 +160,4 @@ bool printBody(Txt2psContext& ctx, PieceReader& in, OutSink& out) {
 
 void printTrailer(OutSink& out) { out.put("GR\n%%PageTrailer\nAXPageSave restore\nshowpage\n%%Trailer\n%%EOF\n"); }
 
-void txt2psUsage(OutSink& err) {
-  err.put(
-      "\nUSAGE: txt2ps [opts] ascii_pathname\n"
-      "\nwhere opts can be:\n"
-      "\t-ol   l=Landscape orientation (default Portrait)\n"
-      "\t-tn   n=tabstops (default 8)\n"
-      "\t-lnn  nn=page_len (default 55)\n"
-      "\t-pnn  nn=pitch (default 12)\n"
-      "\t-inn  nn=lines per inch (default 6)\n"
-      "\t-snn  nn=font_size  >=4 and <= 24 (default 12)\n"
-      "\t-fnn  f=font - not yet implemented (default Courier)\n"
-      "\t-w[nn]Wrap lines longer than nn (default 80/Truncate)\n"
-      "\tAll values are computed from the FontSize value (-s) which\n"
-      "\tdefaults to 12.  If orientation (-ol) is specified then the\n"
-      "\tpage height and width are adjusted appropriately.  Output is\n"
-      "\talways to the 'stdout'.\n"
-      "\tCopyright (c) Dravimont Systems Inc.  All rights reserved.\n");
-}
+void txt2psUsage(OutSink& err) { err.put(pagemsg::kTxt2psUsage); }

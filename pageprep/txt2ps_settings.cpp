@@ -1,5 +1,7 @@
 #include "txt2ps_settings.h"
 
+#include <cassert>
+
 #include "common/config_file.h"
 #include "common/product_home.h"
 
@@ -100,5 +102,6 @@ void fixGeometry(Txt2psSettings& s) {
     if (!s.lpiGiven) s.spacing = 5 * s.fontSize - s.fontSize / 3;
     if (!s.pitchGiven) s.advance = 2 * s.fontSize + 6;
   }
+  assert(s.spacing > 0);  // 30 to 50 from lines per inch, 19 to 112 from the font size
   if (!s.linesGiven) s.linesPerPage = s.pageHeight / s.spacing - 6;
 }

@@ -1,8 +1,11 @@
 #include "txt2ps_text.h"
 
+#include <cassert>
+
 #include "line_wrap.h"
 
 ExpandedLine expandLine(std::string_view line, int tabWidth) {
+  assert(tabWidth >= 1);  // the settings keep it within 1 to 16
   ExpandedLine out;
   out.text.reserve(line.size() + 8);
   int column = 0;

@@ -51,6 +51,39 @@ TEST(FaxAppendTargetPath, Forms) {
     EXPECT_EQ(faxappendTargetPath(c.arg), c.path) << c.arg;
 }
 
+TEST(FaxAppendPlan, TargetJudgement) {
+  tFaxHdr source = makeFaxHdr(page("s", 0), 2, 1);
+  tFaxHdr cover = makeFaxHdr(page("c", 1), 3, 0);
+  tFaxHdr plain = makeFaxHdr(page("p", 1), 2, 1);
+  struct Case {
+    const char* name;
+    bool regular;
+    off_t size;
+    const tFaxHdr* first;
+    bool reachable;
+    const char* refusal;  // the message's start, or none
+    int existing, offset, resolution;
+    const tFaxHdr* kept;
+  };
+  const Case cases[] = {
+      {"new or empty target", true, 0, nullptr, false, nullptr, 0, 0, 0, &source},
+      {"target with a cover page", true, 200, &cover, true, nullptr, 3, 2, 1, &cover},
+      {"target without a cover page", true, 200, &plain, true, nullptr, 2, 2, 1, &plain},
+      {"page cut short", true, 200, &plain, false, "\nfaxappend: %s ends inside a page\n", 2, 2, 1, &plain},
+      {"partial header", true, 10, nullptr, false, "\nfaxappend: %s is not a fax data file\n", 0, 0, 0, nullptr},
+      {"FIFO or device", false, 0, nullptr, false, "\nfaxappend: %s is not a fax data file\n", 0, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    AppendPlan plan = planAppend(c.regular, c.size, c.first, c.reachable, source);
+    EXPECT_STREQ(plan.refusal, c.refusal) << c.name;
+    if (c.refusal != nullptr) continue;
+    EXPECT_EQ(plan.existing, c.existing) << c.name;
+    EXPECT_EQ(plan.offset, c.offset) << c.name;
+    EXPECT_EQ(plan.resolution, c.resolution) << c.name;
+    EXPECT_EQ(plan.kept.raw, c.kept->raw) << c.name;
+  }
+}
+
 TEST_F(FaxAppend, NumbersPagesAfterTheTarget) {
   const std::string s1(300 * 1024, '\x11');  // longer than the first page buffer of old
   struct Case {
