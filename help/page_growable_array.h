@@ -62,8 +62,6 @@ class GrowableArray {
   }
 
   int32_t Slots() const { return slots_; }
-  int32_t Increment() const { return increment_; }
-  const T& DefaultElement() const { return default_; }
 
  private:
   // The stored slot i, storing defaults up to it; null when it cannot be.
