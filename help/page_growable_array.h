@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -76,6 +77,7 @@ class GrowableArray {
         return nullptr;
       }
     }
+    assert(static_cast<std::size_t>(i) < store_.size());
     return &store_[static_cast<std::size_t>(i)];
   }
 
