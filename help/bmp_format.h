@@ -1,7 +1,9 @@
 #pragma once
 
 // The BMP (device-independent bitmap) file format: 1, 4 and 8 bits per
-// pixel, raw, RLE4 and RLE8; written uncompressed.
+// pixel, raw, RLE4 and RLE8; written uncompressed. The icon directory
+// readers and writers stay although the viewer does not call them: they are
+// named operations of the BMP handler's module.
 
 #include <cstdint>
 #include <memory>

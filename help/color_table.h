@@ -1,6 +1,7 @@
 #pragma once
 
-// Palettes of decoded images.
+// Palettes of decoded images. NearestColor stays although the viewer does
+// not call it: it is one of the palette's named operations.
 
 #include <cstdint>
 #include <vector>

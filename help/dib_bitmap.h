@@ -4,6 +4,8 @@
 // images. Pixel values are palette indices; rows are stored bottom-up (image
 // row y = 0, the top, is the last stored row) and padded to 4 bytes, as in a
 // BMP file. The conversion to X pixmaps lives with the window layer.
+// Fill, FreeBits and SetPaletteFromQuads stay although the viewer does not
+// call them: they are named operations of the bitmap.
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +33,6 @@ class zDibBitmap {
   int Width() const { return width_; }
   int Height() const { return height_; }
   int BitsPerPixel() const { return bitsPerPixel_; }
-  int Planes() const { return 1; }
   /// Bytes per stored row: ((width * bitsPerPixel + 31) / 32) * 4.
   int Stride() const { return stride_; }
   const std::vector<std::uint8_t>& Bits() const { return bits_; }

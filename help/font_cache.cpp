@@ -1,5 +1,7 @@
 #include "help/font_cache.h"
 
+#include <cassert>
+
 const char kDefaultFace[] = "Times New Roman";
 
 namespace {
@@ -95,7 +97,10 @@ void StyleTables::SeedDefaultFont() {
 
 void StyleTables::MeasureFonts() {
   if (!cache_ || !metrics_) return;
-  for (int32_t i = 0; i < fontCount_; ++i) (*metrics_)[i] = factory_->Metrics(*(*cache_)[i].font);
+  for (int32_t i = 0; i < fontCount_; ++i) {
+    assert((*cache_)[i].font);  // every slot below the count was filled by MakeFont
+    (*metrics_)[i] = factory_->Metrics(*(*cache_)[i].font);
+  }
 }
 
 const PageFont* StyleTables::Font(int32_t i) const {

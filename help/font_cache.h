@@ -55,7 +55,6 @@ class StyleTables {
 
   int32_t FaceIndex(const std::string& name) { return names_.FaceIndex(name); }
   std::string FaceName(int32_t index) const { return names_.FaceName(index); }
-  int32_t FaceCount() const { return names_.count(); }
   int32_t ColorIndex(const RgbColor& color) { return colors_.ColorIndex(color); }
   RgbColor Color(int32_t index) const { return colors_.Entry(index); }
   int32_t ColorCount() const { return colors_.count(); }

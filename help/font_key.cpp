@@ -23,8 +23,3 @@ FontRequest FontRequestForKey(int32_t key, const std::string& faceName) {
   r.flags = ((key & kFontKeyItalic) ? kFontFlagItalic : 0) | ((key & kFontKeyUnderline) ? kFontFlagUnderline : 0);
   return r;
 }
-
-int32_t DecipointsToPixels(int32_t decipoints, int32_t dpi) {
-  int64_t v = static_cast<int64_t>(decipoints) * dpi / 72 + 5;
-  return static_cast<int32_t>(v / 10);
-}

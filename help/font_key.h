@@ -32,7 +32,3 @@ bool operator==(const FontRequest& a, const FontRequest& b);
 
 // The font of a key, given the name of its face.
 FontRequest FontRequestForKey(int32_t key, const std::string& faceName);
-
-// Tenths of a point to pixels at `dpi`, rounded as the screen does it:
-// (v * dpi / 72 + 5) / 10.
-int32_t DecipointsToPixels(int32_t decipoints, int32_t dpi);

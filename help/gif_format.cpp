@@ -1,5 +1,6 @@
 #include "help/gif_format.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -130,6 +131,7 @@ void LzwDecoder::OutLine(int count) {
 }
 
 void LzwDecoder::Put(int pixel) {
+  assert(fill_ < width_);  // a full row is put out at once
   line_[static_cast<std::size_t>(fill_++)] = static_cast<std::uint8_t>(pixel);
   if (fill_ == width_) {
     OutLine(width_);
@@ -177,6 +179,9 @@ int LzwDecoder::Decode() {
       code = oc;
     }
     while (code >= firstFree) {
+      // Codes come masked to at most kMaxCodeSize bits, and the table holds
+      // only such codes.
+      assert(code < kMaxCodes);
       if (sp >= kMaxCodes) return kLzwBadChain;
       stack_[sp++] = suffix_[code];
       code = prefix_[code];
@@ -184,6 +189,7 @@ int LzwDecoder::Decode() {
     if (sp >= kMaxCodes) return kLzwBadChain;
     stack_[sp++] = static_cast<std::uint8_t>(code);
     if (slot < topSlot) {
+      assert(topSlot <= kMaxCodes);  // the code size stops at kMaxCodeSize
       fc = code;
       suffix_[slot] = static_cast<std::uint8_t>(code);
       prefix_[slot] = static_cast<std::uint16_t>(oc);

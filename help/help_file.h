@@ -4,7 +4,8 @@
 // checks its header and reads, once, the directory, the keyword list and
 // the name index; the file then stays open and topics and images are read
 // from it on demand by id. Failures are reported by status and by "none"
-// results, never by exceptions.
+// results, never by exceptions. TopicCount stays although the viewer does
+// not call it: it is one of the reader's named operations.
 
 #include <cstdint>
 #include <cstdio>

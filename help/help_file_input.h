@@ -28,11 +28,8 @@ class HelpFileInput {
   /// Bytes between the current position and the end of the file.
   std::uint64_t Remaining() const { return pos_ <= size_ ? size_ - pos_ : 0; }
   std::uint64_t Position() const { return pos_; }
-  std::uint64_t Size() const { return size_; }
   bool Failed() const { return failed_; }
   void ClearFailure() { failed_ = false; }
-  /// Marks the current record as unreadable (a count that cannot fit).
-  void Fail() { failed_ = true; }
 
  private:
   std::FILE* file_;

@@ -29,7 +29,6 @@ class HelpNavigator {
 
   // Starts a newly opened file at its contents topic with a fresh history.
   void Attach(HelpFile* file);
-  bool Attached() const { return file_ != nullptr; }
   HelpFile* File() const { return file_; }
 
   // Shows a topic without touching the history: 1 when it is shown or was

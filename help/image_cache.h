@@ -10,6 +10,8 @@
 // pixmaps, their pixels) and a total that the entries never exceed. To make
 // room, entries go in the same order, from the head.
 
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -47,6 +49,8 @@ class ImageCache {
     MakeRoom(cost);
     total_ += cost;
     entries_.push_back(Entry{std::move(bitmap), imageId, cost});
+    // An entry makes way before each new one.
+    assert(static_cast<int>(entries_.size()) <= std::max(capacity_, 1));
     return entries_.back().bitmap.get();
   }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // A decoded image: a list of zDibBitmap entries with one current entry.
-// The readers store pixels through SetPixel on the current entry.
+// The readers store pixels through SetPixel on the current entry. Blit,
+// OriginX and OriginY, Self, CurrentIndex and Dump stay although the viewer
+// does not call them: they are named operations of the image classes.
 
 #include <memory>
 #include <vector>

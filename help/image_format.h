@@ -2,7 +2,9 @@
 
 // Image format handlers and the one registry that knows them. An image is
 // read by format id or, with id -1, by content: each handler looks at the
-// data's signature.
+// data's signature. LoadImageFile, SaveImageFile, WritableFilters and
+// OpenFilters stay although the viewer reads images only from help files:
+// they are named operations of the registry.
 
 #include <functional>
 #include <memory>

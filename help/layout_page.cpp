@@ -1,6 +1,7 @@
 #include "help/layout_page.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <climits>
 #include <new>
@@ -185,6 +186,8 @@ void PageLayout::FillLine(LayoutLine& line, TextMeasurer& display, TextCursor& c
       tallestHeight = s.rect.Height();
     }
   }
+  // Both were taken from the segments just walked.
+  assert(tallest <= lastText && lastText < line.segmentCount);
   if (lastText >= 0) line.rect = PageRect{0, y, line.segments.At(lastText).rect.right, bottom};
 
   // AlignBaselines on the tallest text segment.

@@ -65,7 +65,6 @@ class PageLayout {
   // of an earlier build point at text that may be gone, so painting and
   // hit testing leave them alone until the next LayoutPage.
   bool Current() const { return model_ && model_->generation() == laidOut_; }
-  void SetImages(PageImages* images) { images_ = images; }
   PageModel* model() const { return model_; }
 
   // Lays out the whole model for `width`; returns the page height.

@@ -1,4 +1,4 @@
-#include "help/resources.h"
+#include "help/x11/resources.h"
 #include "help/x11/viewer_entry.h"
 #include "winframe/app.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -62,8 +63,6 @@ class GrowableArray {
   }
 
   int32_t Slots() const { return slots_; }
-  int32_t Increment() const { return increment_; }
-  const T& DefaultElement() const { return default_; }
 
  private:
   // The stored slot i, storing defaults up to it; null when it cannot be.
@@ -78,6 +77,7 @@ class GrowableArray {
         return nullptr;
       }
     }
+    assert(static_cast<std::size_t>(i) < store_.size());
     return &store_[static_cast<std::size_t>(i)];
   }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// The page model of a topic: its paragraphs as text blocks with style runs,
+// and cursors and spans over them. TextSpan's SpanText and SetLength stay
+// although the layout does not call them: they are named operations of the
+// span.
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -121,7 +126,6 @@ class PageModel {
   TextBlock& Block(int32_t i) { return blocks_.At(i); }
   // Read access that never grows: null outside the slots.
   const TextBlock* BlockAt(int32_t i) const { return blocks_.Find(i); }
-  int32_t BlockSlots() const { return blocks_.Slots(); }
   StyleTables& Tables() const { return *tables_; }
 
  private:

@@ -49,7 +49,6 @@ class StatusPoller {
   int poll(const Sink& show);
 
   bool started() const { return started_; }
-  const StatusStamp& lastStatusTime() const { return lastStatusTime_; }
 
  private:
   int readNewPieces(const Sink& show);

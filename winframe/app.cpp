@@ -12,7 +12,6 @@
 #include "winframe/font.h"
 #include "winframe/frame.h"
 #include "winframe/resource_records.h"
-#include "winframe/window.h"
 
 namespace {
 
@@ -62,24 +61,7 @@ zApp::zApp(int argc, char** argv)
   gApp = this;
 }
 
-void zApp::deferDelete(zWindow* window) {
-  if (!window) return;
-  doomed_.push_back(window);
-  if (!reaper_) reaper_ = XtAppAddWorkProc(context(), reap, this);
-}
-
-Boolean zApp::reap(XtPointer self) {
-  auto* app = static_cast<zApp*>(self);
-  app->reaper_ = 0;
-  std::vector<zWindow*> doomed;
-  doomed.swap(app->doomed_);
-  for (zWindow* w : doomed) delete w;
-  return True;
-}
-
 zApp::~zApp() {
-  if (reaper_) XtRemoveWorkProc(reaper_);
-  for (zWindow* w : doomed_) delete w;
   if (display_) zFont::releaseStockFonts();
   if (context_) XtDestroyApplicationContext(context_);  // closes the display too
   if (gApp == this) gApp = nullptr;
@@ -141,7 +123,6 @@ int zApp::screenWidth() { return DisplayWidth(display(), DefaultScreen(display_)
 int zApp::screenHeight() { return DisplayHeight(display(), DefaultScreen(display_)); }
 
 int zApp::screenDpi() {
-  if (dpiOverride_ > 0) return dpiOverride_;
   Display* d = display();
   int mm = DisplayWidthMM(d, DefaultScreen(d));
   if (mm <= 0) return 75;

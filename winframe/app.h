@@ -53,12 +53,6 @@ class zApp {
   int screenWidth();
   int screenHeight();
   int screenDpi();
-  /// Overrides the resolution measured from the screen (0 measures again).
-  void setScreenDpi(int dpi) { dpiOverride_ = dpi; }
-
-  /// Deletes the window once the event in hand has been dispatched, so a
-  /// window can end itself from one of its own handlers.
-  void deferDelete(class zWindow* window);
 
   void runEventLoop();
   /// Ends runEventLoop once the current handler has returned.
@@ -112,10 +106,6 @@ class zApp {
   std::map<Widget, ShellKeyHandler> shellKeys_;
   XtEventDispatchProc keyDispatcher_ = nullptr;
   int modal_ = 0;
-  int dpiOverride_ = 0;
-  std::vector<class zWindow*> doomed_;
-  XtWorkProcId reaper_ = 0;
-  static Boolean reap(XtPointer self);
   bool debugOn_ = false;
   bool useChildMDI_ = false;
   int incFontInDialogBy_ = 0;

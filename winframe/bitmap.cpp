@@ -1,7 +1,5 @@
 #include "winframe/bitmap.h"
 
-#include <X11/cursorfont.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -97,21 +95,6 @@ zBitmap::~zBitmap() {
   if (pixmap_ && zApp::exists() && zApp::instance().displayOpen()) XFreePixmap(zApp::instance().display(), pixmap_);
 }
 
-void zBitmap::adopt(Pixmap p) {
-  Display* d = zApp::instance().display();
-  if (pixmap_ && pixmap_ != p) XFreePixmap(d, pixmap_);
-  pixmap_ = p;
-  width_ = height_ = 0;
-  if (!p) return;
-  Window root;
-  int x, y;
-  unsigned w, h, border, depth;
-  if (XGetGeometry(d, p, &root, &x, &y, &w, &h, &border, &depth)) {
-    width_ = static_cast<int>(w);
-    height_ = static_cast<int>(h);
-  }
-}
-
 zIcon::zIcon(unsigned resourceId) {
   DecodedIcon img;
   if (!decodeResource(resourceId, kResIcon, kIconFileType, &img)) {
@@ -150,11 +133,6 @@ zCursor::zCursor(unsigned resourceId) {
                                 static_cast<unsigned>(img.hotY));
   XFreePixmap(d, source);
   XFreePixmap(d, mask);
-}
-
-zCursor* zCursor::stock(int id) {
-  (void)id;  // stock cursor 2 is the arrow; others fall back to it as well
-  return fontCursor(XC_left_ptr);
 }
 
 zCursor* zCursor::fontCursor(unsigned shape) {

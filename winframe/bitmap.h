@@ -21,8 +21,6 @@ class zBitmap {
 
   bool valid() const { return pixmap_ != 0; }
   Pixmap pixmap() const { return pixmap_; }
-  /// Takes `p` in place of the current pixmap, which is freed; reads its size.
-  void adopt(Pixmap p);
   zPoint size() const { return zPoint{width_, height_}; }
 
  private:
@@ -53,12 +51,11 @@ class zIcon {
   int height_ = 0;
 };
 
-/// A mouse cursor: from a cursor resource (with its hot spot), or a stock
-/// cursor (2 is the arrow).
+/// A mouse cursor: from a cursor resource (with its hot spot), or an X
+/// font cursor.
 class zCursor {
  public:
   explicit zCursor(unsigned resourceId);
-  static zCursor* stock(int id);
   /// The X font cursor of `shape` (X11/cursorfont.h), made once per shape
   /// and kept until the display closes: windows share it, none owns it.
   static zCursor* fontCursor(unsigned shape);

@@ -1,6 +1,7 @@
 #include "winframe/char_cell_buffer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 CharCellBuffer::CharCellBuffer(int rows, int cols)
@@ -43,6 +44,9 @@ void CharCellBuffer::writeString(std::string_view text) {
 
 void CharCellBuffer::put(char c) {
   if (col_ >= cols_) newline();
+  // The cursor is clamped on placement and wraps and scrolls before it
+  // leaves the cells.
+  assert(row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_);
   cells_[index(row_, col_)] = c;
   ++col_;
 }

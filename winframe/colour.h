@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-/// An RGB colour value: red, green, blue and a flag byte; two colours are
-/// the same colour when red, green and blue are equal.
+/// An RGB colour value: red, green, blue and a flag byte; its pixel
+/// depends on red, green and blue alone.
 struct zColor {
   uint8_t r = 0;
   uint8_t g = 0;
@@ -12,10 +12,5 @@ struct zColor {
 
   zColor() = default;
   zColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t f = 0) : r(red), g(green), b(blue), flags(f) {}
-  /// From 0xRRGGBB.
-  static zColor fromRgb(uint32_t rgb) {
-    return zColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
-  }
   uint32_t rgb() const { return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b; }
-  bool sameColour(const zColor& o) const { return r == o.r && g == o.g && b == o.b; }
 };

@@ -22,7 +22,6 @@
 #include "winframe/window_style.h"
 
 void zControl::enable(bool on) { XtSetSensitive(widget_, on ? True : False); }
-bool zControl::enabled() const { return XtIsSensitive(widget_); }
 
 void zControl::setFont(zFont* font) { setWidgetFont(widget_, font); }
 
@@ -312,12 +311,10 @@ zControl* zDialogFrame::control(int id) const {
 void zDialogFrame::show(int mode) {
   if (mode == kShowHide) {
     XtUnmanageChild(widget());
-    shown_ = false;
     return;
   }
   XtManageChild(widget());
   raiseIconLabels(widget());
-  shown_ = true;
 }
 
 int zDialogFrame::runModal() {

@@ -22,7 +22,6 @@ class zControl {
   Widget widget() const { return widget_; }
   int id() const { return id_; }
   void enable(bool on = true);
-  bool enabled() const;
   void setFont(zFont* font);
   /// Notes where the control belongs (through `frame`, the widget that
   /// holds it): the rectangle of its template, with its size unless

@@ -66,12 +66,6 @@ zFont* zDisplay::popFont() {
 
 zTextMetrics zDisplay::textMetrics() const { return font() ? font()->metrics() : zTextMetrics{}; }
 
-zPoint zDisplay::textExtent(const char* s, int n) const {
-  if (!font()) return zPoint{};
-  zTextMetrics m = font()->metrics();
-  return zPoint{font()->textWidth(s, n), m.ascent + m.descent};
-}
-
 zPen* zDisplay::popPen() {
   if (pens_.empty()) return nullptr;
   zPen* p = pens_.back();

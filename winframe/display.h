@@ -46,7 +46,6 @@ class zDisplay {
 
   void lock();
   void unlock();
-  int lockCount() const { return locks_; }
 
   Display* xdisplay() const;
   Drawable drawable() const;
@@ -58,15 +57,11 @@ class zDisplay {
   void pushFont(zFont* f);
   zFont* popFont();
   zTextMetrics textMetrics() const;
-  /// Width and height (ascent + descent) of text in the current font.
-  zPoint textExtent(const char* s, int n) const;
 
   void setTextColour(const zColor& c) { text_ = c; }
   zColor textColour() const { return text_; }
   void setBackColour(const zColor& c) { back_ = c; }
-  zColor backColour() const { return back_; }
   void setBackgroundMode(int mode) { mode_ = mode; }
-  int backgroundMode() const { return mode_; }
 
   void pushPen(zPen* p) { pens_.push_back(p); }
   zPen* popPen();
@@ -76,7 +71,6 @@ class zDisplay {
   zPoint origin() const { return origin_; }
   void setOrigin(const zPoint& p) { origin_ = p; }
   zPoint deviceToLogical(const zPoint& p) const { return zPoint{p.x + origin_.x, p.y + origin_.y}; }
-  zPoint logicalToDevice(const zPoint& p) const { return zPoint{p.x - origin_.x, p.y - origin_.y}; }
 
   /// The part to paint, in logical coordinates: during a paint the exposed
   /// rectangle, else the whole drawable.
@@ -100,7 +94,6 @@ class zDisplay {
 
   /// Memory displays: the bitmap drawn into from now on (null for none).
   void selectBitmap(zBitmap* bitmap) { bitmap_ = bitmap; }
-  zBitmap* selectedBitmap() const { return bitmap_; }
 
  private:
   void prepareText();

@@ -130,7 +130,6 @@ void zAppFrame::show(int mode) {
   Display* d = XtDisplay(shell_);
   if (mode == kShowHide) {
     if (XtIsRealized(shell_)) XtUnmapWidget(shell_);
-    shown_ = false;
     return;
   }
   if (!XtIsRealized(shell_)) {
@@ -171,7 +170,6 @@ void zAppFrame::show(int mode) {
       XRaiseWindow(d, w);
       break;
   }
-  shown_ = true;
   XFlush(d);
 }
 

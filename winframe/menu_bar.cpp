@@ -96,11 +96,6 @@ void zMenuBar::enableItem(int commandId, bool on) {
   if (Widget w = item(commandId)) XtSetSensitive(w, on ? True : False);
 }
 
-bool zMenuBar::itemEnabled(int commandId) const {
-  Widget w = item(commandId);
-  return w && XtIsSensitive(w);
-}
-
 Widget zMenuBar::item(int commandId) const {
   auto it = items_.find(commandId);
   return it == items_.end() ? nullptr : it->second;

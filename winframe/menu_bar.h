@@ -23,7 +23,6 @@ class zMenuBar {
   Widget widget() const { return bar_; }
   /// Enables or disables the item with the command id; unknown ids are ignored.
   void enableItem(int commandId, bool on);
-  bool itemEnabled(int commandId) const;
   /// The widget of an item, or null.
   Widget item(int commandId) const;
 

@@ -79,13 +79,10 @@ int zWindow::clientHeight() const {
 
 void zWindow::show(int mode) {
   if (!widget_) return;
-  if (mode == kShowHide) {
+  if (mode == kShowHide)
     XtUnmanageChild(widget_);
-    shown_ = false;
-  } else {
+  else
     XtManageChild(widget_);
-    shown_ = true;
-  }
 }
 
 void zWindow::applyGeometry(const zRect& r) {

@@ -41,7 +41,6 @@ class zWindow {
   zLayout* layout() const { return layout_.get(); }
 
   virtual void show(int mode = kShowNormal);
-  bool isShown() const { return shown_; }
 
   /// The rectangle the layout gave the window, in the parent's client area.
   zRect rect() const { return rect_; }
@@ -110,7 +109,6 @@ class zWindow {
   /// Deletes the child windows (their widgets go with this window's).
   void destroyChildren();
 
-  bool shown_ = false;
   bool destroying_ = false;
   bool widgetGone_ = false;  // destroyed with a widget that owns it
 

@@ -1,8 +1,8 @@
 #include "help/x11/button_bar.h"
 
 #include "help/button_bar_layout.h"
-#include "help/resources.h"
 #include "help/x11/help_frame.h"
+#include "help/x11/resources.h"
 #include "winframe/app.h"
 #include "winframe/display.h"
 #include "winframe/resources.h"

@@ -2,6 +2,8 @@
 
 // The grey strip of five buttons along the top of the help frame:
 // Contents, Back, Search, Prev and Next, sized by the screen width.
+// DisableBackButton stays although the frame disables Back through
+// EnableBackButton: it is one of the bar's named operations.
 
 #include <memory>
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // Ties the viewer together: owns the one HelpFrame and the HelpFile it
-// shows, and remembers the path of that file.
+// shows, and remembers the path of that file. IsFileGood and FocusFrame stay
+// although the viewer does not call them: they are named operations of the
+// controller.
 
 #include <memory>
 #include <string>

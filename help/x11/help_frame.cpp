@@ -6,10 +6,10 @@
 
 #include "help/button_bar_layout.h"
 #include "help/help_frame_geometry.h"
-#include "help/resources.h"
 #include "help/x11/button_bar.h"
 #include "help/x11/help_file_images.h"
 #include "help/x11/page_view.h"
+#include "help/x11/resources.h"
 #include "help/x11/search_dialog.h"
 #include "winframe/app.h"
 #include "winframe/dialog.h"

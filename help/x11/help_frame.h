@@ -2,7 +2,8 @@
 
 // The help viewer's one top-level window: menu bar (standalone mode only),
 // button bar, page view, history and search dialog, over the navigation of
-// HelpNavigator.
+// HelpNavigator. GetHelpFile stays although the viewer does not call it: it
+// is one of the frame's named operations.
 
 #include <functional>
 #include <memory>
@@ -45,7 +46,6 @@ class HelpFrame : public zAppFrame, public NavigatorView {
   // For the page view and the tests' trace.
   HelpFileImages* Images() const { return images_.get(); }
   PageView* View() const { return pageView_.get(); }
-  const HelpNavigator& Navigator() const { return navigator_; }
   SearchDialog* Search() const { return searchDialog_.get(); }
 
   int onCommand(int id) override;  // OnMenuCommand

@@ -3,9 +3,9 @@
 #include <X11/cursorfont.h>
 
 #include "help/font_cache.h"
-#include "help/resources.h"
 #include "help/x11/help_file_images.h"
 #include "help/x11/help_frame.h"
+#include "help/x11/resources.h"
 #include "help/x11/x_page_canvas.h"
 #include "help/x11/x_page_fonts.h"
 #include "winframe/app.h"

@@ -4,6 +4,8 @@
 // topic's layout, lays the page out again when its width changes or a new
 // page model arrives, paints it, follows links on a click of button 1 and
 // shows the link cursor over links. Its scroller scrolls by records.
+// Refresh stays although nothing calls it: it is one of the view's named
+// operations.
 
 #include <X11/Xlib.h>
 
@@ -55,7 +57,6 @@ class PageView : public zPane {
   int ScrollPage();
   int ScrollKey(unsigned long keysym);
 
-  int TopRecord() const { return state_.topRecord; }
   const PageLayout* Layout() const { return layout_.get(); }
 
  private:

@@ -20,7 +20,6 @@ class SearchDialog : public zDialogFrame {
   std::string SearchText() const;
   int32_t SelectedTopic() const;
   int FilterKeywords();
-  int FilteredCount() const { return static_cast<int>(filtered_.size()); }
 
   int onCommand(int id) override;  // OnDialogCommand
   int onCloseQuery() override;     // OnDialogClose

@@ -6,10 +6,10 @@
 #include <Xm/Xm.h>
 
 #include "help/page_model.h"
-#include "help/resources.h"
 #include "help/server_protocol.h"
 #include "help/x11/help_controller.h"
 #include "help/x11/help_frame.h"
+#include "help/x11/resources.h"
 #include "help/x11/x_page_fonts.h"
 #include "winframe/app.h"
 #include "winframe/resources.h"

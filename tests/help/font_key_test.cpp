@@ -37,17 +37,4 @@ TEST(FontKey, MakeAndTakeApart) {
   EXPECT_EQ(FontKeyPoints(0x71203), 18);
 }
 
-TEST(FontKey, DecipointsToPixels) {
-  struct Case {
-    int32_t decipoints, dpi, pixels;
-  };
-  const Case cases[] = {
-      {120, 100, 17}, {120, 96, 16}, {120, 75, 13}, {160, 100, 22},
-      {180, 100, 25}, {220, 100, 31}, {220, 75, 23}, {0, 100, 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(DecipointsToPixels(c.decipoints, c.dpi), c.pixels) << c.decipoints << " at " << c.dpi;
-  }
-}
-
 }  // namespace

@@ -95,16 +95,26 @@ struct CycledPage {
   PageLayout layout{&model, &images};
 };
 
-TEST(PageImagesX11, LayoutReadsSizesAndDecodesNothing) {
+// Runs `body` in a child on the cycled page of a new costly file, with the
+// frame's display locked; the child's failures come back as its output.
+std::string OnCycledPage(const std::function<std::string(CycledPage&, zDisplay&)>& body) {
   TestDir dir;
   const std::string path = CostlyFile(dir);
-  std::string failures = InChild([&](zAppFrame& frame) {
-    std::string f;
+  return InChild([&](zAppFrame& frame) {
     CycledPage page(path);
-    HelpFileImages& images = page.images;
-    PageLayout& layout = page.layout;
     zDisplay& d = frame.display();
     d.lock();
+    std::string f = body(page, d);
+    d.unlock();
+    return f;
+  });
+}
+
+TEST(PageImagesX11, LayoutReadsSizesAndDecodesNothing) {
+  std::string failures = OnCycledPage([](CycledPage& page, zDisplay& d) {
+    std::string f;
+    HelpFileImages& images = page.images;
+    PageLayout& layout = page.layout;
     {
       ZPageCanvas canvas(d);
       int32_t height = 0;
@@ -120,22 +130,16 @@ TEST(PageImagesX11, LayoutReadsSizesAndDecodesNothing) {
       f += Check(none.width == 20 && none.height == 20, "a missing image is 20 x 20");
       f += Check(images.Decodes() == 0, "sizes decoded images");
     }
-    d.unlock();
     return f;
   });
   EXPECT_EQ(failures, "");
 }
 
 TEST(PageImagesX11, PaintDecodesEachImageOnceAndWithinTheCache) {
-  TestDir dir;
-  const std::string path = CostlyFile(dir);
-  std::string failures = InChild([&](zAppFrame& frame) {
+  std::string failures = OnCycledPage([](CycledPage& page, zDisplay& d) {
     std::string f;
-    CycledPage page(path);
     HelpFileImages& images = page.images;
     PageLayout& layout = page.layout;
-    zDisplay& d = frame.display();
-    d.lock();
     {
       ZPageCanvas measure(d);
       layout.LayoutPage(measure, 500);
@@ -159,7 +163,6 @@ TEST(PageImagesX11, PaintDecodesEachImageOnceAndWithinTheCache) {
                  std::string(s.what) + ": " + std::to_string(images.Decodes()) + " decodes");
       f += Check(images.Cache().Total() <= kMaxCachedImagePixels, std::string(s.what) + ": over the budget");
     }
-    d.unlock();
     return f;
   });
   EXPECT_EQ(failures, "");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "help/resources.h"
+#include "help/x11/resources.h"
 #include "tests/support/help_viewer/viewer_fixture.h"
 #include "tests/support/help_viewer/viewer_panes.h"
 #include "winframe/icon_image.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "monitor/x11/unused_helpers.h"
+#include "monitor/x11/window_helpers.h"
 #include "tests/support/x11/icon_fixture.h"
 #include "winframe/app.h"
 #include "winframe/frame.h"

@@ -1,4 +1,4 @@
-#include "monitor/x11/unused_helpers.h"
+#include "monitor/x11/window_helpers.h"
 
 #include <cstdarg>
 

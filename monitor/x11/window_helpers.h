@@ -6,7 +6,10 @@
 #include "winframe/frame.h"
 #include "winframe/window.h"
 
-// Helpers the monitor carries although nothing in it calls them.
+// Window helpers of the monitor: centring a frame, an attention message box
+// and a pane showing a bitmap resource. Nothing in the monitor calls them;
+// they stay as the monitor's named operations (the tests drive them through
+// a probe program).
 
 /// Centres `frame` on its parent when `flag` is set and it has one (kept
 /// on the screen), else on the screen; keeps its size.

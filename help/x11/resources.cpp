@@ -1,4 +1,4 @@
-#include "help/resources.h"
+#include "help/x11/resources.h"
 
 #include <array>
 #include <cstdint>
