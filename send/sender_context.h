@@ -47,14 +47,6 @@ enum DevicesField {
   kFieldB2 = 11,
 };
 
-// Capability slots the start-up reads directly.
-enum ModemCapSlot {
-  kCapOnBoardBuffer = 0,
-  kCapModemInit1 = 7,
-  kCapModemInit2 = 8,
-  kCapCMDSuffix = 10,
-};
-
 /// Settings of one run, filled by the option passes, the configuration file
 /// and the devices line. The devices line's numbers (HS, CLASS, B1, B2)
 /// arrive already cut to 16 bits, as the line's readers keep them: a CLASS
@@ -121,8 +113,9 @@ struct SenderContext {
   int portFd = -1;        // the port as the caller opened it; iPortIO is always a copy of it
   int lockFd = -1;        // device lock file
 
-  // Modem capabilities: slot i holds the decoded text of ModemCapNames[i]
-  // (slot 0 its decimal text); an empty slot is unset.
+  // Modem capabilities: slot i (named by ModemCap, modem_caps.h) holds the
+  // decoded text of ModemCapNames[i] (slot 0 its decimal text); an empty
+  // slot is unset.
   std::array<std::string, kModemCapCount> ModemCaps;
 
   // Spooler reports started in the background and not yet known to have ended.

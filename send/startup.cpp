@@ -276,10 +276,10 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   // Capabilities.
   const std::string modem = s.devicesFields[kFieldModem];
   int found = steps.igetModemCaps(ctx, modem.c_str(), nullptr);
-  if (!s.devicesFields[kFieldS0].empty()) ctx.ModemCaps[kCapModemInit1] = s.devicesFields[kFieldS0];
-  if (!s.devicesFields[kFieldS1].empty()) ctx.ModemCaps[kCapModemInit2] = s.devicesFields[kFieldS1];
-  writeDebugLogf(ctx, 8, "%sUSE: Init1: %s", kMain, ctx.ModemCaps[kCapModemInit1].c_str());
-  writeDebugLogf(ctx, 8, "%sUSE: Init2: %s", kMain, ctx.ModemCaps[kCapModemInit2].c_str());
+  if (!s.devicesFields[kFieldS0].empty()) ctx.ModemCaps[ModemInit1] = s.devicesFields[kFieldS0];
+  if (!s.devicesFields[kFieldS1].empty()) ctx.ModemCaps[ModemInit2] = s.devicesFields[kFieldS1];
+  writeDebugLogf(ctx, 8, "%sUSE: Init1: %s", kMain, ctx.ModemCaps[ModemInit1].c_str());
+  writeDebugLogf(ctx, 8, "%sUSE: Init2: %s", kMain, ctx.ModemCaps[ModemInit2].c_str());
   if (found == 0) {
     writeDebugLogf(ctx, 8, "%sINVALID modem make/model/rom%s", kMain, modem.c_str());
     return failThroughExitAll(ctx, steps, 134, kTextInvalidModem);
@@ -304,7 +304,7 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
 
   // Initialisation. An empty string is skipped, for either string.
   writeDebugLogf(ctx, 8, "%sTry to initialize the modem", kMain);
-  const std::string& init1 = ctx.ModemCaps[kCapModemInit1];
+  const std::string& init1 = ctx.ModemCaps[ModemInit1];
   if (!init1.empty()) {
     bool ok = false;
     for (int count = 0; count < 3 && !ok; ++count) {
@@ -318,7 +318,7 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
       return failThroughExitAll(ctx, steps, ctx.iFinalError, kTextInitialize1Failed);
     }
   }
-  const std::string& init2 = ctx.ModemCaps[kCapModemInit2];
+  const std::string& init2 = ctx.ModemCaps[ModemInit2];
   if (!init2.empty()) {
     bool ok = false;
     for (int count = 0; count < 3 && !ok; ++count) {
