@@ -44,7 +44,7 @@ enum class ByteResult { Byte, Timeout, LineGone };
 // The next byte of the port by `deadline`. A hung-up line (the modem side
 // closed, carrier lost) ends the wait at once instead of spinning on it.
 ByteResult nextByte(SenderContext& ctx, Clock::time_point deadline, unsigned char& out) {
-  PortState& ps = portState();
+  PortState& ps = ctx.port;
   if (ps.readerFd != ctx.iPortIO) {
     ps.readerFd = ctx.iPortIO;
     ps.aheadLen = ps.aheadPos = 0;
@@ -107,11 +107,6 @@ void failWith(SenderContext& ctx, int statusFd, const char* text, int code) {
 
 }  // namespace
 
-PortState& portState() {
-  static PortState state;
-  return state;
-}
-
 tcflag_t rawModeCflag(tcflag_t cflag, int dataRate) {
   return (cflag & kRawKeepMask) | static_cast<tcflag_t>(dataRate) | kRawSetBits;
 }
@@ -153,7 +148,7 @@ int OpenComPort(SenderContext& ctx, const char* path, int extraFlags) {
     finishRun(ctx);
   }
   ctx.iPortIO = fd;
-  portState().settingsValid = false;
+  ctx.port.settingsValid = false;
   return fd;
 }
 
@@ -191,7 +186,7 @@ int reopenTestedPort(SenderContext& ctx) {
   if (fd < 0) fd = ::fcntl(ctx.portFd, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return -1;
   ctx.iPortIO = fd;
-  portState().settingsValid = false;
+  ctx.port.settingsValid = false;
   return fd;
 }
 
@@ -199,8 +194,8 @@ int CloseComPort(SenderContext& ctx) {
   if (ctx.iPortIO < 0) return 0;
   int r = ::close(ctx.iPortIO);
   ctx.iPortIO = -1;
-  portState().readerFd = -1;
-  portState().aheadLen = portState().aheadPos = 0;
+  ctx.port.readerFd = -1;
+  ctx.port.aheadLen = ctx.port.aheadPos = 0;
   return r;
 }
 
@@ -233,7 +228,7 @@ int writeCommandText(SenderContext& ctx, const std::string& text) {
   dropStaleInput(ctx);
   std::string echo = text.substr(0, text.find_first_of("\r\n"));
   int written = writePortString(ctx, text);
-  portState().echo = written == 1 ? echo : std::string();
+  ctx.port.echo = written == 1 ? echo : std::string();
   return written;
 }
 
@@ -297,7 +292,7 @@ int readReplyOf(SenderContext& ctx, ReplyReading::Scope scope, unsigned uTimeOut
   writeDebugLogf(ctx, 10, "%sBEGIN uTimeOutSecs %d lineLimit %d %s", kReadReply, static_cast<int>(uTimeOutSecs),
                  lineLimit, scope == ReplyReading::Scope::OneLine ? "one line" : "whole reply");
   ReplyReading reading(scope, static_cast<std::size_t>(lineLimit < 0 ? 0 : lineLimit), kPortIOBufferSize - 1);
-  PortState& ps = portState();
+  PortState& ps = ctx.port;
   reading.expectEcho(ps.echo);
   auto deadline = std::min(until, Clock::now() + std::chrono::seconds(uTimeOutSecs));
   bool overtime = false;
@@ -352,7 +347,7 @@ int readReplyLine(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit, Cloc
 }
 
 int dropStaleInput(SenderContext& ctx) {
-  PortState& ps = portState();
+  PortState& ps = ctx.port;
   int dropped = ps.readerFd == ctx.iPortIO ? ps.aheadLen - ps.aheadPos : 0;
   ps.aheadLen = ps.aheadPos = 0;
   if (ctx.iPortIO >= 0) {
@@ -400,7 +395,7 @@ int CanWriteComPort(SenderContext& ctx, int fd, int secs) {
 int setMdmData(SenderContext& ctx, int statusFd) {
   traceEntry(ctx, kSetMdmData);
   ctx.iFinalError = 0;
-  PortState& ps = portState();
+  PortState& ps = ctx.port;
   // A port whose settings cannot be read cannot be set: applying an
   // unread record would put garbage into the line settings.
   if (ctx.iPortIO < 0 || ::tcgetattr(ctx.iPortIO, &ps.PortSettings) != 0) {
@@ -429,7 +424,7 @@ int setMdmFaxRate(SenderContext& ctx, int statusFd) {
   traceEntry(ctx, kSetMdmFaxRate);
   ctx.iFinalError = 0;
   errno = 0;
-  PortState& ps = portState();
+  PortState& ps = ctx.port;
   int r = -1;
   if (ctx.iPortIO >= 0 && (ps.settingsValid || ::tcgetattr(ctx.iPortIO, &ps.PortSettings) == 0)) {
     ps.settingsValid = true;
@@ -448,7 +443,7 @@ int setModemHandshake(SenderContext& ctx, int statusFd) {
   traceEntry(ctx, kSetModemHandshake);
   ctx.iFinalError = 0;
   int mode = ctx.settings.handshake;
-  PortState& ps = portState();
+  PortState& ps = ctx.port;
   if (mode == 1) ps.PortSettings.c_cflag |= CLOCAL;
   else ps.PortSettings.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
   writeDebugLogf(ctx, 1, "\nSETTING: Linux Port handshake to %s ", mode == 0 ? "CTSRTS" : "XON-XOFF");
@@ -482,7 +477,7 @@ int setModemHandshake(SenderContext& ctx, int statusFd) {
 
 void setPortIXON(SenderContext& ctx, bool on) {
   traceEntry(ctx, kSetPortIXON);
-  PortState& ps = portState();
+  PortState& ps = ctx.port;
   if (!ps.settingsValid && ctx.iPortIO >= 0 && ::tcgetattr(ctx.iPortIO, &ps.PortSettings) == 0)
     ps.settingsValid = true;
   if (on) ps.PortSettings.c_iflag |= IXON | IXOFF;
@@ -532,7 +527,7 @@ void cleanPort(SenderContext& ctx) {
     writeDebugLogf(ctx, 5, "%sResetting port: FORCE DTR LOW", kCleanPort);
     // Dropping DTR hangs up our own line; that SIGHUP is expected.
     std::signal(SIGHUP, SIG_IGN);
-    PortState& ps = portState();
+    PortState& ps = ctx.port;
     if (!ps.settingsValid && ::tcgetattr(ctx.iPortIO, &ps.PortSettings) == 0) ps.settingsValid = true;
     if (ps.settingsValid) {
       ps.PortSettings.c_cflag &= ~static_cast<tcflag_t>(CREAD | CLOCAL);

@@ -33,23 +33,6 @@ inline constexpr tcflag_t kRawSetBits = 0x8B0;      // CS8 | CREAD | CLOCAL
 // 38400 are not changed.
 inline constexpr tcflag_t kRtsCtsExtraBits = 0x24;
 
-/// Termios state of the open port (PortSettings) and the reply reader that
-/// stands for the buffered stream on the port. One per process.
-struct PortState {
-  struct termios PortSettings {};
-  bool settingsValid = false;
-  // Bytes read from the port ahead of the reply reader; reset whenever the
-  // descriptor changes, so nothing of an earlier open reaches a later one.
-  int readerFd = -1;
-  unsigned char ahead[4096] = {};
-  int aheadLen = 0;
-  int aheadPos = 0;
-  // The last command written, until the first line of its reply came: a
-  // modem with echo on sends it back first, and that is no reply.
-  std::string echo;
-};
-PortState& portState();
-
 /// Opens `path` read-write, non-blocking, with `extraFlags`. On failure: the
 /// log line, iFinalError 1001, the exit path and the end of the process.
 int OpenComPort(SenderContext& ctx, const char* path, int extraFlags);
@@ -85,7 +68,7 @@ int writePortString(SenderContext& ctx, const std::string& text);
 /// A command that expects a fresh answer: what nobody read is dropped
 /// first (dropStaleInput), so that an answer left over from before cannot
 /// stand in for this one; then writePortString. Its echo is awaited in
-/// front of the answer (PortState::echo).
+/// front of the answer (SenderContext::port's echo).
 int writeCommandText(SenderContext& ctx, const std::string& text);
 
 /// Reads one reply into PortIOBuffer: the first byte within uTimeOutSecs,
