@@ -4,6 +4,10 @@
 // port (raw mode, data and fax rates, flow control), one command written at a
 // time from PortIOBuffer, one reply read at a time into it under time-outs,
 // hang-up and release of the port. One port per process, in ctx.iPortIO.
+// By concern: port_open.cpp (opening, the fresh open of the tested port,
+// closing), port_modes.cpp (termios settings and flow control),
+// port_write.cpp (commands out), port_read.cpp (replies in, stale input,
+// XON waits), port_release.cpp (hang-up and release).
 //
 // Waits use a monotonic deadline and poll(2) instead of alarm(2): the rules
 // stay those of the alarm design (the first byte within T seconds, every
