@@ -8,6 +8,9 @@
 // closing), port_modes.cpp (termios settings and flow control),
 // port_write.cpp (commands out), port_read.cpp (replies in, stale input,
 // XON waits), port_release.cpp (hang-up and release).
+// getPortInput, chkMdmWait and setPortIXON stay although the sender now
+// reads replies with readReply and sets flow control with
+// setModemHandshake: they are named operations of the modem library.
 //
 // Waits use a monotonic deadline and poll(2) instead of alarm(2): the rules
 // stay those of the alarm design (the first byte within T seconds, every
