@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -43,6 +44,8 @@ ByteResult nextByte(SenderContext& ctx, Clock::time_point deadline, unsigned cha
   }
   for (;;) {
     if (ps.aheadPos < ps.aheadLen) {
+      // Only a read into `ahead` sets aheadLen, to at most its size.
+      assert(ps.aheadLen <= static_cast<int>(sizeof ps.ahead));
       out = ps.ahead[ps.aheadPos++];
       return ByteResult::Byte;
     }
@@ -113,6 +116,7 @@ int getPortInput(SenderContext& ctx, unsigned uTimeOutSecs, int iMaxChars, int i
     unsigned char c = 0;
     ByteResult r = nextByte(ctx, deadline, c);
     if (r != ByteResult::Byte) break;
+    assert(count < kPortIOBufferSize - 1);  // maxChars leaves the last place zero
     ctx.PortIOBuffer[count] = static_cast<char>(c);
     writeDebugLogf(ctx, 10, "%s Received char [%c] %02x", kGetPortInput, c, c);
     if (c == static_cast<unsigned char>(terminator)) ++terminators;
@@ -168,6 +172,7 @@ int readReplyOf(SenderContext& ctx, ReplyReading::Scope scope, unsigned uTimeOut
                    static_cast<int>(kMaxReplyLines), static_cast<int>(uTimeOutSecs + kReplyTimeLimitSecs));
   const std::string& kept = reading.lines().kept();
   std::memset(ctx.PortIOBuffer, 0, kPortIOBufferSize);
+  assert(kept.size() < static_cast<std::size_t>(kPortIOBufferSize));  // the reading keeps at most its capacity
   std::memcpy(ctx.PortIOBuffer, kept.data(), kept.size());
   if (reading.lines().cutLines() > 0)
     writeDebugLogf(ctx, 5, "%s%d line(s) longer than %d characters cut", kReadReply,
