@@ -42,11 +42,6 @@ bool writeAllAt0(int fd, const std::string& text) {
 
 }  // namespace
 
-HandoverParams& handoverParams() {
-  static HandoverParams params;
-  return params;
-}
-
 std::string deviceLockPath(const std::string& lockDir, const std::string& deviceName) {
   return lockDir + "/LCK.." + deviceName;
 }
@@ -186,5 +181,5 @@ bool removeDeviceLockIfOwnedBy(const std::string& path, pid_t pid) {
 
 void removeDeviceLockIfOurs(SenderContext& ctx) {
   if (ctx.settings.deviceName.empty()) return;
-  removeDeviceLockIfOwnedBy(deviceLockPath(handoverParams().lockDir, ctx.settings.deviceName), ctx.pid);
+  removeDeviceLockIfOwnedBy(deviceLockPath(ctx.handover.lockDir, ctx.settings.deviceName), ctx.pid);
 }

@@ -18,13 +18,13 @@ inline constexpr const char* kDeviceLockDir = "/var/lock";
 inline constexpr int kLockPidBytes = 11;
 
 /// Where the lock directory is and how long the daemon has to answer a
-/// grab. Production values are fixed here; tests replace them.
+/// grab, as the run's context keeps them (SenderContext::handover).
+/// Production values are fixed here; tests replace them.
 struct HandoverParams {
   std::string lockDir = kDeviceLockDir;
   int answerWaitSecs = 30;
   int pollMs = 100;  // pause between looks at the shared status log
 };
-HandoverParams& handoverParams();
 
 std::string deviceLockPath(const std::string& lockDir, const std::string& deviceName);
 /// "%11d" of the id.
@@ -66,6 +66,6 @@ bool rewriteDeviceLock(const std::string& path, pid_t pid);
 /// Removes the lock when it holds `pid`. True when it was removed.
 bool removeDeviceLockIfOwnedBy(const std::string& path, pid_t pid);
 
-/// The sender's lock (handoverParams().lockDir, the device name of the
+/// The sender's lock (ctx.handover.lockDir, the device name of the
 /// settings) removed when it holds this run's process id.
 void removeDeviceLockIfOurs(SenderContext& ctx);

@@ -114,12 +114,6 @@ const ErrorText ErrorTextTable[kErrorTextCount] = {
     {"**** UNKNOWN ERROR - NOT DEFINED ****", 9999},
 };
 
-const char* errorTextFor(int code) {
-  for (const ErrorText& e : ErrorTextTable)
-    if (e.code == code) return e.text;
-  return nullptr;
-}
-
 int jobStatusFor(int finalError) {
   switch (finalError) {
     case 0: return 7;

@@ -17,9 +17,6 @@ inline constexpr std::size_t kErrorTextCount = 110;
 /// 194, the 40 class 2 hang-up codes, and 9999, in that order.
 extern const ErrorText ErrorTextTable[kErrorTextCount];
 
-/// The text for `code`, or null when the table has none.
-const char* errorTextFor(int code);
-
 /// Job status for the spooler: 0 -> 7 sent, 150 -> 9, 151 -> 2, 152 -> 3,
 /// 153 -> 10, 158 -> 11, any other -> 1 (queued again).
 int jobStatusFor(int finalError);

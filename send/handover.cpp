@@ -21,7 +21,6 @@
 namespace {
 
 const char* const kPrefix = "\ncheckSystemStatus: ";
-bool gGrabSent = false;
 
 bool startsWith(const std::string& text, const char* prefix, std::size_t n) {
   return text.size() >= n && text.compare(0, n, prefix, n) == 0;
@@ -105,10 +104,8 @@ bool writePipeMessage(SenderContext& ctx, const char* message) {
   return ctx.pipeFd >= 0 && writeRecord(ctx, ctx.pipeFd, message, std::strlen(message));
 }
 
-bool grabWasSent() { return gGrabSent; }
-
 void sendFreeMessage(SenderContext& ctx) {
-  if (!gGrabSent || ctx.pipeFd < 0) return;
+  if (!ctx.grabSent || ctx.pipeFd < 0) return;
   if (writePipeMessage(ctx, kFreeMsg)) writeDebugLog(ctx, "\nSUCCESS! FREE_MSG sent to Ornyx....", 1);
   else writeDebugLog(ctx, "\nFAILED! FREE_MSG not sent to Ornyx....", 1);
 }
@@ -116,7 +113,7 @@ void sendFreeMessage(SenderContext& ctx) {
 int checkSystemStatus(SenderContext& ctx) {
   traceEntry(ctx, kPrefix);
   ctx.iFinalError = 0;
-  const HandoverParams& params = handoverParams();
+  const HandoverParams& params = ctx.handover;
   std::string lockPath = deviceLockPath(params.lockDir, ctx.settings.deviceName);
 
   LockState lock = examineDeviceLock(lockPath);
@@ -129,7 +126,7 @@ int checkSystemStatus(SenderContext& ctx) {
     }
     if (made == LockCreate::Created) {
       writeDebugLogf(ctx, 5, "%sCREATED LOCK FILE && INITIAL STATUS ENTRY", kPrefix);
-      gGrabSent = true;
+      ctx.grabSent = true;
       if (writePipeMessage(ctx, kGrabMsg)) writeDebugLog(ctx, "\nSUCCESS! GRAB_MSG sent to Ornyx....", 9);
       else writeDebugLog(ctx, "\nFAILED! GRAB_MSG not sent to Ornyx....", 1);
       sleepChecked(ctx, 1);
@@ -192,7 +189,7 @@ int checkSystemStatus(SenderContext& ctx) {
     return 0;
   }
 
-  gGrabSent = true;
+  ctx.grabSent = true;
   if (writePipeMessage(ctx, kGrabMsg)) writeDebugLog(ctx, "\nSUCCESS! Sent GRAB_CMD to ornyx!", 8);
   else writeDebugLog(ctx, "\nFAILED! Can't sene GRAB_CMD to Ornyx!", 1);
 

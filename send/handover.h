@@ -36,9 +36,8 @@ bool sharedLogEndsWithOwnClaim(const std::string& text, pid_t pid);
 
 /// Writes one message in one write; true when all 5 bytes went.
 bool writePipeMessage(SenderContext& ctx, const char* message);
-/// Did this run send "GRAB\n"? The daemon is told "FREE\n" only then.
-bool grabWasSent();
-/// The exit path's message to the daemon: "FREE\n" when this run sent a grab.
+/// The exit path's message to the daemon: "FREE\n" when this run sent a
+/// grab (ctx.grabSent).
 void sendFreeMessage(SenderContext& ctx);
 
 /// One attempt to take the line: 1 when the device lock now holds this run's

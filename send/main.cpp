@@ -5,11 +5,19 @@
 #include "signals.h"
 #include "startup.h"
 
+namespace {
+
+// The run's one context. Static storage, not main's frame: the signal
+// handler keeps its address, and a signal may still land while exit runs.
+SenderContext theRun;
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // First of all: the caller's signal mask, dispositions, timers and timer
   // slack stay with the caller.
   cleanStart(senderCleanStart());
-  SenderContext& ctx = senderContext();
+  SenderContext& ctx = theRun;
   beginRun(ctx);
   std::vector<std::string> args(argv, argv + argc);
   return runSender(ctx, args);

@@ -4,6 +4,8 @@
 // sends to a modem comes from the entry read here. Entries are termcap-like:
 // a header line MAKE:MODEL:REV, then body lines of name=value items separated
 // by colons, ending with the first body line whose last character is a colon.
+// strqtok stays although the reader scans with StrqTok: it is one of the
+// modem library's named operations.
 
 #include <array>
 #include <string>

@@ -48,7 +48,7 @@ int InitModem(SenderContext& ctx, const char* init, const char* expect) {
   }
   writeDebugLogf(ctx, 7, "%s iPortIO %s OPENED as file %d", kPrefix, path, fd);
 
-  PortState& ps = portState();
+  PortState& ps = ctx.port;
   writeDebugLogf(ctx, 7, "%s tcgetattr iPortIO %d ", kPrefix, fd);
   int got = ::tcgetattr(fd, &ps.PortSettings);
   writeDebugLogf(ctx, 7, "%s tcgetattr status: %d ERRNO %d", kPrefix, got, got != 0 ? errno : 0);

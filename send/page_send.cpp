@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -134,6 +135,8 @@ struct Transmission {
       writeDebugLogf(ctx, 4, "\nDEBUG: ulRead = %ld", whole ? 1L : 0L);
       if (whole) {
         remainder -= static_cast<std::uint32_t>(n);
+        // allocate made room for every byte of a chunk doubled.
+        assert(2 * n <= buffer.size());
         std::size_t doubled = doubleEscapes(buffer.data(), n, quote);
         writeDebugLogf(ctx, 4, "%slDLE Counter %ld", kTransmitFax, static_cast<long>(doubled - n));
         n = doubled;
@@ -362,6 +365,7 @@ std::size_t doubleEscapes(std::uint8_t* buf, std::size_t n, int quote) {
     buf[--out] = buf[i];
     if (buf[i] == q) buf[--out] = q;
   }
+  assert(out == 0);  // one place more for each escape byte counted
   return n + count;
 }
 

@@ -4,6 +4,13 @@
 // port (raw mode, data and fax rates, flow control), one command written at a
 // time from PortIOBuffer, one reply read at a time into it under time-outs,
 // hang-up and release of the port. One port per process, in ctx.iPortIO.
+// By concern: port_open.cpp (opening, the fresh open of the tested port,
+// closing), port_modes.cpp (termios settings and flow control),
+// port_write.cpp (commands out), port_read.cpp (replies in, stale input,
+// XON waits), port_release.cpp (hang-up and release).
+// getPortInput, chkMdmWait and setPortIXON stay although the sender now
+// reads replies with readReply and sets flow control with
+// setModemHandshake: they are named operations of the modem library.
 //
 // Waits use a monotonic deadline and poll(2) instead of alarm(2): the rules
 // stay those of the alarm design (the first byte within T seconds, every
@@ -32,23 +39,6 @@ inline constexpr tcflag_t kRawSetBits = 0x8B0;      // CS8 | CREAD | CLOCAL
 // set up for those rates autobaud and rely on it; 300, 4800, 9600, 19200 and
 // 38400 are not changed.
 inline constexpr tcflag_t kRtsCtsExtraBits = 0x24;
-
-/// Termios state of the open port (PortSettings) and the reply reader that
-/// stands for the buffered stream on the port. One per process.
-struct PortState {
-  struct termios PortSettings {};
-  bool settingsValid = false;
-  // Bytes read from the port ahead of the reply reader; reset whenever the
-  // descriptor changes, so nothing of an earlier open reaches a later one.
-  int readerFd = -1;
-  unsigned char ahead[4096] = {};
-  int aheadLen = 0;
-  int aheadPos = 0;
-  // The last command written, until the first line of its reply came: a
-  // modem with echo on sends it back first, and that is no reply.
-  std::string echo;
-};
-PortState& portState();
 
 /// Opens `path` read-write, non-blocking, with `extraFlags`. On failure: the
 /// log line, iFinalError 1001, the exit path and the end of the process.
@@ -85,7 +75,7 @@ int writePortString(SenderContext& ctx, const std::string& text);
 /// A command that expects a fresh answer: what nobody read is dropped
 /// first (dropStaleInput), so that an answer left over from before cannot
 /// stand in for this one; then writePortString. Its echo is awaited in
-/// front of the answer (PortState::echo).
+/// front of the answer (SenderContext::port's echo).
 int writeCommandText(SenderContext& ctx, const std::string& text);
 
 /// Reads one reply into PortIOBuffer: the first byte within uTimeOutSecs,

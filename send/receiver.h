@@ -5,6 +5,8 @@
 // modem answered, and the hand-over of such a call to a login program on the
 // port, with a parent that waits for the user to log out and hangs the modem
 // up. The sender itself never calls them; a receiving program does.
+// addToTotal stays although nothing calls it: it is one of the modem
+// library's named operations.
 
 #include <sys/types.h>
 

@@ -2,9 +2,8 @@
 
 // The one context of a sendurant run: every program-wide name of the sender
 // lives here, so the start-up, the modem library and the exit path share one
-// record instead of scattered globals. There is one instance per process
-// (senderContext()); functions take it by reference so tests can build their
-// own.
+// record instead of scattered globals. main holds the process's one
+// instance; every function takes it by reference, so tests build their own.
 
 #include <sys/types.h>
 
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "common/privilege.h"
+#include "device_lock.h"
+#include "port_state.h"
 
 inline constexpr int kPortIOBufferSize = 4096;  // command and reply buffer
 inline constexpr int kStatusTextSize = 2048;    // at most 2047 characters of text
@@ -45,14 +46,6 @@ enum DevicesField {
   kFieldS1 = 9,
   kFieldB1 = 10,
   kFieldB2 = 11,
-};
-
-// Capability slots the start-up reads directly.
-enum ModemCapSlot {
-  kCapOnBoardBuffer = 0,
-  kCapModemInit1 = 7,
-  kCapModemInit2 = 8,
-  kCapCMDSuffix = 10,
 };
 
 /// Settings of one run, filled by the option passes, the configuration file
@@ -121,8 +114,13 @@ struct SenderContext {
   int portFd = -1;        // the port as the caller opened it; iPortIO is always a copy of it
   int lockFd = -1;        // device lock file
 
-  // Modem capabilities: slot i holds the decoded text of ModemCapNames[i]
-  // (slot 0 its decimal text); an empty slot is unset.
+  PortState port;           // termios settings and the reply reader of iPortIO
+  HandoverParams handover;  // lock directory and answer waits of the grab
+  bool grabSent = false;    // GRAB went through the pipe: FREE is owed at the end
+
+  // Modem capabilities: slot i (named by ModemCap, modem_caps.h) holds the
+  // decoded text of ModemCapNames[i] (slot 0 its decimal text); an empty
+  // slot is unset.
   std::array<std::string, kModemCapCount> ModemCaps;
 
   // Spooler reports started in the background and not yet known to have ended.
@@ -144,7 +142,5 @@ struct SenderContext {
   volatile std::sig_atomic_t iAlarmFlag = 0;
   volatile std::sig_atomic_t iAlarmSeen = 0;
   volatile std::sig_atomic_t iPendingSignal = 0;  // SIGTERM or SIGUSR1 waiting for the exit path
+  volatile std::sig_atomic_t iHangupSeen = 0;     // SIGHUP waiting for its log line
 };
-
-/// The process's one context.
-SenderContext& senderContext();

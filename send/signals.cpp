@@ -15,7 +15,6 @@
 namespace {
 
 SenderContext* gTarget = nullptr;
-volatile std::sig_atomic_t gHangupSeen = 0;
 
 }  // namespace
 
@@ -28,7 +27,7 @@ void CatchSig(int sig) {
       ctx->iAlarmSeen = 1;
       break;
     case SIGHUP:
-      gHangupSeen = 1;
+      ctx->iHangupSeen = 1;
       break;
     case SIGTERM:
     case SIGUSR1:
@@ -103,8 +102,8 @@ bool takeTerminationSignal(SenderContext& ctx) {
 }
 
 void handlePendingSignals(SenderContext& ctx) {
-  if (gHangupSeen) {
-    gHangupSeen = 0;
+  if (ctx.iHangupSeen) {
+    ctx.iHangupSeen = 0;
     traceEntry(ctx, "\nCatchSig: ");
     writeDebugLogf(ctx, 1, "%s Dropped carrier", "\nCatchSig: ");
   }

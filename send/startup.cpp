@@ -84,29 +84,27 @@ std::optional<int> runKillForm(const std::vector<std::string>& args) {
   return ::kill(static_cast<pid_t>(*pid), SIGTERM) == 0 ? 0 : 255;
 }
 
-int runSender(SenderContext& ctx, const std::vector<std::string>& args, const SenderSteps& steps,
-              const char* vostrelPath) {
-  // Files this root process creates must not take the caller's umask.
-  ::umask(022);
-  // Nor may the caller's file size limit kill it between GRAB and FREE: a
-  // write past the limit fails (EFBIG) and is handled as the failure it is.
-  std::signal(SIGXFSZ, SIG_IGN);
+namespace {
 
-  if (auto killed = runKillForm(args)) return *killed;
+// Each step of the start-up ends the run with an exit status, or gives none
+// and the run goes on with the next step.
+using StepEnd = std::optional<int>;
 
-  // Pass 1.
-  OptionScan scan = scanOptions(args);
+// Pass 1; -h prints the usage text and ends the run.
+StepEnd takeFirstPass(SenderContext& ctx, const OptionScan& scan) {
   bool help = applyPassOne(ctx, scan.tokens);
   // -h ends the scan at once: the parser never reaches the options behind it.
   std::size_t shown = help ? scan.diagnosticsBeforeHelp : scan.diagnostics.size();
   for (std::size_t i = 0; i < shown; ++i) writeToStderr(scan.diagnostics[i]);
-  if (help) {
-    if (ctx.iDebugLevel != 0) closeDebugLog(ctx);
-    writeToStderr(usageText());
-    return 1;
-  }
+  if (!help) return std::nullopt;
+  if (ctx.iDebugLevel != 0) closeDebugLog(ctx);
+  writeToStderr(usageText());
+  return 1;
+}
 
-  // Product home.
+// The product home, the paths under it, <home>/.debug and the first
+// reading of the configuration.
+StepEnd findProductHome(SenderContext& ctx, const char* vostrelPath) {
   auto home = readTrustedProductHome(vostrelPath);
   if (!home) {
     writeEarlyDebugf(ctx, "%sCould not find or open /etc/Vostrel", kMain);
@@ -125,8 +123,17 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
 
   readConfigFile(ctx);
   ctx.settings.queueFile = ctx.tmpDir + "/oqueue";
+  return std::nullopt;
+}
 
-  // Pass 2, then every name and number is judged before a file is opened with it.
+// The path of the job's first data file; empty without a job name.
+std::string firstDataPath(const SenderContext& ctx) {
+  auto dataNames = splitDataNames(ctx.settings.jobName);
+  return dataNames.empty() ? std::string() : ctx.home + "/send/data/" + dataNames[0];
+}
+
+// Pass 2, then every name and number is judged before a file is opened with it.
+StepEnd checkArguments(SenderContext& ctx, const OptionScan& scan) {
   applyPassTwo(ctx, scan.tokens);
   if (auto refused = findRefusedArgument(scan.tokens, ctx.home)) {
     writeToStderr("\nSendurant: " + *refused + "\n");
@@ -134,43 +141,50 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   }
   // Another user's job: its status file, debug log and spooler line must not
   // be touched on the caller's behalf.
-  auto dataNames = splitDataNames(ctx.settings.jobName);
-  std::string firstData = dataNames.empty() ? std::string() : ctx.home + "/send/data/" + dataNames[0];
-  if (!jobBelongsToInvoker({firstData, ctx.statusPath, ctx.logPath}, ctx.invoker)) {
+  if (!jobBelongsToInvoker({firstDataPath(ctx), ctx.statusPath, ctx.logPath}, ctx.invoker)) {
     writeToStderr("\nSendurant: -x: the job belongs to another user\n");
     return 1;
   }
+  return std::nullopt;
+}
 
-  // Setuid check.
-  if (!becomeRoot()) {
-    int fd = openJobStatusFile(ctx.statusPath, ctx.invoker);
-    if (fd >= 0) {
-      setStatusText(ctx, kTextBadPermissions);
-      makeStatusEntry(ctx, kEntryTimeOfDay, fd);
-      ::close(fd);
-    }
-    writeToStderr("\nSendurant: Must be setuid program - check permissions!\n");
-    return 1;
+StepEnd checkSetuid(SenderContext& ctx) {
+  if (becomeRoot()) return std::nullopt;
+  int fd = openJobStatusFile(ctx.statusPath, ctx.invoker);
+  if (fd >= 0) {
+    setStatusText(ctx, kTextBadPermissions);
+    makeStatusEntry(ctx, kEntryTimeOfDay, fd);
+    ::close(fd);
   }
+  writeToStderr("\nSendurant: Must be setuid program - check permissions!\n");
+  return 1;
+}
 
-  if (ctx.iDebugLevel != 0) {
-    // Root's log at the job's path is an earlier run's only when the job is
-    // the caller's: its data file is theirs.
-    struct stat data;
-    bool ownJob = ctx.invoker.uid == 0 ||
-                  (!firstData.empty() && ::lstat(firstData.c_str(), &data) == 0 && data.st_uid == ctx.invoker.uid);
-    if (!openDebugLog(ctx, ownJob)) {
-      writeEarlyDebugf(ctx, "%sCannot open fax error log %s errno %d", kMain, ctx.logPath.c_str(), errno);
-      return 127;
-    }
-    writeDebugLogf(ctx, 1, "%s***** STATUS and LOG created %s *****", kMain, timeOfDay().c_str());
+StepEnd createDebugLog(SenderContext& ctx) {
+  if (ctx.iDebugLevel == 0) return std::nullopt;
+  // Root's log at the job's path is an earlier run's only when the job is
+  // the caller's: its data file is theirs.
+  const std::string firstData = firstDataPath(ctx);
+  struct stat data;
+  bool ownJob = ctx.invoker.uid == 0 ||
+                (!firstData.empty() && ::lstat(firstData.c_str(), &data) == 0 && data.st_uid == ctx.invoker.uid);
+  if (!openDebugLog(ctx, ownJob)) {
+    writeEarlyDebugf(ctx, "%sCannot open fax error log %s errno %d", kMain, ctx.logPath.c_str(), errno);
+    return 127;
   }
+  writeDebugLogf(ctx, 1, "%s***** STATUS and LOG created %s *****", kMain, timeOfDay().c_str());
+  return std::nullopt;
+}
 
+void trapSignals(SenderContext& ctx) {
   writeDebugLogf(ctx, 1, "%sSet signal trapping", kMain);
   installSignalHandlers(ctx);
   writeDebugLogf(ctx, 1, "%sGet remaining command line options", kMain);
+}
 
-  // Pass 3: the devices line.
+// Pass 3 (the devices line), the second reading of the configuration,
+// passes 4 and 5 and the clamps.
+StepEnd takeRemainingPasses(SenderContext& ctx, const SenderSteps& steps, const OptionScan& scan) {
   applyPassThree(ctx, scan.tokens);
   if (ctx.iFinalError != 0) return failThroughExitAll(ctx, steps, ctx.iFinalError);
   handlePendingSignals(ctx);
@@ -179,9 +193,11 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   applyPassFour(ctx, scan.tokens);
   applyPassFive(ctx, scan.tokens);
   applyClamps(ctx.settings);
-  SenderSettings& s = ctx.settings;
+  return std::nullopt;
+}
 
-  // Status file.
+// The job's status file, with its first entry and the PROCID line.
+StepEnd openStatusFile(SenderContext& ctx, const SenderSteps& steps) {
   ctx.statusFd = openJobStatusFile(ctx.statusPath, ctx.invoker);
   if (ctx.statusFd < 0) {
     writeToStderr(ctx.statusPath.empty() ? std::string("\nSendurant: no job named with -x\n")
@@ -196,16 +212,22 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   if (::write(ctx.statusFd, procid.data(), procid.size()) < 0) {
     // not noticed, as with every entry
   }
+  return std::nullopt;
+}
 
-  // Only a line the administrator configured is taken from the receiving
-  // daemon for a caller who is not root: refused before the pipe is opened.
-  if (!portAllowedFor(ctx.invoker.uid, s.portPath, configuredPorts(ctx.home, devicesFileNames(scan.tokens)))) {
-    writeToStderr("\nSendurant: port " + s.portPath + " is not configured in a devices file of " + ctx.home + "\n");
-    writeDebugLogf(ctx, 8, "%sPORT: %s not configured", kMain, s.portPath.c_str());
-    return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
-  }
+// Only a line the administrator configured is taken from the receiving
+// daemon for a caller who is not root: refused before the pipe is opened.
+StepEnd checkPortConfigured(SenderContext& ctx, const SenderSteps& steps, const OptionScan& scan) {
+  const std::string& port = ctx.settings.portPath;
+  if (portAllowedFor(ctx.invoker.uid, port, configuredPorts(ctx.home, devicesFileNames(scan.tokens))))
+    return std::nullopt;
+  writeToStderr("\nSendurant: port " + port + " is not configured in a devices file of " + ctx.home + "\n");
+  writeDebugLogf(ctx, 8, "%sPORT: %s not configured", kMain, port.c_str());
+  return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
+}
 
-  // Named pipe to the receiving daemon.
+// Named pipe to the receiving daemon.
+void openPipeToDaemon(SenderContext& ctx) {
   std::string fcntlError;
   bool made = false;
   ctx.pipeFd = openDaemonPipe(ctx.pipePath, &made, &fcntlError);
@@ -214,28 +236,36 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
     std::printf("\nERROR: fcntl() - %s", fcntlError.c_str());
     std::fflush(stdout);
   }
+}
 
-  // Port test, before the line is taken from the receiving daemon: a caller
-  // who may not use the port must not make the daemon give up its line. The
-  // port is opened once, with the caller's rights, and that descriptor is
-  // the port for the rest of the run.
+// Port test, before the line is taken from the receiving daemon: a caller
+// who may not use the port must not make the daemon give up its line. The
+// port is opened once, with the caller's rights, and that descriptor is
+// the port for the rest of the run.
+StepEnd testThePort(SenderContext& ctx, const SenderSteps& steps) {
+  const std::string& port = ctx.settings.portPath;
   writeDebugLogf(ctx, 8, "%s\tOPEN DEVICE PORT", kMain);
-  ctx.portFd = testPort(s.portPath, ctx.invoker);
+  ctx.portFd = testPort(port, ctx.invoker);
   if (ctx.portFd < 0) {
     int err = errno;
-    writeToStderr("\nSendurant: Can't open port " + s.portPath + ": " + std::strerror(err) + "\n");
-    writeDebugLogf(ctx, 8, "%sPORT: %s Error Number: %d", kMain, s.portPath.c_str(), err);
+    writeToStderr("\nSendurant: Can't open port " + port + ": " + std::strerror(err) + "\n");
+    writeDebugLogf(ctx, 8, "%sPORT: %s Error Number: %d", kMain, port.c_str(), err);
     return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
   }
   writeDebugLogf(ctx, 8, "%sOpened iPortIO %d", kMain, ctx.portFd);
   // The test is over; its descriptor stays open as the run's port.
   writeDebugLogf(ctx, 8, "%sCLOSED Port Test %d", kMain, ctx.portFd);
+  return std::nullopt;
+}
 
+// The grab of the modem from the receiving daemon, then the claim of the
+// line in the shared status log.
+StepEnd grabTheModem(SenderContext& ctx, const SenderSteps& steps) {
   // From the grab on, no write to the caller's output may hold the line.
   makeOutputNonBlocking(STDOUT_FILENO);
   makeOutputNonBlocking(STDERR_FILENO);
 
-  // Grab of the modem.
+  const SenderSettings& s = ctx.settings;
   ctx.iFinalError = 0;
   bool taken = false;
   for (int tries = 0; tries < s.retryTries; ++tries) {
@@ -254,8 +284,11 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
 
   formatStatusText(ctx, kFormatClaimLine, static_cast<int>(ctx.pid));
   makeLockEntry(ctx, 1);
+  return std::nullopt;
+}
 
-  // Data file.
+StepEnd checkTheDataFile(SenderContext& ctx, const SenderSteps& steps) {
+  const SenderSettings& s = ctx.settings;
   int verdict = checkDataFile(s.sendFile, ctx.invoker);
   if (verdict == 130) {
     // The file is opened with the caller's rights: the caller is told why,
@@ -270,21 +303,29 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   }
   if (verdict != 0) return failThroughExitAll(ctx, steps, verdict);
   writeDebugLogf(ctx, 8, "%sSENDFAXFILE: %s", kMain, s.sendFile.c_str());
+  return std::nullopt;
+}
 
-  handlePendingSignals(ctx);
-
-  // Capabilities.
+// The modem's entry of the capability database, with the devices line's
+// initialisation strings in place of the entry's.
+StepEnd readCapabilities(SenderContext& ctx, const SenderSteps& steps) {
+  const SenderSettings& s = ctx.settings;
   const std::string modem = s.devicesFields[kFieldModem];
   int found = steps.igetModemCaps(ctx, modem.c_str(), nullptr);
-  if (!s.devicesFields[kFieldS0].empty()) ctx.ModemCaps[kCapModemInit1] = s.devicesFields[kFieldS0];
-  if (!s.devicesFields[kFieldS1].empty()) ctx.ModemCaps[kCapModemInit2] = s.devicesFields[kFieldS1];
-  writeDebugLogf(ctx, 8, "%sUSE: Init1: %s", kMain, ctx.ModemCaps[kCapModemInit1].c_str());
-  writeDebugLogf(ctx, 8, "%sUSE: Init2: %s", kMain, ctx.ModemCaps[kCapModemInit2].c_str());
+  if (!s.devicesFields[kFieldS0].empty()) ctx.ModemCaps[ModemInit1] = s.devicesFields[kFieldS0];
+  if (!s.devicesFields[kFieldS1].empty()) ctx.ModemCaps[ModemInit2] = s.devicesFields[kFieldS1];
+  writeDebugLogf(ctx, 8, "%sUSE: Init1: %s", kMain, ctx.ModemCaps[ModemInit1].c_str());
+  writeDebugLogf(ctx, 8, "%sUSE: Init2: %s", kMain, ctx.ModemCaps[ModemInit2].c_str());
   if (found == 0) {
     writeDebugLogf(ctx, 8, "%sINVALID modem make/model/rom%s", kMain, modem.c_str());
     return failThroughExitAll(ctx, steps, 134, kTextInvalidModem);
   }
+  return std::nullopt;
+}
 
+// The rates, the handshake mode and the modem class.
+StepEnd checkModemSettings(SenderContext& ctx, const SenderSteps& steps) {
+  const SenderSettings& s = ctx.settings;
   if (s.dataRate == 0) {
     writeDebugLogf(ctx, 8, "%sINVALID data (initialization -I) baud rate", kMain);
     return failThroughExitAll(ctx, steps, 135, kTextInvalidDataRate);
@@ -301,10 +342,14 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
     writeDebugLogf(ctx, 8, "%sINVALID modem class !(1 or 2)", kMain);
     return failThroughExitAll(ctx, steps, 165, kTextInvalidClass);
   }
+  return std::nullopt;
+}
 
-  // Initialisation. An empty string is skipped, for either string.
+// Initialisation strings 1 and 2, three tries each. An empty string is
+// skipped, for either string.
+StepEnd initialiseTheModem(SenderContext& ctx, const SenderSteps& steps) {
   writeDebugLogf(ctx, 8, "%sTry to initialize the modem", kMain);
-  const std::string& init1 = ctx.ModemCaps[kCapModemInit1];
+  const std::string& init1 = ctx.ModemCaps[ModemInit1];
   if (!init1.empty()) {
     bool ok = false;
     for (int count = 0; count < 3 && !ok; ++count) {
@@ -318,7 +363,7 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
       return failThroughExitAll(ctx, steps, ctx.iFinalError, kTextInitialize1Failed);
     }
   }
-  const std::string& init2 = ctx.ModemCaps[kCapModemInit2];
+  const std::string& init2 = ctx.ModemCaps[ModemInit2];
   if (!init2.empty()) {
     bool ok = false;
     for (int count = 0; count < 3 && !ok; ++count) {
@@ -330,13 +375,48 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
     if (!ok) return failThroughExitAll(ctx, steps, ctx.iFinalError, kTextInitialize2Failed);
   }
   writeDebugLogf(ctx, 7, "%sCompleted all initialization, ready to send", kMain);
-  handlePendingSignals(ctx);
+  return std::nullopt;
+}
 
-  // Without a number nothing can be sent: a failure, never "sent".
-  if (s.numbers.empty()) {
-    formatStatusText(ctx, "FAILED STATUS %d", 146);
-    return failThroughExitAll(ctx, steps, 146, ctx.sStatusText, kEntryDuration);
-  }
+// Without a number nothing can be sent: a failure, never "sent".
+StepEnd checkNumbers(SenderContext& ctx, const SenderSteps& steps) {
+  if (!ctx.settings.numbers.empty()) return std::nullopt;
+  formatStatusText(ctx, "FAILED STATUS %d", 146);
+  return failThroughExitAll(ctx, steps, 146, ctx.sStatusText, kEntryDuration);
+}
+
+}  // namespace
+
+int runSender(SenderContext& ctx, const std::vector<std::string>& args, const SenderSteps& steps,
+              const char* vostrelPath) {
+  // Files this root process creates must not take the caller's umask.
+  ::umask(022);
+  // Nor may the caller's file size limit kill it between GRAB and FREE: a
+  // write past the limit fails (EFBIG) and is handled as the failure it is.
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  if (auto killed = runKillForm(args)) return *killed;
+
+  const OptionScan scan = scanOptions(args);
+  if (auto end = takeFirstPass(ctx, scan)) return *end;
+  if (auto end = findProductHome(ctx, vostrelPath)) return *end;
+  if (auto end = checkArguments(ctx, scan)) return *end;
+  if (auto end = checkSetuid(ctx)) return *end;
+  if (auto end = createDebugLog(ctx)) return *end;
+  trapSignals(ctx);
+  if (auto end = takeRemainingPasses(ctx, steps, scan)) return *end;
+  if (auto end = openStatusFile(ctx, steps)) return *end;
+  if (auto end = checkPortConfigured(ctx, steps, scan)) return *end;
+  openPipeToDaemon(ctx);
+  if (auto end = testThePort(ctx, steps)) return *end;
+  if (auto end = grabTheModem(ctx, steps)) return *end;
+  if (auto end = checkTheDataFile(ctx, steps)) return *end;
+  handlePendingSignals(ctx);
+  if (auto end = readCapabilities(ctx, steps)) return *end;
+  if (auto end = checkModemSettings(ctx, steps)) return *end;
+  if (auto end = initialiseTheModem(ctx, steps)) return *end;
+  handlePendingSignals(ctx);
+  if (auto end = checkNumbers(ctx, steps)) return *end;
 
   steps.runDialLoop(ctx);
   steps.ExitAll(ctx);

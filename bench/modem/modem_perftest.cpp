@@ -92,8 +92,6 @@ void BM_GrabAnswerWaitCpu(benchmark::State& state) {
     ::mkdir(dir.file("home").c_str(), 0755);
     ::mkdir(dir.file("home/tmp").c_str(), 0755);
     ::mkdir(dir.file("lock").c_str(), 0755);
-    handoverParams().lockDir = dir.file("lock");
-    handoverParams().answerWaitSecs = wait;
     int ready[2];
     if (::pipe(ready) != 0) return;
     pid_t daemon = ::fork();
@@ -118,6 +116,8 @@ void BM_GrabAnswerWaitCpu(benchmark::State& state) {
     ctx.pipePath = ctx.home + "/_vlpipe";
     ctx.pipeFd = openDaemonPipe(ctx.pipePath, nullptr);
     ctx.settings.deviceName = "ttyB";
+    ctx.handover.lockDir = dir.file("lock");
+    ctx.handover.answerWaitSecs = wait;
     auto t0 = std::chrono::steady_clock::now();
     double c0 = cpuSeconds();
     int got = checkSystemStatus(ctx);

@@ -99,14 +99,14 @@ TEST(RcvChkFaxRsp, JudgesTheReplies) {
     ctx.iFinalError = 77;
     ctx.iPortIO = ::open(pty.slave.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     ctx.settings.handshake = 1;
-    portState().settingsValid = false;
+    ctx.port.settingsValid = false;
     ASSERT_EQ(setMdmData(ctx, -1), 1);
     ctx.statusFd = ::open(dir.file("status").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (c.logged != nullptr) {
       ctx.fileErrorLog = ::open(dir.file("log").c_str(), O_WRONLY | O_CREAT, 0644);
       ctx.iDebugLevel = 5;
     }
-    portState().echo = c.echo;
+    ctx.port.echo = c.echo;
     pty.send(c.replies);
     EXPECT_EQ(rcvChkFaxRsp(ctx, 1), c.result);
     EXPECT_EQ(ctx.iFinalError, c.code);

@@ -30,6 +30,13 @@ TEST(JobStatus, FromFinalError) {
   for (const auto& c : cases) EXPECT_EQ(jobStatusFor(c.finalError), c.jobStatus) << c.finalError;
 }
 
+// The table's text for `code`; null when the table has none.
+const char* tableTextOf(int code) {
+  for (const ErrorText& e : ErrorTextTable)
+    if (e.code == code) return e.text;
+  return nullptr;
+}
+
 TEST(ErrorTextTable, ShapeAndTheSendersTexts) {
   std::set<int> codes;
   for (const ErrorText& e : ErrorTextTable) {
@@ -43,11 +50,11 @@ TEST(ErrorTextTable, ShapeAndTheSendersTexts) {
   EXPECT_EQ(ErrorTextTable[40].code, 165);
   EXPECT_EQ(ErrorTextTable[69].code, 0);    // the hang-up codes follow 194
   EXPECT_EQ(ErrorTextTable[109].code, 9999);
-  EXPECT_STREQ(errorTextFor(131), "File specified is not a PelmarFax format file");
-  EXPECT_STREQ(errorTextFor(176), "Cannot grab the device port");
-  EXPECT_STREQ(errorTextFor(52), "MPS transmitted three times, no response received");
-  EXPECT_STREQ(errorTextFor(9999), "**** UNKNOWN ERROR - NOT DEFINED ****");
-  EXPECT_EQ(errorTextFor(195), nullptr);
+  EXPECT_STREQ(tableTextOf(131), "File specified is not a PelmarFax format file");
+  EXPECT_STREQ(tableTextOf(176), "Cannot grab the device port");
+  EXPECT_STREQ(tableTextOf(52), "MPS transmitted three times, no response received");
+  EXPECT_STREQ(tableTextOf(9999), "**** UNKNOWN ERROR - NOT DEFINED ****");
+  EXPECT_EQ(tableTextOf(195), nullptr);
 }
 
 TEST(ErrorTextTable, EveryDocumentedTextByteForByte) {
@@ -150,7 +157,7 @@ TEST(ErrorTextTable, EveryDocumentedTextByteForByte) {
       {9999, "**** UNKNOWN ERROR - NOT DEFINED ****"},
   };
   for (const auto& c : cases) {
-    const char* text = errorTextFor(c.code);
+    const char* text = tableTextOf(c.code);
     ASSERT_NE(text, nullptr) << c.code;
     EXPECT_EQ(std::string(text), c.text) << c.code;
   }

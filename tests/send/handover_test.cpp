@@ -59,8 +59,8 @@ struct HandoverFixture {
     ::mkdir(dir.file("home").c_str(), 0755);
     ::mkdir(dir.file("home/tmp").c_str(), 0755);
     ::mkdir(dir.file("lock").c_str(), 0755);
-    handoverParams().lockDir = dir.file("lock");
-    handoverParams().answerWaitSecs = 2;
+    ctx.handover.lockDir = dir.file("lock");
+    ctx.handover.answerWaitSecs = 2;
     ctx.pid = ::getpid();
     ctx.home = dir.file("home");
     ctx.locksPath = ctx.home + "/tmp/locks";
@@ -73,7 +73,6 @@ struct HandoverFixture {
     stopDaemon();
     for (int* fd : {&ctx.statusFd, &ctx.pipeFd, &ctx.locksFd})
       if (*fd >= 0) ::close(*fd);
-    handoverParams() = HandoverParams();
   }
   std::string lockPath() const { return dir.file("lock/LCK..ttyT"); }
   std::string events() const { return readWholeFile(dir.file("events")); }
@@ -127,7 +126,7 @@ TEST(CheckSystemStatus, FreeLineIsTakenWithoutReadingTheLog) {
     EXPECT_EQ(::read(f.ctx.pipeFd, buf, sizeof buf), 5) << c.what;
     EXPECT_STREQ(buf, "GRAB\n") << c.what;
     EXPECT_NE(::access(f.ctx.locksPath.c_str(), F_OK), 0) << c.what;  // the log is not created
-    EXPECT_TRUE(grabWasSent());
+    EXPECT_TRUE(f.ctx.grabSent);
   }
 }
 

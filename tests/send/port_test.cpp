@@ -298,13 +298,13 @@ TEST(HangUp, GuardPausesAndPortStaysOpen) {
 
 TEST(CleanPort, DropsDtrClosesOnceAndRemovesOnlyOurLock) {
   TestDir dir;
-  handoverParams().lockDir = dir.path();
   struct Case {
     const char* holder;  // "self", "other" (a live process), "none"
     bool removed;
   } cases[] = {{"self", true}, {"other", false}, {"none", false}};
   for (const auto& c : cases) {
     PortFixture f(0, 14);
+    f.ctx.handover.lockDir = dir.path();
     ASSERT_EQ(setMdmData(f.ctx, -1), 1);
     f.ctx.settings.deviceName = "ttyTEST";
     std::string lock = dir.file("LCK..ttyTEST");
@@ -319,7 +319,6 @@ TEST(CleanPort, DropsDtrClosesOnceAndRemovesOnlyOurLock) {
     EXPECT_EQ(::access(lock.c_str(), F_OK) != 0, c.removed || std::string(c.holder) == "none") << c.holder;
     cleanPort(f.ctx);  // a second call closes nothing
   }
-  handoverParams() = HandoverParams();
 }
 
 TEST(CleanPort, NeverOpenedPortClosesNothing) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/fax_header.h"
+#include "send/modem_caps.h"
 #include "send/sender_context.h"
 #include "send/status_entries.h"
 #include "tests/support/run.h"
@@ -54,8 +55,8 @@ class Startup : public ::testing::Test {
     };
     steps.igetModemCaps = [this](SenderContext& c, const char* modem, const char*) {
       capsAskedFor = modem;
-      c.ModemCaps[kCapModemInit1] = init1;
-      c.ModemCaps[kCapModemInit2] = init2;
+      c.ModemCaps[ModemInit1] = init1;
+      c.ModemCaps[ModemInit2] = init2;
       return capsFound;
     };
     steps.InitModem = [this](SenderContext& c, const char* init, const char* expect) {

@@ -13,8 +13,15 @@
 #include "send/receiver.h"
 #include "send/sender_context.h"
 
+namespace {
+
+// Static storage, as the sender's own: the signal handler keeps its address.
+SenderContext theRun;
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  SenderContext& ctx = senderContext();
+  SenderContext& ctx = theRun;
   LoginOptions options;
   options.exitPath = [](SenderContext&) {};  // no spooler, no job files here
   for (int i = 1; i + 1 < argc; i += 2) {

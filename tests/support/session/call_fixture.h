@@ -90,7 +90,7 @@ class CallFixture {
   /// Opens the port in raw mode and starts the modem.
   void connect() {
     ctx.iPortIO = ::open(sim->slavePath().c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    portState().settingsValid = false;
+    ctx.port.settingsValid = false;
     setMdmData(ctx, ctx.statusFd);
     sim->start();
   }

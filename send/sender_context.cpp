@@ -1,6 +1,0 @@
-#include "sender_context.h"
-
-SenderContext& senderContext() {
-  static SenderContext context;
-  return context;
-}
