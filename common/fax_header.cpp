@@ -1,5 +1,6 @@
 #include "fax_header.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "common/full_io.h"
@@ -64,28 +65,12 @@ std::size_t doubleDleInPlace(std::uint8_t* buf, std::size_t len, std::uint8_t dl
   std::size_t extra = 0;
   for (std::size_t i = 0; i < len; ++i)
     if (buf[i] == dle) ++extra;
-  std::size_t out = len + extra;
-  for (std::size_t i = len, o = out; i-- > 0;) {
+  const std::size_t out = len + extra;
+  std::size_t o = out;
+  for (std::size_t i = len; i-- > 0;) {
     buf[--o] = buf[i];
     if (buf[i] == dle) buf[--o] = dle;
   }
+  assert(o == 0);  // one place more for each escape byte counted
   return out;
-}
-
-std::size_t undoubleDle(std::uint8_t* buf, std::size_t len, bool& pendingDle, std::uint8_t dle) {
-  std::size_t o = 0;
-  for (std::size_t i = 0; i < len; ++i) {
-    if (buf[i] == dle) {
-      if (pendingDle) {
-        pendingDle = false;  // second of a pair: the first was already written
-        continue;
-      }
-      pendingDle = true;
-      buf[o++] = dle;
-      continue;
-    }
-    pendingDle = false;
-    buf[o++] = buf[i];
-  }
-  return o;
 }

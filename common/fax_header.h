@@ -85,8 +85,3 @@ const std::array<std::uint8_t, 256>& bitReverseTable();
 /// Doubles every `dle` byte of buf[0..len) in place, working from the end.
 /// `buf` must have room for 2*len bytes. Returns the new length.
 std::size_t doubleDleInPlace(std::uint8_t* buf, std::size_t len, std::uint8_t dle = kFaxDle);
-
-/// Undoes doubleDleInPlace: each pair of `dle` bytes becomes one. A lone
-/// `dle` at the end is kept and reported through `pendingDle` so a caller
-/// streaming in chunks can join it with the next chunk.
-std::size_t undoubleDle(std::uint8_t* buf, std::size_t len, bool& pendingDle, std::uint8_t dle = kFaxDle);

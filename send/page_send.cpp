@@ -356,17 +356,7 @@ std::size_t chunkSizeFor(std::size_t size) { return size * 9 / 10; }
 
 std::size_t doubleEscapes(std::uint8_t* buf, std::size_t n, int quote) {
   if (quote < 0) return n;
-  const auto q = static_cast<std::uint8_t>(quote);
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < n; ++i) count += buf[i] == q;
-  if (count == 0) return n;
-  std::size_t out = n + count;
-  for (std::size_t i = n; i-- > 0;) {
-    buf[--out] = buf[i];
-    if (buf[i] == q) buf[--out] = q;
-  }
-  assert(out == 0);  // one place more for each escape byte counted
-  return n + count;
+  return doubleDleInPlace(buf, n, static_cast<std::uint8_t>(quote));
 }
 
 int escapeByteOf(const std::string& quoteChar) {

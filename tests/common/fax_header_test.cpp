@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "tests/support/dle_pairs.h"
 #include "tests/support/test_dir.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dle_pairs.h"
 #include "tests/support/run.h"
 #include "tests/support/test_dir.h"
 
