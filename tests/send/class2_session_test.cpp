@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "send/port.h"
 #include "send/reply_lines.h"
 #include "tests/support/modem/pty_pair.h"
 #include "tests/support/session/call_fixture.h"
+#include "tests/support/status_times.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string setUpCommands(const char* bitOrder, const char* capabilities, const 
 }
 
 std::string withoutTimes(const std::string& status) {
-  return std::regex_replace(status, std::regex(" @ [0-9:]+\n"), "\n");
+  return withoutTrailingTimes(status);
 }
 
 // Replies waiting on the port before the call; the judgement of them.

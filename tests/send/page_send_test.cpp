@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "send/modem_caps.h"
 #include "tests/support/session/call_fixture.h"
+#include "tests/support/status_times.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST(PageSend, SentRule) {
 
 // The status entries without their times.
 std::string entriesOf(const std::string& status) {
-  return std::regex_replace(status, std::regex(" (@ [0-9:]+|DURATION [0-9:]+)\n"), "\n");
+  return withoutTrailingTimes(status, true);
 }
 
 std::string pageOf(std::size_t n, char fill) { return std::string(n, fill); }
