@@ -72,11 +72,13 @@ class ViewerX11 : public ::testing::Test {
     runCommand("xdotool windowfocus --sync " + std::to_string(w) + " key " + keys);
   }
   /// Opens the Search dialog of the viewer window `w` with Alt+S; the
-  /// dialog's window once it is there, or 0.
+  /// dialog's window once it is there and has taken the keyboard focus
+  /// (keys typed before that still go to the viewer window), or 0.
   Window openSearch(Window w) {
     key(w, "alt+s");
     Window search = 0;
     HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; });
+    if (search) HelpServerClient::waitFor([&] { return x_.focusWithin(search); });
     return search;
   }
   void type(Window w, const std::string& text) {
