@@ -1,9 +1,5 @@
 #include "pclprint_args.h"
 
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "common/numbers.h"

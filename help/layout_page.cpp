@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
-#include <climits>
 #include <new>
 
 #include "common/numbers.h"

@@ -1,9 +1,6 @@
 #include "help/server_protocol.h"
 
-#include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <string_view>
 
 #include "common/numbers.h"

@@ -1,7 +1,6 @@
 #include "class2_parse.h"
 
 #include <cctype>
-#include <climits>
 #include <cstring>
 
 #include "common/numbers.h"

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "common/numbers.h"

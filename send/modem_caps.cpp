@@ -1,7 +1,5 @@
 #include "modem_caps.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <vector>

@@ -1,7 +1,6 @@
 #include "sender_options.h"
 
 #include <cctype>
-#include <climits>
 #include <cstring>
 
 #include "combined_fax_file.h"
