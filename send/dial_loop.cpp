@@ -98,7 +98,7 @@ void runDialLoop(SenderContext& ctx) {
   // The closing entry tells the outcome that the exit status and the job
   // status tell: a failed run has no "SENT" line, whatever pages went out.
   if (sent) {
-    formatStatusText(ctx, "SENT %03d of %03d Page(s)", ctx.iPagesSent, ctx.iMaxPgs);
+    formatStatusText(ctx, "%s %03d of %03d Page(s)", kSentStatusWord, ctx.iPagesSent, ctx.iMaxPgs);
   } else {
     // A run that sent nothing is never reported as sent, also when no
     // step recorded a reason (a refused wait for the carrier).

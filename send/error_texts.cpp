@@ -1,5 +1,7 @@
 #include "error_texts.h"
 
+#include "common/job_status.h"
+
 const ErrorText ErrorTextTable[kErrorTextCount] = {
     {"Cannot open or find the /etc/PelmarFax file", 126},
     {"Cannot create the debug log file", 127},
@@ -116,13 +118,13 @@ const ErrorText ErrorTextTable[kErrorTextCount] = {
 
 int jobStatusFor(int finalError) {
   switch (finalError) {
-    case 0: return 7;
-    case 150: return 9;
-    case 151: return 2;
-    case 152: return 3;
-    case 153: return 10;
-    case 158: return 11;
-    default: return 1;
+    case 0: return JS_SENT;
+    case 150: return JS_VOICE_ANSWER;
+    case 151: return JS_LINE_BUSY;
+    case 152: return JS_NO_DIALTONE;
+    case 153: return JS_DATA_ANSWER;
+    case 158: return JS_KILLED;
+    default: return JS_WAITING;
   }
 }
 

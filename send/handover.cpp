@@ -11,6 +11,7 @@
 #include "common/file_tail.h"
 #include "common/full_io.h"
 #include "common/numbers.h"
+#include "common/text_lines.h"
 #include "debug_log.h"
 #include "sender_context.h"
 #include "signals.h"
@@ -160,14 +161,10 @@ int checkSystemStatus(SenderContext& ctx) {
   off_t offset = 0;
   std::string text = readTail(logFd, offset);
   if (debugEnabled(ctx, 8)) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t nl = text.find('\n', start);
-      std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start + 1);
-      writeDebugLogf(ctx, 8, "%sGET LAST RECORD: READ FROM LOCK:\n\n\t %s", kPrefix, line.c_str());
-      if (nl == std::string::npos) break;
-      start = nl + 1;
-    }
+    forEachLine(text, LineFeed::kKept, [&](std::string_view line) {
+      writeDebugLogf(ctx, 8, "%sGET LAST RECORD: READ FROM LOCK:\n\n\t %s", kPrefix, std::string(line).c_str());
+      return true;
+    });
   }
   std::string record = lastRecord(text);
   pid_t holder = recordPid(record);

@@ -17,6 +17,7 @@
 #include "class2_session.h"
 #include "common/fax_header.h"
 #include "common/full_io.h"
+#include "common/job_status.h"
 #include "common/privilege.h"
 #include "common/regular_file.h"
 #include "debug_log.h"
@@ -300,7 +301,7 @@ int Transmission::run() {
     return 0;
   }
   replyWait = static_cast<unsigned>(s.answerWait);
-  reportJobStatus(ctx, 6);
+  reportJobStatus(ctx, JS_SENDING);
 
   ctx.iFinalError = 0;
   ctx.iMaxPgs = 0;

@@ -208,7 +208,7 @@ StepEnd openStatusFile(SenderContext& ctx, const SenderSteps& steps) {
   }
   setStatusText(ctx, kTextInitialize);
   makeStatusEntry(ctx, kEntryTimeOfDay);
-  std::string procid = formatString("PROCID: %d\n", static_cast<int>(ctx.pid));
+  std::string procid = std::string(kProcIdLinePrefix) + std::to_string(ctx.pid) + "\n";
   if (::write(ctx.statusFd, procid.data(), procid.size()) < 0) {
     // not noticed, as with every entry
   }

@@ -44,7 +44,7 @@ std::string formatStatusEntry(const char* text, int type, std::time_t now, std::
     if (u < 0x20 && c != '\t') c = ' ';
     if (u == 0x7f) c = ' ';
   }
-  return "STATUS: " + clean + " " + entryWord(type) + " " + entryTime(type, now, start) + "\n";
+  return std::string(kStatusLinePrefix) + clean + " " + entryWord(type) + " " + entryTime(type, now, start) + "\n";
 }
 
 void setStatusText(SenderContext& ctx, const char* text) {

@@ -16,6 +16,8 @@
 #include <ctime>
 #include <string>
 
+#include "common/job_status.h"
+
 struct SenderContext;
 
 inline constexpr int kEntryDuration = 0;

@@ -9,21 +9,20 @@
 #include <cassert>
 #include <cstring>
 
-#include "job_status.h"
+#include "common/text_lines.h"
+#include "common/job_status.h"
 #include "spool_commands.h"
 #include "spool_messages.h"
 #include "transitions.h"
 
 int modemBusyResult(const std::string& content) {
-  std::size_t start = 0;
-  while (start < content.size()) {
-    if (content.compare(start, 17, "STATUS: RECEIVING") == 0) return 50;
-    if (content.compare(start, 15, "STATUS: SENDING") == 0) return 51;
-    std::size_t lf = content.find('\n', start);
-    if (lf == std::string::npos) break;
-    start = lf + 1;
-  }
-  return 0;
+  int result = 0;
+  forEachLine(content, LineFeed::kKept, [&](std::string_view line) {
+    if (line.substr(0, 17) == "STATUS: RECEIVING") result = 50;
+    else if (line.substr(0, 15) == "STATUS: SENDING") result = 51;
+    return result == 0;
+  });
+  return result;
 }
 
 namespace {

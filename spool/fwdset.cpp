@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "common/indexof.h"
+#include "common/text_lines.h"
 #include "spool_dir.h"
-#include "text_lines.h"
+#include "spool_messages.h"
 
 namespace {
 

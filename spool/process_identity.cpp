@@ -11,22 +11,17 @@
 #include <cstring>
 
 #include "common/file_tail.h"
+#include "common/job_status.h"
 #include "common/regular_file.h"
 #include "spool_dir.h"
 #include "spool_entry.h"
-#include "text_lines.h"
-
-namespace {
-
-const std::string kProcIdTag = "PROCID: ";
-
-}  // namespace
+#include "common/text_lines.h"
 
 std::optional<long> lastProcId(const std::string& content) {
   std::optional<long> found;
   forEachLine(content, LineFeed::kDropped, [&](std::string_view line) {
-    if (line.compare(0, kProcIdTag.size(), kProcIdTag) != 0) return true;
-    std::string_view num = line.substr(kProcIdTag.size());
+    if (line.substr(0, kProcIdLinePrefix.size()) != kProcIdLinePrefix) return true;
+    std::string_view num = line.substr(kProcIdLinePrefix.size());
     while (!num.empty() && num.front() == ' ') num.remove_prefix(1);
     while (!num.empty() && (num.back() == ' ' || num.back() == '\r')) num.remove_suffix(1);
     found = parseQueueNumber(num, 0, 0x7fffffffL);
@@ -189,15 +184,15 @@ bool isJobsOwnStatusFile(const StatusFile& sf, uid_t owner) {
 }
 
 bool statusReportsSent(const std::string& content) {
-  static const std::string kStatus = "STATUS: ", kSent = "STATUS: SENT ";
+  static const std::string kSent = std::string(kStatusLinePrefix) + kSentStatusWord + " ";
   bool afterProcId = false;
   bool sent = false;
   forEachLine(content, LineFeed::kDropped, [&](std::string_view line) {
-    if (line.compare(0, kProcIdTag.size(), kProcIdTag) == 0) {
+    if (line.substr(0, kProcIdLinePrefix.size()) == kProcIdLinePrefix) {
       afterProcId = true;
       sent = false;
-    } else if (afterProcId && line.compare(0, kStatus.size(), kStatus) == 0) {
-      sent = line.compare(0, kSent.size(), kSent) == 0;
+    } else if (afterProcId && line.substr(0, kStatusLinePrefix.size()) == kStatusLinePrefix) {
+      sent = line.substr(0, kSent.size()) == kSent;
     }
     return true;
   });

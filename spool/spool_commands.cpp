@@ -11,7 +11,7 @@
 
 #include "common/numbers.h"
 #include "job_name.h"
-#include "job_status.h"
+#include "common/job_status.h"
 #include "spool_messages.h"
 #include "spooler.h"
 #include "transitions.h"

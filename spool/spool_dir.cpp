@@ -8,18 +8,16 @@
 #include <cerrno>
 
 #include "common/full_io.h"
+#include "common/text_lines.h"
 #include "spool_paths.h"
 
 QueueLines splitQueueLines(const std::string& content) {
   QueueLines lines;
   lines.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t lf = content.find('\n', start);
-    std::size_t end = lf == std::string::npos ? content.size() : lf + 1;
-    lines.emplace_back(content, start, end - start);
-    start = end;
-  }
+  forEachLine(content, LineFeed::kKept, [&](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  });
   return lines;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/numbers.h"
-#include "job_status.h"
+#include "common/job_status.h"
 
 std::optional<int> leadingNumber(const char* word, bool& held) {
   LeadingNumber n = readLeadingNumber(word);

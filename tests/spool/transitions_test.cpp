@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "spool/job_status.h"
+#include "common/job_status.h"
 #include "tests/support/run.h"
 #include "tests/support/test_dir.h"
 

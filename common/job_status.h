@@ -1,6 +1,13 @@
 #pragma once
 
-// Job status codes: the first field of a queue line.
+// What the sender and the spooler tell each other about a job: the job
+// status codes (the first field of a queue line, set by the spooler and by
+// the sender's reports through `vlspool -stat`), and the lines of a job's
+// status file that the sender writes and the spooler reads.
+
+#include <string_view>
+
+// Job status codes.
 enum JobStatus : int {
   JS_REMOVED = 0,       // dropped at the next add or del
   JS_WAITING = 1,       // queued, waiting for a first or further try
@@ -16,3 +23,11 @@ enum JobStatus : int {
   JS_DISPATCHED = 13,   // the job's command line has been started
   JS_NO_JOB_FILE = 14,  // the job command file could not be opened
 };
+
+/// A run's line with its process id: "PROCID: <pid>".
+inline constexpr std::string_view kProcIdLinePrefix = "PROCID: ";
+/// Every status entry: "STATUS: <text> <word> <time>".
+inline constexpr std::string_view kStatusLinePrefix = "STATUS: ";
+/// The text of a run's closing entry when it sent the fax begins with this
+/// word and a blank: "STATUS: SENT 002 of 002 Page(s) DURATION ...".
+inline constexpr char kSentStatusWord[] = "SENT";

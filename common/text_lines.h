@@ -1,7 +1,7 @@
 #pragma once
 
-// Walking a file's content read whole (the queue's neighbours: forward
-// files, status files, /proc texts) line by line.
+// Walking a text read whole (the queue, status files, the shared status
+// log, forward files, /proc texts) line by line.
 
 #include <string_view>
 

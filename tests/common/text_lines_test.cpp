@@ -1,4 +1,4 @@
-#include "spool/text_lines.h"
+#include "common/text_lines.h"
 
 #include <gtest/gtest.h>
 
