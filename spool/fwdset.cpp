@@ -53,36 +53,36 @@ RecipientLookup lookupRecipient(const std::string& recipients, const std::string
 
 int vlfwdsetMain(int argc, char** argv, const char* vlHome, std::FILE* out, std::FILE* err) {
   if (argc != 2) {
-    std::fputs("\nvlfwdset: USAGE:  vlfwdset forward_file\n", err);
+    std::fputs(fwdmsg::kUsage, err);
     return 5;
   }
   std::string forward;
   if (!readFile(argv[1], forward)) {
-    std::fprintf(err, "\nvlfwdset: ERROR:  Can't open%s\n", argv[1]);
+    std::fprintf(err, fwdmsg::kCantOpenForward, argv[1]);
     return 1;
   }
   auto dest = forwardDestination(forward);
   if (!dest) {
-    std::fputs("\nvlfwdset: ERROR:  Forward file has no destination.\n", err);
+    std::fputs(fwdmsg::kNoDestination, err);
     return 2;
   }
   std::string listPath = std::string(vlHome ? vlHome : "$VL_HOME") + "/vl_numbers";
   std::string list;
   if (vlHome == nullptr || !readFile(listPath, list)) {
-    std::fprintf(err, "\nvlfwdset: ERROR: Can't open %s\n", listPath.c_str());
+    std::fprintf(err, fwdmsg::kCantOpenList, listPath.c_str());
     return 3;
   }
   RecipientLookup r = lookupRecipient(list, *dest);
   // A matching line without a fourth field has no value to give; printing
   // one anyway would forward the fax to whatever was left in the buffer.
   if (!r.found || !r.wellFormed) {
-    std::fprintf(err, "\nvlfwdset: ERROR: Can't find %s in recipients!\n", dest->c_str());
+    std::fprintf(err, fwdmsg::kNotInList, dest->c_str());
     return 4;
   }
   // The value is the program's whole answer: one that did not get out is
   // no success.
   if (std::fputs(r.value.c_str(), out) < 0 || std::fflush(out) != 0 || std::ferror(out)) {
-    std::fprintf(err, "\nvlfwdset: ERROR: Can't write the value of %s (%s)\n", dest->c_str(), std::strerror(errno));
+    std::fprintf(err, fwdmsg::kCantWriteValue, dest->c_str(), std::strerror(errno));
     return 6;
   }
   return 0;

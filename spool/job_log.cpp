@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "common/full_io.h"
+#include "spool_messages.h"
 
 std::string outputCutNote(std::size_t limit) {
-  return "\nvlspool: job output cut after " + std::to_string(limit) + " bytes\n";
+  char note[96];
+  std::snprintf(note, sizeof note, msg::kJobOutputCut, limit);
+  return note;
 }
 
 std::size_t jobOutputAllowance(std::size_t written, std::size_t chunk, std::size_t limit) {

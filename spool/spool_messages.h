@@ -46,7 +46,20 @@ inline constexpr const char* kQueuedWithoutTries =
 inline constexpr const char* kNeverStarted =
     "\nvlspool: Job# %s was queued with no tries (no Retries above 0 in %s) - it is never started!\n";
 inline constexpr const char* kCantWriteOutput = "\nvlspool: Can't write the output (%s)!\n";
+// Written into the job log, where a job's output passed its share.
+inline constexpr const char* kJobOutputCut = "\nvlspool: job output cut after %zu bytes\n";
 }  // namespace msg
+
+// The forward lookup's texts, byte for byte.
+namespace fwdmsg {
+inline constexpr const char* kUsage = "\nvlfwdset: USAGE:  vlfwdset forward_file\n";
+inline constexpr const char* kCantOpenForward = "\nvlfwdset: ERROR:  Can't open%s\n";
+inline constexpr const char* kNoDestination = "\nvlfwdset: ERROR:  Forward file has no destination.\n";
+inline constexpr const char* kCantOpenList = "\nvlfwdset: ERROR: Can't open %s\n";
+inline constexpr const char* kNotInList = "\nvlfwdset: ERROR: Can't find %s in recipients!\n";
+// Text of this implementation's own failure.
+inline constexpr const char* kCantWriteValue = "\nvlfwdset: ERROR: Can't write the value of %s (%s)\n";
+}  // namespace fwdmsg
 
 /// The usage text, in its pieces.
 inline constexpr const char* kSpoolUsage[] = {
