@@ -39,7 +39,7 @@ int readNumber(const std::string& text) {
 }
 
 std::string firstJobWord(const std::string& argument) {
-  auto words = tokens(argument, " \r\n,\"", 1);
+  auto words = tokens(argument, std::string(kJobWordSeparators).c_str(), 1);
   return words.empty() ? std::string() : words[0];
 }
 
@@ -73,15 +73,6 @@ bool isValidPortPath(const std::string& path) {
   return true;
 }
 
-bool isPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos && !hasControl(name);
-}
-
-bool isSendersOwnLogName(const std::string& name) {
-  // lastlog.ok, lastlog.err and the temporary copies made beside them.
-  return name.compare(0, 8, "lastlog.") == 0;
-}
-
 bool isDialableNumber(const std::string& number) {
   if (number.empty() || number.size() > static_cast<std::size_t>(kMaxNumberLength)) return false;
   for (char c : number)
@@ -96,10 +87,13 @@ std::optional<std::string> findRefusedArgument(const std::vector<OptionToken>& l
       case 'x': {
         std::string word = firstJobWord(a);
         if (word.empty()) break;  // an empty -x sets nothing
-        if (!isPlainName(word)) return "-x: the job name must be a plain file name";
-        if (isSendersOwnLogName(word)) return "-x: the job name is taken by the sender's own files";
+        switch (jobNameFault(word)) {
+          case JobNameFault::kNone: break;
+          case JobNameFault::kNotPlain: return "-x: the job name must be a plain file name";
+          case JobNameFault::kSendersOwnLog: return "-x: the job name is taken by the sender's own files";
+          case JobNameFault::kBadDataName: return "-x: a data file name must be a plain file name";
+        }
         for (const std::string& name : splitDataNames(word)) {
-          if (!isPlainName(name)) return "-x: a data file name must be a plain file name";
           if (home.size() + std::strlen("/send/data/") + name.size() > static_cast<std::size_t>(kMaxDataPathLength))
             return "-x: data file path too long";
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/job_name.h"
 #include "option_scan.h"
 
 struct SenderContext;
@@ -40,14 +41,6 @@ std::string portPathOf(const std::string& name);
 std::string baseNameOf(const std::string& path);
 /// The port path is usable: not empty, a device name after the last "/", no ".." component.
 bool isValidPortPath(const std::string& path);
-
-/// A name that becomes one path component under the home: not empty, not
-/// "." or "..", no "/", no control character.
-bool isPlainName(const std::string& name);
-
-/// A job name that would make the job's debug log one of the sender's own
-/// files in <home>/send/log (lastlog.ok, lastlog.err and their copies).
-bool isSendersOwnLogName(const std::string& name);
 
 /// A telephone number the dial command may carry: 1 to 11 characters, each
 /// a digit or one of the dial modifiers * # , W w P p T t ! @.

@@ -5,15 +5,14 @@ bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 }  // namespace
 
 bool isValidJobName(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.size() > kMaxJobNameLength) return false;
-  for (unsigned char c : name)
-    if (c == '/' || c == ' ' || isControl(c)) return false;
-  return true;
+  return isPlainName(name) && name.size() <= kMaxJobNameLength && name.find(' ') == std::string::npos;
 }
 
 bool isSpoolJobName(const std::string& name) {
   return isValidJobName(name) && name != "queue" && name != "nqueue" && name != "lock";
 }
+
+bool isNewJobName(const std::string& name) { return isJobName(name) && isSpoolJobName(name); }
 
 std::string displayName(const std::string& name) {
   if (name.empty()) return "Undefined";

@@ -133,7 +133,7 @@ void removeJobFiles(const SpoolContext& ctx, const std::string& job, bool withCo
 int spoolAdd(SpoolContext& ctx, int /*argc*/, char** argv) {
   const std::string job = argv[6];
   const std::string commandPath = ctx.paths.commandFile(job);
-  if (!isSpoolJobName(job) || ctx.callerUid > 0x7fffffffU) {
+  if (!isNewJobName(job) || ctx.callerUid > 0x7fffffffU) {
     std::fprintf(ctx.err, msg::kCantCreate, commandPath.c_str());
     return 1;
   }

@@ -261,10 +261,11 @@ wait_for_file "$ROOT/tmp/rec-group"
 # Finding: a squatted job name makes root delete nobody's files but the squatter's.
 as_victim sh -c "echo theirs > $H/send/status/vfile; echo theirs > $H/send/log/vfile"
 as 0 sh -c "echo root > $H/send/log/lastlog.ok"
-for name in vfile lastlog.ok; do
-  expect "squat $name" 0 "" as 4242 $V -add "true" 1 t f "$name"
-  expect "delete the squat $name" 0 "FOUND IT" as 4242 $V -del "$name"
-done
+expect "squat vfile" 0 "" as 4242 $V -add "true" 1 t f vfile
+expect "delete the squat vfile" 0 "FOUND IT" as 4242 $V -del vfile
+# The sender's own log names are no job's.
+expect "squat lastlog.ok" 1 "Failed! Can't create" as 4242 $V -add "true" 1 t f lastlog.ok
+expect "delete the name lastlog.ok" 0 "Not found!" as 4242 $V -del lastlog.ok
 expect "root purges a squat" 0 "" as 0 sh -c "$V -stat vfile 7 >/dev/null 2>&1; $V -purge 7"
 [[ -e $HOST_H/send/status/vfile && -e $HOST_H/send/log/vfile && -e $HOST_H/send/log/lastlog.ok ]] ||
   fail "a squat removed other users' files: $(ls "$HOST_H"/send/*)"
@@ -308,6 +309,47 @@ expect "check with the caller's PATH" 0 "" as 65534 env PATH=/srv/vl/evil:/usr/b
 wait_for_file "$ROOT/tmp/rec-path"
 [[ $(cat "$ROOT/tmp/rec-path" 2>/dev/null) == "$H/bin:/usr/local/bin:/usr/bin:/bin" ]] || fail "job PATH: $(cat "$ROOT/tmp/rec-path")"
 [[ -z $(ls "$ROOT/evil" | grep ran-as) ]] || fail "a program from the caller's PATH ran"
+
+# The program a job's command runs: the installed setuid sender, or the
+# stand-in that reports as it does.
+use_sender() {
+  if [[ $1 == real ]]; then "$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/sendurant" "$HOST_H/bin/sendurant"
+  else install -m 755 "$VL_FAKE_SENDER" "$HOST_H/bin/sendurant"; fi
+}
+
+use_sender real
+# Finding: one rule for job names. A name vlspool -add queues is the name
+# the sender's -x takes whole and accepts; a name the sender refuses, or
+# takes only in part, -add refuses too.
+LONG=$(printf 'j%.0s' {1..256})
+# name | add's exit | the job the sender took (its status file; "-": none)
+names=(
+  "plain.1|0|plain.1"
+  "a:b|0|a:b"
+  "lastlog.x|1|-"
+  "a,b|1|a"
+  'q"b|1|q'
+  "x:..|1|-"
+  "$LONG|1|-"
+)
+for row in "${names[@]}"; do
+  IFS='|' read -r name want took <<<"$row"
+  added=0
+  as 65534 $V -add "sendurant -x '$name'" 1 t f "$name" >/dev/null 2>&1 || added=$?
+  [[ $added == "$want" ]] || fail "job name ${name:0:20}: add exits $added, want $want"
+  before=$(ls "$HOST_H/send/status")
+  as 65534 $H/bin/sendurant -x "$name" >/dev/null 2>&1 || true
+  made=$(comm -13 <(echo "$before") <(ls "$HOST_H/send/status"))
+  [[ ${made:--} == "$took" ]] || fail "job name ${name:0:20}: the sender took '${made:--}', want '$took'"
+  queued=no whole=no
+  [[ $added == 0 ]] && queued=yes
+  [[ $made == "$name" ]] && whole=yes
+  [[ $queued == "$whole" ]] || fail "job name ${name:0:20}: vlspool and the sender disagree"
+  [[ -z $made ]] || rm -f "$HOST_H/send/status/$made"
+  as 65534 $V -del "$name" >/dev/null 2>&1 || true
+done
+
+use_sender fake
 
 # Decided: a command file whose first line is empty has no command to run.
 user_job blank $'\nsendurant -x blank' as 65534

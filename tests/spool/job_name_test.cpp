@@ -37,6 +37,27 @@ TEST(JobName, TheSpoolDirectorysOwnFilesAreNoJobs) {
   EXPECT_TRUE(isSpoolJobName("queue2"));
 }
 
+// A new job is queued only under a name the sender takes whole as its job;
+// a job queued under a wider rule before is still found by name.
+TEST(JobName, NewJobsTakeTheSendersRule) {
+  struct Case {
+    const char* name;
+    bool queuedBefore, newJob;
+  } cases[] = {
+      {"a17", true, true},
+      {"lastlog.x", true, false},
+      {"a,b", true, false},
+      {"a\"b", true, false},
+      {"a:..", true, false},
+      {"queue", true, false},
+      {"a b", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isValidJobName(c.name), c.queuedBefore) << c.name;
+    EXPECT_EQ(isNewJobName(c.name), c.newJob) << c.name;
+  }
+}
+
 TEST(JobName, DisplayNamesCannotSplitALine) {
   struct Case {
     std::string in, out;
