@@ -61,7 +61,7 @@ SenderState senderState(SpoolContext& ctx, const tSpoolEntry& e) {
   if (!sf || !isJobsOwnStatusFile(*sf, static_cast<uid_t>(e.uid))) return SenderState::None;
   const SenderRun run{static_cast<uid_t>(e.uid), dispatchTimeOf(e)};
   auto pid = lastProcId(sf->content);
-  if (pid && ctx.inspector->isLiveSender(static_cast<pid_t>(*pid), ctx.paths.sender, sf->st, run))
+  if (pid && ctx.inspector->isLiveSender(static_cast<pid_t>(*pid), sf->st, run))
     return SenderState::Running;
   // A report of an earlier run (a job sent before and sent again) says
   // nothing about the run this dispatch started.

@@ -75,6 +75,30 @@ std::optional<long> bootTimeOfProcStat(const std::string& text) {
   return found;
 }
 
+std::optional<int> openFlagsOfFdinfo(const std::string& text) {
+  static const std::string kFlags = "flags:";
+  std::optional<int> found;
+  forEachLine(text, LineFeed::kDropped, [&](std::string_view line) {
+    if (line.substr(0, kFlags.size()) != kFlags) return true;
+    line.remove_prefix(kFlags.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.empty() || line.size() > 11) return false;
+    long flags = 0;
+    for (char c : line) {
+      if (c < '0' || c > '7') return false;
+      flags = flags * 8 + (c - '0');
+    }
+    if (flags <= 0x7fffffffL) found = static_cast<int>(flags);
+    return false;
+  });
+  return found;
+}
+
+bool opensForWriting(int flags) {
+  int mode = flags & O_ACCMODE;
+  return mode == O_WRONLY || mode == O_RDWR;
+}
+
 bool mayBeSenderOf(uid_t realUid, long long startSecs, const SenderRun& run) {
   if (realUid != 0 && realUid != run.owner) return false;
   return run.dispatchedAt == 0 || startSecs + kProcStartSlackSecs >= run.dispatchedAt;
@@ -113,50 +137,49 @@ bool isRunOf(pid_t pid, const SenderRun& run) {
   return mayBeSenderOf(*uid, *boot + *ticks / hz, run);
 }
 
-bool runsSenderWithFileOpen(pid_t pid, const std::string& senderPath, const struct stat& statusFile) {
-  struct stat exe {}, sender {};
+/// Does `pid` hold `statusFile` open on a descriptor it may write through?
+bool holdsFileForWriting(pid_t pid, const struct stat& statusFile) {
   std::string proc = "/proc/" + std::to_string(pid);
-  if (::stat((proc + "/exe").c_str(), &exe) != 0 || ::stat(senderPath.c_str(), &sender) != 0) return false;
-  if (!sameFile(exe, sender)) return false;
   DIR* d = ::opendir((proc + "/fd").c_str());
   if (d == nullptr) return false;
-  bool open = false;
+  bool holds = false;
   while (dirent* e = ::readdir(d)) {
     if (e->d_name[0] == '.') continue;
     struct stat st {};
-    if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && sameFile(st, statusFile)) {
-      open = true;
+    if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0 || !sameFile(st, statusFile)) continue;
+    auto info = readProcFile(proc + "/fdinfo/" + e->d_name);
+    auto flags = info ? openFlagsOfFdinfo(*info) : std::nullopt;
+    if (flags && opensForWriting(*flags)) {
+      holds = true;
       break;
     }
   }
   ::closedir(d);
-  return open;
+  return holds;
 }
 
 }  // namespace
 
-bool ProcInspector::isLiveSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
-                                 const SenderRun& run) {
+bool ProcInspector::isLiveSender(pid_t pid, const struct stat& statusFile, const SenderRun& run) {
   if (pid <= 1) return false;
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) return false;
   // The pidfd outlives a reuse of the id during the reads: the signal test
   // last fails if the process they were meant for has ended.
-  bool live = runsSenderWithFileOpen(pid, senderPath, statusFile) && isRunOf(pid, run) &&
+  bool live = holdsFileForWriting(pid, statusFile) && isRunOf(pid, run) &&
               ::syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) == 0;
   ::close(pidfd);
   return live;
 }
 
-int ProcInspector::terminateSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
-                                   bool& verified) {
+int ProcInspector::terminateSender(pid_t pid, const struct stat& statusFile, bool& verified) {
   verified = false;
   if (pid <= 1) return 0;
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) return 0;
   // The pidfd names this process for good: if it ends after the /proc check,
   // the signal fails instead of reaching a process that reused the id.
-  if (!runsSenderWithFileOpen(pid, senderPath, statusFile)) {
+  if (!holdsFileForWriting(pid, statusFile)) {
     ::close(pidfd);
     return 0;
   }

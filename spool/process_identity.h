@@ -1,11 +1,14 @@
 #pragma once
 
 // Is a process id a live run of the sender working on a given job? The
-// process id comes from a status file that others may write, and ids are
-// reused, so the spooler signals a process, or holds back a dispatch, only
-// when the process runs the installed sender and has the job's status file
-// open; it holds back a dispatch only for a process that is also the job's
-// own run: its owner's or root's, started after the dispatch.
+// process id comes from a status file, and ids are reused, so the spooler
+// signals a process, or holds back a dispatch, only when the process holds
+// the job's status file open for writing, as the job's sender does for its
+// whole run (a descriptor for reading, which any process may have inherited,
+// proves nothing); it holds back a dispatch only for a process that is also
+// the job's own run: its owner's or root's, started after the dispatch.
+// Which program file the process runs is not asked: a sender keeps running
+// while an upgrade replaces the installed program.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -31,6 +34,11 @@ std::optional<long> startTicksOfProcStat(const std::string& text);
 /// The boot time in seconds since the epoch, from the "btime" line of /proc/stat.
 std::optional<long> bootTimeOfProcStat(const std::string& text);
 
+/// The open flags on the "flags:" line of a /proc/PID/fdinfo/N text.
+std::optional<int> openFlagsOfFdinfo(const std::string& text);
+/// Whether open flags allow writing (O_WRONLY or O_RDWR).
+bool opensForWriting(int flags);
+
 /// Process start times from /proc are whole seconds of a boot time that is
 /// itself cut to the second: up to this much earlier than the true start.
 inline constexpr long kProcStartSlackSecs = 2;
@@ -45,24 +53,21 @@ bool mayBeSenderOf(uid_t realUid, long long startSecs, const SenderRun& run);
 class ProcessInspector {
  public:
   virtual ~ProcessInspector() = default;
-  /// True when `pid` is alive, runs the program at `senderPath`, has the
-  /// file `statusFile` (device and inode) open and may be the sender of `run`.
-  virtual bool isLiveSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
-                            const SenderRun& run) = 0;
-  /// Sends SIGTERM to `pid` only if it is still such a sender. Returns 0 or
-  /// the system error number; `verified` is false when it was not a sender.
-  virtual int terminateSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
-                              bool& verified) = 0;
+  /// True when `pid` is alive, has the file `statusFile` (device and inode)
+  /// open for writing and may be the sender of `run`.
+  virtual bool isLiveSender(pid_t pid, const struct stat& statusFile, const SenderRun& run) = 0;
+  /// Sends SIGTERM to `pid` only if it still has `statusFile` open for
+  /// writing. Returns 0 or the system error number; `verified` is false
+  /// when it was not such a process.
+  virtual int terminateSender(pid_t pid, const struct stat& statusFile, bool& verified) = 0;
 };
 
 /// Looks through /proc, holding a pidfd so the id cannot be reused between
 /// the check and the signal.
 class ProcInspector : public ProcessInspector {
  public:
-  bool isLiveSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
-                    const SenderRun& run) override;
-  int terminateSender(pid_t pid, const std::string& senderPath, const struct stat& statusFile,
-                      bool& verified) override;
+  bool isLiveSender(pid_t pid, const struct stat& statusFile, const SenderRun& run) override;
+  int terminateSender(pid_t pid, const struct stat& statusFile, bool& verified) override;
 };
 
 /// The status file <statusDir>/<job>, opened without following a link: its

@@ -380,7 +380,7 @@ int spoolKill(SpoolContext& ctx, int /*argc*/, char** argv) {
   if (!pid || !recorded || *pid != *recorded) return noPermission();
   if (*pid <= 1) return 0;
   bool verified = false;
-  int rc = ctx.inspector->terminateSender(static_cast<pid_t>(*pid), ctx.paths.sender, sf->st, verified);
+  int rc = ctx.inspector->terminateSender(static_cast<pid_t>(*pid), sf->st, verified);
   if (!verified) return noPermission();
   return rc;
 }

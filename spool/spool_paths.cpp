@@ -10,7 +10,6 @@ SpoolPaths::SpoolPaths(const std::string& h)
       config(h + "/config"),
       debug(h + "/.debug"),
       binDir(h + "/bin"),
-      sender(binDir + "/sendurant"),
       dataDir(h + "/send/data"),
       statusDir(h + "/send/status"),
       logDir(h + "/send/log") {}

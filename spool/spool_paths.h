@@ -15,7 +15,6 @@ struct SpoolPaths {
   std::string config;       // <home>/config
   std::string debug;        // <home>/.debug
   std::string binDir;       // <home>/bin
-  std::string sender;       // <home>/bin/sendurant, the program a job runs
   std::string dataDir;      // <home>/send/data
   std::string statusDir;    // <home>/send/status
   std::string logDir;       // <home>/send/log

@@ -34,8 +34,8 @@ class NoLauncher : public JobLauncher {
 
 class NoInspector : public ProcessInspector {
  public:
-  bool isLiveSender(pid_t, const std::string&, const struct stat&, const SenderRun&) override { return false; }
-  int terminateSender(pid_t, const std::string&, const struct stat&, bool& v) override {
+  bool isLiveSender(pid_t, const struct stat&, const SenderRun&) override { return false; }
+  int terminateSender(pid_t, const struct stat&, bool& v) override {
     v = false;
     return 0;
   }

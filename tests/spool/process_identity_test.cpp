@@ -1,5 +1,6 @@
 #include "spool/process_identity.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -81,15 +82,40 @@ TEST(ProcessIdentity, OnlyAFileChangedSinceTheDispatchSpeaksForItsRun) {
   EXPECT_TRUE(writtenSinceDispatch(st, 0));
 }
 
+TEST(ProcessIdentity, OpenFlagsOfAnFdinfoText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<int> flags;
+  } cases[] = {
+      {"read only", "pos:\t0\nflags:\t0100000\nmnt_id:\t29\nino:\t1234\n", 0100000},
+      {"appending, as the sender's status file", "pos:\t812\nflags:\t02102002\nmnt_id:\t29\n", 02102002},
+      {"write only", "flags:\t01\n", 01},
+      {"no flags line", "pos:\t0\nmnt_id:\t29\n", std::nullopt},
+      {"not octal", "flags:\t0100008\n", std::nullopt},
+      {"empty", "flags:\t\n", std::nullopt},
+      {"too long", "flags:\t0777777777777\n", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(openFlagsOfFdinfo(c.text), c.flags) << c.name;
+  EXPECT_FALSE(opensForWriting(O_RDONLY));
+  EXPECT_FALSE(opensForWriting(O_RDONLY | O_APPEND | O_CLOEXEC));
+  EXPECT_TRUE(opensForWriting(O_WRONLY | O_APPEND));
+  EXPECT_TRUE(opensForWriting(O_RDWR | O_APPEND | O_CLOEXEC));
+}
+
+// How a Holder opens its file: the shell's redirections.
+enum class Opened { kForReading, kForAppending, kForReadingAndWriting };
+
 // A process that runs /bin/sh and holds a file open on descriptor 7, as
 // root or as the user `uid`.
 class Holder {
  public:
-  explicit Holder(const std::string& file, uid_t uid = 0) {
+  Holder(const std::string& file, Opened how, uid_t uid = 0) {
+    const char* redirect = how == Opened::kForReading ? "<" : how == Opened::kForAppending ? ">>" : "<>";
     pid_ = fork();
     if (pid_ == 0) {
       if (uid != 0 && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(126);
-      execl("/bin/sh", "sh", "-c", ("exec 7<'" + file + "'; while :; do sleep 1; done").c_str(),
+      execl("/bin/sh", "sh", "-c", ("exec 7" + std::string(redirect) + "'" + file + "'; while :; do sleep 1; done").c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -116,33 +142,44 @@ class Holder {
   pid_t pid_;
 };
 
-TEST(ProcessIdentity, LiveSenderNeedsTheProgramAndTheOpenFile) {
+TEST(ProcessIdentity, LiveSenderHoldsTheStatusFileOpenForWriting) {
   TestDir dir;
   std::string statusPath = dir.write("status", "PROCID: 1\n"), otherPath = dir.write("other", "");
   struct stat status {}, other {};
   ASSERT_EQ(stat(statusPath.c_str(), &status), 0);
   ASSERT_EQ(stat(otherPath.c_str(), &other), 0);
-  char shell[4096];
-  ssize_t n = readlink("/proc/self/exe", shell, sizeof shell);  // any path of a real program will do
-  ASSERT_GT(n, 0);
-  Holder h(statusPath);
+  // Any program will do: the sender may have been replaced on disk since it started.
+  Holder appender(statusPath, Opened::kForAppending), both(statusPath, Opened::kForReadingAndWriting),
+      reader(statusPath, Opened::kForReading);
   ProcInspector inspector;
   const SenderRun any{4260, 0};
-  EXPECT_TRUE(inspector.isLiveSender(h.pid(), "/bin/sh", status, any));
-  EXPECT_FALSE(inspector.isLiveSender(h.pid(), std::string(shell, static_cast<std::size_t>(n)), status, any));
-  EXPECT_FALSE(inspector.isLiveSender(h.pid(), "/bin/sh", other, any));
-  EXPECT_FALSE(inspector.isLiveSender(1, "/bin/sh", status, any));
+  struct Case {
+    const char* name;
+    pid_t pid;
+    const struct stat& file;
+    bool want;
+  } cases[] = {
+      {"appending to the status file", appender.pid(), status, true},
+      {"reading and writing it", both.pid(), status, true},
+      {"reading it only (as an inherited descriptor)", reader.pid(), status, false},
+      {"appending to another file", appender.pid(), other, false},
+      {"process 1", 1, status, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(inspector.isLiveSender(c.pid, c.file, any), c.want) << c.name;
 
   bool verified = true;
-  EXPECT_EQ(inspector.terminateSender(h.pid(), "/bin/sh", other, verified), 0);
+  EXPECT_EQ(inspector.terminateSender(appender.pid(), other, verified), 0);
   EXPECT_FALSE(verified);
-  EXPECT_TRUE(inspector.isLiveSender(h.pid(), "/bin/sh", status, any));  // still running
-  EXPECT_EQ(inspector.terminateSender(h.pid(), "/bin/sh", status, verified), 0);
+  EXPECT_EQ(inspector.terminateSender(reader.pid(), status, verified), 0);
+  EXPECT_FALSE(verified);
+  EXPECT_TRUE(inspector.isLiveSender(appender.pid(), status, any));  // still running
+  EXPECT_EQ(kill(reader.pid(), 0), 0);
+  EXPECT_EQ(inspector.terminateSender(appender.pid(), status, verified), 0);
   EXPECT_TRUE(verified);
-  int st = h.waitStatus();
+  int st = appender.waitStatus();
   ASSERT_TRUE(WIFSIGNALED(st));
   EXPECT_EQ(WTERMSIG(st), SIGTERM);
-  EXPECT_FALSE(inspector.isLiveSender(h.pid(), "/bin/sh", status, any));
+  EXPECT_FALSE(inspector.isLiveSender(appender.pid(), status, any));
 }
 
 TEST(ProcessIdentity, LiveSenderIsTheJobsOwnRun) {
@@ -150,12 +187,12 @@ TEST(ProcessIdentity, LiveSenderIsTheJobsOwnRun) {
   TestDir dir;
   std::string statusPath = dir.write("status", "PROCID: 1\n");
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-  ASSERT_EQ(chmod(statusPath.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(statusPath.c_str(), 0666), 0);
   struct stat status {};
   ASSERT_EQ(stat(statusPath.c_str(), &status), 0);
   // A process of user 65534 on the pid of a dead sender, with the job's
-  // status file open: it holds back only a job of its own.
-  Holder h(statusPath, 65534);
+  // status file open for writing: it holds back only a job of its own.
+  Holder h(statusPath, Opened::kForAppending, 65534);
   ProcInspector inspector;
   const long now = static_cast<long>(time(nullptr));
   struct Case {
@@ -167,8 +204,7 @@ TEST(ProcessIdentity, LiveSenderIsTheJobsOwnRun) {
       {"another user's job", {4260, now - 30}, false},
       {"its own job, dispatched after it started", {65534, now + 60}, false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(inspector.isLiveSender(h.pid(), "/bin/sh", status, c.run), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(inspector.isLiveSender(h.pid(), status, c.run), c.want) << c.name;
 }
 
 TEST(ProcessIdentity, StatusFileIsNeverReachedThroughALink) {

@@ -40,11 +40,11 @@ class RecordingLauncher : public JobLauncher {
 
 class FakeInspector : public ProcessInspector {
  public:
-  bool isLiveSender(pid_t pid, const std::string&, const struct stat&, const SenderRun& run) override {
+  bool isLiveSender(pid_t pid, const struct stat&, const SenderRun& run) override {
     runs.push_back(run);
     return live.count(pid) > 0;
   }
-  int terminateSender(pid_t pid, const std::string&, const struct stat&, bool& verified) override {
+  int terminateSender(pid_t pid, const struct stat&, bool& verified) override {
     verified = live.count(pid) > 0;
     if (verified) signalled.push_back(pid);
     return 0;
