@@ -126,9 +126,9 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
 
   const long now = ctx.clock->now();
   // A job runs only in its owner's context or root's, so a user's run starts
-  // only the user's own jobs. A named job of another user is refused, as is
-  // sending another user's jobs; a user's `check all` still weighs every
-  // due job, so that it starts nothing while another user's job is next.
+  // only the user's own jobs. A named job of another user is refused; a
+  // user's `check all` and `send all` still weigh every job, so that they
+  // start nothing while another user's job is next.
   const bool ownOnly = !ctx.callerIsRoot();
   std::vector<Candidate> candidates;
   struct Recovered {
@@ -145,7 +145,6 @@ int spoolDispatch(SpoolContext& ctx, int /*argc*/, char** argv, bool sendMode) {
         std::fprintf(ctx.err, msg::kNotOwner, e->job.c_str());
         return 13;
       }
-      if (sendMode) continue;
     }
     if (!sendMode && !isDue(*e, now, ctx.config.retryWaitSecs)) {
       if (!all) return 57;

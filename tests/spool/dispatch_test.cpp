@@ -133,7 +133,7 @@ TEST_F(Dispatch, Results) {
       {"other name only", qline(1, 1, 0, 3, 0, NOW - 600, "j"), {"-check", "k"}, 0, 55, false},
       {"user sends own job", qline(1, 1, 0, 3, 1000, NOW - 10, "j"), {"-send", "j"}, 1000, 0, true},
       {"user sends another's job", qline(1, 1, 0, 3, 2000, NOW - 10, "j"), {"-send", "j"}, 1000, 13, false},
-      {"user sends all: others skipped", qline(1, 1, 0, 3, 2000, NOW - 10, "j"), {"-send", "all"}, 1000, 55, false},
+      {"user sends all: another's job is next", qline(1, 1, 0, 3, 1, NOW - 10, "j"), {"-send", "all"}, 1000, 55, false},
       {"user checks own job", qline(1, 1, 0, 3, 1000, NOW - 600, "j"), {"-check", "all"}, 1000, 0, true},
       {"user checks another's job", qline(1, 1, 0, 3, 1, NOW - 600, "j"), {"-check", "all"}, 1000, 55, false},
       {"user checks another's job by name", qline(1, 1, 0, 3, 1, NOW - 600, "j"), {"-check", "j"}, 1000, 13, false},
@@ -154,8 +154,8 @@ TEST_F(Dispatch, Results) {
   }
 }
 
-// A job runs only in its owner's context or root's: a user's check starts
-// the user's own job only when it is the one root's check would start.
+// A job runs only in its owner's context or root's: a user's check or send
+// starts the user's own job only when it is the one root's would start.
 TEST_F(Dispatch, AUsersCheckStartsOnlyTheUsersOwnJobInQueueOrder) {
   struct Case {
     const char* name;
@@ -174,8 +174,10 @@ TEST_F(Dispatch, AUsersCheckStartsOnlyTheUsersOwnJobInQueueOrder) {
        {qline(1, 1, 0, 3, 65534, NOW - 700, "empty"), qline(1, 5, 0, 3, 1000, NOW - 700, "mine")}, 1000, 0, "mine"},
       {"root starts anyone's", {qline(1, 1, 0, 3, 65534, NOW - 700, "theirs"), qline(1, 5, 0, 3, 1000, NOW - 700, "mine")},
        0, 0, "theirs"},
-      {"a user's send skips others' jobs",
-       {qline(1, 1, 0, 3, 65534, NOW - 10, "theirs"), qline(1, 5, 0, 3, 1000, NOW - 10, "mine")}, 1000, 0, "mine"},
+      {"a user's send keeps the order too",
+       {qline(1, 1, 0, 3, 65534, NOW - 10, "theirs"), qline(1, 5, 0, 3, 1000, NOW - 10, "mine")}, 1000, 55, ""},
+      {"a user's send, own job next",
+       {qline(1, 5, 0, 3, 65534, NOW - 10, "theirs"), qline(1, 1, 0, 3, 1000, NOW - 10, "mine")}, 1000, 0, "mine"},
   };
   for (const auto& c : cases) {
     SpoolFixture g;
