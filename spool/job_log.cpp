@@ -1,6 +1,7 @@
 #include "job_log.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +30,31 @@ namespace {
 
 bool isRootsOwnLog(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1; }
 
+/// Moves a directory with something in it out of the way, whole, under a
+/// fresh name beside it: nothing in it is opened, followed or removed.
+bool moveAside(const std::string& path) {
+  for (int round = 0; round < 8; ++round) {
+    unsigned char bytes[8];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return false;
+    std::string aside = path + ".planted.";
+    for (unsigned char b : bytes) aside += "0123456789abcdef"[b >> 4], aside += "0123456789abcdef"[b & 15];
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0 || errno == ENOENT)
+      return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool clearLogName(const std::string& path) {
+  // Root may remove any name from the sticky /tmp, and an empty directory.
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  if (errno != EISDIR && errno != EPERM) return false;
+  if (::rmdir(path.c_str()) == 0 || errno == ENOENT) return true;
+  if (errno != ENOTEMPTY && errno != EEXIST) return false;
+  return moveAside(path);
+}
 
 int openJobLog(const std::string& path) {
   // A few rounds: a user may put a file back between our removal and our
@@ -55,9 +80,8 @@ int openJobLog(const std::string& path) {
       if (errno != EEXIST) return -1;
       continue;
     }
-    // Not root's own plain file: root may remove a stranger's name from the
-    // sticky /tmp, and an empty directory.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT && ::rmdir(path.c_str()) != 0 && errno != ENOENT) return -1;
+    // Not root's own plain file: whatever it is gives way.
+    if (!clearLogName(path)) return -1;
   }
   errno = EEXIST;
   return -1;
@@ -90,8 +114,11 @@ void JobLogWriter::writeWithinLog(const char* data, std::size_t n) {
     struct stat named {};
     if (st.st_nlink != 0 && ::lstat(path_.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
         named.st_ino == st.st_ino) {
+      // Whatever another user left at the old name gives way; the log
+      // itself is never thrown away: if it cannot move, this output is.
       const std::string old = path_ + ".old";
-      if (::rename(path_.c_str(), old.c_str()) != 0) ::unlink(path_.c_str());
+      if (::rename(path_.c_str(), old.c_str()) != 0 && (!clearLogName(old) || ::rename(path_.c_str(), old.c_str()) != 0))
+        return;
     }
     ::close(fd_);
     fd_ = openJobLog(path_);

@@ -13,7 +13,8 @@
 /// lines per run; the rest of a job that writes more is dropped.
 inline constexpr std::size_t kJobOutputLimit = 64 * 1024;
 /// Most bytes of the log. A write that would pass it first moves the log to
-/// <log>.old (replacing the one before), so the two hold at most twice this.
+/// <log>.old (replacing the one before, or whatever else had that name), so
+/// the two hold at most twice this.
 inline constexpr off_t kJobLogLimit = 512 * 1024;
 
 /// The line a job's output ends with in the log once it passed its limit.
@@ -27,10 +28,18 @@ std::size_t jobOutputAllowance(std::size_t written, std::size_t chunk, std::size
 /// A log that is empty takes any chunk.
 bool logNeedsRotation(off_t size, std::size_t chunk, off_t limit);
 
+/// Frees the name `path` in the sticky /tmp of whatever another user left
+/// there: a file, a link, a named pipe or socket is removed, an empty
+/// directory too; a directory with something in it is moved aside whole to
+/// "<path>.planted.<random>", so that nothing in it is opened or followed.
+/// True when the name is free.
+bool clearLogName(const std::string& path);
+
 /// Opens the job log to append, as its owner (root). Whatever else stands under its name
 /// (another user's file, left there to turn the log off or to read every
-/// job's output; a link; a directory) is removed and root's own file is
-/// created exclusively. -1 (errno set) when that cannot be done.
+/// job's output; a link; a named pipe; a directory, empty or not) gives way
+/// (clearLogName) and root's own file is created exclusively. -1 (errno set)
+/// when that cannot be done.
 int openJobLog(const std::string& path);
 
 /// Appends one job's output to the log within both limits.

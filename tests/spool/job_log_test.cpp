@@ -1,5 +1,6 @@
 #include "spool/job_log.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +8,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "spool/relay_slots.h"
 #include "tests/support/run.h"
@@ -16,6 +19,16 @@ namespace {
 
 void writeWholeFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> namesBeginningWith(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) names.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  return names;
 }
 
 TEST(JobLog, Limits) {
@@ -55,6 +68,46 @@ TEST(JobLog, OneJobKeepsToItsShareAndTheLogMovesAsideWhenFull) {
   EXPECT_EQ(readWholeFile(log), "123456789");
 }
 
+// What another user may leave at the old log's name: the rotation moves
+// the log there all the same, and keeps it whole.
+TEST(JobLog, TheOldNameGivesWayToTheFullLog) {
+  struct Case {
+    const char* name;
+    void (*plant)(const std::string& old);
+  } cases[] = {
+      {"an empty directory", [](const std::string& old) { ::mkdir(old.c_str(), 0755); }},
+      {"a directory with a file in it",
+       [](const std::string& old) {
+         ::mkdir(old.c_str(), 0755);
+         writeWholeFile(old + "/theirs", "kept aside");
+       }},
+      {"a link to a directory",
+       [](const std::string& old) {
+         ::mkdir((old + ".d").c_str(), 0755);
+         (void)::symlink((old + ".d").c_str(), old.c_str());
+       }},
+      {"a fifo", [](const std::string& old) { ::mkfifo(old.c_str(), 0666); }},
+  };
+  for (const auto& c : cases) {
+    TestDir dir;
+    const std::string log = dir.file("log");
+    c.plant(log + ".old");
+    {
+      JobLogWriter first(log, openJobLog(log), 100, 1000);
+      first.append("first job\n", 10);
+    }
+    {
+      JobLogWriter second(log, openJobLog(log), 100, 15);
+      second.append("second job\n", 11);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat((log + ".old").c_str(), &st), 0) << c.name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+    EXPECT_EQ(readWholeFile(log + ".old"), "first job\n") << c.name;
+    EXPECT_EQ(readWholeFile(log), "second job\n") << c.name;
+  }
+}
+
 TEST(JobLog, WhatElseHasTheNameIsReplacedByOurOwnFile) {
   struct Case {
     const char* name;
@@ -69,6 +122,16 @@ TEST(JobLog, WhatElseHasTheNameIsReplacedByOurOwnFile) {
       {"a second name", [](const std::string& log, const std::string& other) { (void)::link(other.c_str(), log.c_str()); }},
       {"a directory", [](const std::string& log, const std::string&) { ::mkdir(log.c_str(), 0755); }},
       {"a fifo", [](const std::string& log, const std::string&) { ::mkfifo(log.c_str(), 0666); }},
+      {"a directory with a file in it",
+       [](const std::string& log, const std::string&) {
+         ::mkdir(log.c_str(), 0755);
+         writeWholeFile(log + "/theirs", "kept aside");
+       }},
+      {"a link to a directory",
+       [](const std::string& log, const std::string& other) {
+         ::mkdir((other + ".d").c_str(), 0755);
+         (void)::symlink((other + ".d").c_str(), log.c_str());
+       }},
   };
   for (const auto& c : cases) {
     if (::geteuid() != 0 && std::strcmp(c.name, "another user's file") == 0) continue;  // needs root to plant
@@ -88,6 +151,12 @@ TEST(JobLog, WhatElseHasTheNameIsReplacedByOurOwnFile) {
     EXPECT_EQ(st.st_nlink, 1u) << c.name;
     EXPECT_EQ(readWholeFile(log), "x") << c.name;
     EXPECT_EQ(readWholeFile(other), "other file") << c.name;
+    // A directory that was not empty is moved aside whole, not emptied.
+    if (std::strstr(c.name, "file in it") != nullptr) {
+      std::vector<std::string> aside = namesBeginningWith(dir.path(), "log.planted.");
+      ASSERT_EQ(aside.size(), 1u) << c.name;
+      EXPECT_EQ(readWholeFile(dir.file(aside[0]) + "/theirs"), "kept aside") << c.name;
+    }
   }
   // Our own file is kept and appended to, its mode made ours alone.
   TestDir dir;

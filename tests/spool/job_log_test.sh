@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The job log through root, as its victims see it: a log a user planted
-# first is replaced by root's own; a job's output adds a bounded share and
-# the log as a whole stays bounded; a relay outlives a file size limit the
-# checker set; a user's background processes hold only a few root relays.
+# The job log through root, as its victims see it: whatever a user planted
+# first at the log's name or at its old copy's gives way to root's own log;
+# a job's output adds a bounded share and the log as a whole stays bounded;
+# a relay outlives a file size limit the checker set; a user's background
+# processes hold only a few root relays.
 source "$(dirname "$0")/e2e_lib.sh"
 
 setup_home
@@ -14,12 +15,16 @@ planted=(
   "a file of theirs|echo theirs > /tmp/.vl_log; chmod 666 /tmp/.vl_log"
   "a link to a file of theirs|echo theirs > /tmp/mine; ln -s /tmp/mine /tmp/.vl_log"
   "an empty directory|mkdir /tmp/.vl_log"
+  "a directory with a file in it|mkdir /tmp/.vl_log; echo theirs > /tmp/.vl_log/f"
+  "a link to a directory of theirs|mkdir /tmp/mine; ln -s /tmp/mine /tmp/.vl_log"
+  "a dangling link|ln -s /tmp/nothing /tmp/.vl_log"
+  "a named pipe|mkfifo -m 666 /tmp/.vl_log"
 )
 n=0
 for row in "${planted[@]}"; do
   IFS='|' read -r name plant <<<"$row"
   n=$((n + 1))
-  as 0 rm -rf /tmp/.vl_log /tmp/mine
+  as 0 sh -c "rm -rf /tmp/.vl_log /tmp/mine /tmp/nothing /tmp/.vl_log.planted.*"
   as 65534 sh -c "$plant"
   queue_job as_victim -- "plant$n" "echo planted-$n"
   expect "check with $name as the job log" 0 "" as 0 $V -check "plant$n"
@@ -27,9 +32,15 @@ for row in "${planted[@]}"; do
   grep -q "planted-$n" "$ROOT/tmp/.vl_log" 2>/dev/null || fail "$name: the job's output is not in the log"
   [[ $(stat -c '%F %a %U %h' "$ROOT/tmp/.vl_log") == "regular file 600 root 1" ]] ||
     fail "$name: job log is $(stat -c '%F %a %U %h' "$ROOT/tmp/.vl_log")"
-  [[ ! -e $ROOT/tmp/mine || $(cat "$ROOT/tmp/mine") == theirs ]] || fail "$name: the linked file changed"
+  [[ ! -f $ROOT/tmp/mine || $(cat "$ROOT/tmp/mine") == theirs ]] || fail "$name: the linked file changed"
+  [[ ! -d $ROOT/tmp/mine || -z $(ls -A "$ROOT/tmp/mine") ]] || fail "$name: something was made in the linked directory"
+  [[ ! -e $ROOT/tmp/nothing ]] || fail "$name: the link was followed"
+  # A directory with something in it is moved aside whole, not emptied.
+  if [[ $name == *"file in it"* ]]; then
+    [[ $(cat "$ROOT"/tmp/.vl_log.planted.*/f 2>/dev/null) == theirs ]] || fail "$name: their directory was not kept aside"
+  fi
 done
-as 0 rm -rf /tmp/.vl_log /tmp/mine
+as 0 sh -c "rm -rf /tmp/.vl_log /tmp/mine /tmp/.vl_log.planted.*"
 
 # A job's output through root is bounded: 5 MB of it add at most
 # the job's share to /tmp, and the job still runs to its end.
@@ -42,6 +53,9 @@ grep -q "job output cut after 65536 bytes" "$ROOT/tmp/.vl_log" || fail "the big 
 grown=$(( $(log_size) - before ))
 (( grown > 0 && grown <= 65536 + 100 )) || fail "5 MB of job output grew the log by $grown bytes"
 # Many such jobs: the log and its one older copy stay within 2 x 512 KiB.
+# A directory a user made at the old copy's name first gives way to the log
+# moved there: nothing of the log is thrown away.
+as 65534 sh -c "mkdir /tmp/.vl_log.old; echo theirs > /tmp/.vl_log.old/f"
 for k in 1 2 3 4 5 6 7 8 9; do
   queue_job as_victim -- "bulk$k" "head -c 70000 /dev/zero | tr '\\0' y; echo done > /tmp/rec-bulk$k"
   expect "send bulk$k" 0 "" as_victim $V -send "bulk$k"
@@ -51,7 +65,9 @@ sleep 1
 [[ -e $ROOT/tmp/.vl_log.old ]] || fail "the full log was not moved aside"
 total=$(( $(log_size) + $(stat -c %s "$ROOT/tmp/.vl_log.old" 2>/dev/null || echo 0) ))
 (( total <= 2 * 524288 + 8192 )) || fail "job log and its old copy hold $total bytes"
-[[ $(stat -c '%a %U' "$ROOT/tmp/.vl_log.old") == "600 root" ]] || fail "old job log: $(stat -c '%a %U' "$ROOT/tmp/.vl_log.old")"
+[[ $(stat -c '%F %a %U' "$ROOT/tmp/.vl_log.old") == "regular file 600 root" ]] ||
+  fail "old job log: $(stat -c '%F %a %U' "$ROOT/tmp/.vl_log.old")"
+grep -q xxxxxxxxxx "$ROOT/tmp/.vl_log.old" || fail "the full log was thrown away, not moved aside"
 
 # The relay survives the checker's hard file size limit where root
 # cannot raise it again, and the job does not die of SIGPIPE.
