@@ -127,7 +127,12 @@ int testPort(const std::string& path, const InvokerIds& invoker) {
 }
 
 bool isPrivatePipe(const struct stat& st, uid_t owner) {
-  return S_ISFIFO(st.st_mode) && st.st_uid == owner && (st.st_mode & S_IRWXO) == 0;
+  // A group may share the pipe only as the daemon's: reading and writing it.
+  // One that may only read it (an older sender's pipe kept its caller's
+  // group, 0640) could swallow messages meant for the daemon.
+  mode_t group = st.st_mode & S_IRWXG;
+  return S_ISFIFO(st.st_mode) && st.st_uid == owner && (st.st_mode & S_IRWXO) == 0 &&
+         (group == 0 || group == (S_IRGRP | S_IWGRP));
 }
 
 int openDaemonPipe(const std::string& path, bool* firstOpenFailed, std::string* fcntlError) {
@@ -138,8 +143,14 @@ int openDaemonPipe(const std::string& path, bool* firstOpenFailed, std::string* 
     // Created here rather than by running mknod: no program is started as
     // root. Only root (and the group the administrator gives it) may read
     // the messages meant for the daemon.
-    ::mkfifo(path.c_str(), 0600);
+    bool made = ::mkfifo(path.c_str(), 0600) == 0;
     fd = ::open(path.c_str(), flags);
+    // Made by the setuid sender, the new pipe has its caller's group: it is
+    // given to root's group, as the install makes it.
+    if (made && fd >= 0 && ::geteuid() == 0 && ::fchown(fd, static_cast<uid_t>(-1), 0) != 0) {
+      ::close(fd);
+      return -1;
+    }
   }
   if (fd < 0) return -1;
   struct stat st;

@@ -33,11 +33,12 @@ int checkDataFile(const std::string& path, const InvokerIds& invoker);
 /// every later use of the port; -1 with errno set.
 int testPort(const std::string& path, const InvokerIds& invoker);
 
-/// A named pipe of `owner` that no one outside its owner and group may open.
+/// A named pipe of `owner` that no one else may open, or that its group
+/// (the daemon's) may both read and write.
 bool isPrivatePipe(const struct stat& st, uid_t owner);
 
 /// Opens the named pipe to the receiving daemon for reading and writing,
-/// creating it (mode 0600) when it is missing, and makes the descriptor
+/// creating it (root's group, mode 0600) when it is missing, and makes the descriptor
 /// blocking. -1 when no open succeeded or the pipe is not private (see
 /// isPrivatePipe, owner: the effective user). `firstOpenFailed` tells
 /// whether the pipe had to be made or could not be used; `fcntlError`

@@ -198,11 +198,14 @@ TEST(OpenDaemonPipe, CreatesAPrivateFifoAndMakesItBlocking) {
       {"root0600", 0600, 0, true},     {"root0660", 0660, 0, true},   // the daemon's group may share it
       {"root0644", 0644, 0, false},    {"root0602", 0602, 0, false},  // others read or write
       {"nobody0600", 0600, 65534, false},
+      {"root0640", 0640, 0, false},    // its group may only read: it could swallow GRAB or FREE
+      {"root0620", 0620, 0, false},    // its group may only write: messages of theirs
+      {"root0670", 0670, 0, false},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(::mkfifo(dir.file(c.name).c_str(), 0600), 0);
-    ::chmod(dir.file(c.name).c_str(), c.mode);
-    ::chown(dir.file(c.name).c_str(), c.owner, 0);
+    ASSERT_EQ(::chmod(dir.file(c.name).c_str(), c.mode), 0);
+    ASSERT_EQ(::chown(dir.file(c.name).c_str(), c.owner, 0), 0);
     fd = openDaemonPipe(dir.file(c.name), &made, &err);
     EXPECT_EQ(fd >= 0, c.used) << c.name;
     if (fd >= 0) ::close(fd);
@@ -211,6 +214,24 @@ TEST(OpenDaemonPipe, CreatesAPrivateFifoAndMakesItBlocking) {
   }
   dir.write("plainfile", "");
   EXPECT_LT(openDaemonPipe(dir.file("plainfile"), &made, &err), 0);
+}
+
+TEST(OpenDaemonPipe, APipeItMakesIsRootsWhateverTheCallersGroup) {
+  // The setuid sender runs with its caller's group.
+  TestDir dir;
+  std::string err;
+  bool made = false;
+  ASSERT_EQ(::setegid(4242), 0);
+  int fd = openDaemonPipe(dir.file("_vlpipe"), &made, &err);
+  ASSERT_EQ(::setegid(0), 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(made);
+  ::close(fd);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("_vlpipe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(JobOwnership, EveryFileTheJobHasMustBeTheCallers) {

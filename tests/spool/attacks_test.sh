@@ -140,7 +140,8 @@ kill -CONT "$run" 2>/dev/null || true; wait "$checker" 2>/dev/null || true
 if [[ $ASAN == 0 ]]; then
   user_job huge "true" as 65534
   as 0 $V -stat huge 13 >/dev/null 2>&1
-  as 65534 sh -c "printf 'PROCID: 1\n' > $H/send/status/huge; truncate -s 4G $H/send/status/huge; truncate -s 4G $H/tmp/lock"
+  plant 65534 $H/send/status/huge 'PROCID: 1\n' && plant 65534 $H/tmp/lock ''
+  as 0 truncate -s 4G $H/send/status/huge $H/tmp/lock
   expect "check under a memory limit" 0 "" as 0 bash -c "ulimit -v 400000; $V -check huge"
   as 0 rm -f "$H/send/status/huge" "$H/tmp/lock"
 fi
@@ -224,7 +225,7 @@ fi
 # new run ends before any sender writes (a command failing before sendurant):
 # the next check starts it again and never records 7 from the old file.
 victim_job resent 'echo run >> /tmp/resent.runs'
-as_victim sh -c "printf 'STATUS: INITIALIZE @ 10:00\nPROCID: 1\nSTATUS: SENT 001 of 001 Page(s) DURATION 00:00:40\n' > $H/send/status/resent"
+plant $VICTIM_UID $H/send/status/resent 'STATUS: INITIALIZE @ 10:00\nPROCID: 1\nSTATUS: SENT 001 of 001 Page(s) DURATION 00:00:40\n'
 touch -d '-1 hour' "$HOST_H/send/status/resent"
 expect "resent: the sender's report" 0 "" as 0 $V -stat resent 7
 expect "resent: sent again" 0 "" as_victim $V -tries resent 0
@@ -240,7 +241,7 @@ for _ in $(seq 300); do [[ $(wc -l < "$ROOT/tmp/resent.runs") == 2 ]] && break; 
 # open, is named by the file's last PROCID) keeps the job from starting.
 victim_job reuse "true"
 expect "reuse: dispatched" 0 "" as 0 $V -check reuse
-as_victim sh -c "printf 'STATUS: INITIALIZE @ 10:00\n' > $H/send/status/reuse"
+plant $VICTIM_UID $H/send/status/reuse 'STATUS: INITIALIZE @ 10:00\n'
 as 65534 bash -c "exec 3< $H/send/status/reuse; echo \$\$ > /tmp/squat.pid; exec $H/bin/sendurant -x atk -s 120" >/dev/null 2>&1 &
 squatter=$!
 wait_for_file "$ROOT/tmp/squat.pid"
@@ -259,7 +260,7 @@ wait_for_file "$ROOT/tmp/rec-group"
 [[ $(cat "$ROOT/tmp/rec-group" 2>/dev/null) == group-secret ]] || fail "the job lacked its owner's group"
 
 # Finding: a squatted job name makes root delete nobody's files but the squatter's.
-as_victim sh -c "echo theirs > $H/send/status/vfile; echo theirs > $H/send/log/vfile"
+plant $VICTIM_UID $H/send/status/vfile 'theirs\n' && plant $VICTIM_UID $H/send/log/vfile 'theirs\n'
 as 0 sh -c "echo root > $H/send/log/lastlog.ok"
 expect "squat vfile" 0 "" as 4242 $V -add "true" 1 t f vfile
 expect "delete the squat vfile" 0 "FOUND IT" as 4242 $V -del vfile
@@ -286,7 +287,7 @@ expect "kill by the victim" 0 "" as_victim $V -kill vlong "$vpid"
 
 # Finding: a modem status file of another user stops no dispatch; root's does.
 victim_job free "true"
-as 65534 sh -c "echo 'STATUS: SENDING' > $H/tmp/lock"
+plant 65534 $H/tmp/lock 'STATUS: SENDING\n'
 expect "a user's modem status file is not trusted" 0 "" as 0 $V -check free
 as 0 sh -c "rm -f $H/tmp/lock; echo 'STATUS: SENDING' > $H/tmp/lock"
 expect "root's modem status file is" 51 "" as 0 $V -check all

@@ -14,16 +14,22 @@ fails=0
 fail() { echo "FAIL: $*" >&2; fails=$((fails + 1)); }
 finish() { [[ $fails -eq 0 ]] && echo "all passed" || { echo "$fails failure(s)" >&2; exit 1; }; }
 
-# setup_home [config text]
+VL_BUILD_DIR=${VL_BUILD_DIR:-$(cd "$VL_PROGRAM_DIR/.." && pwd)}
+
+# setup_home [config text]: the home as the install rule lays it out (the
+# real setuid vlspool; only send/data open to all), with the stand-in sender.
 setup_home() {
   rm -rf "$HOST_H"
-  mkdir -p "$HOST_H"/{spool,bin,tmp,send/data,send/status,send/log}
-  chmod 755 "$HOST_H" "$HOST_H/spool" "$HOST_H/bin" "$HOST_H/send"
-  chmod 1777 "$HOST_H/tmp" "$HOST_H"/send/{data,status,log}
+  DESTDIR=$ROOT cmake --install "$VL_BUILD_DIR" --prefix /home >"$ROOT/install.out" 2>&1 ||
+    { cat "$ROOT/install.out" >&2; exit 1; }
   printf '%b' "${1:-Retries 3\nRetryWait 0\n}" > "$HOST_H/config"
-  "$SANDBOX" --install-setuid "$VL_PROGRAM_DIR/vlspool" "$HOST_H/bin/vlspool"
   install -m 755 "$VL_FAKE_SENDER" "$HOST_H/bin/sendurant"
+  "$SANDBOX" --install-setuid "$VL_FAKE_SENDER" "$HOST_H/bin/sendurant-mkstatus"
 }
+
+# plant UID PATH TEXT: a file of that user where only root may write now
+# (send/status, send/log, tmp), as an older layout let users make it.
+plant() { as 0 sh -c "printf '%b' \"\$1\" > $2 && chown $1 $2" plant "$3"; }
 
 # A user with a login entry and a supplementary group (4261), known in every
 # sandbox of these tests.

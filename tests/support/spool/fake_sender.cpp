@@ -8,6 +8,14 @@
 // -r writes what the job was started with (ids, groups, descriptors,
 // environment) to RECORD. -o opens STATUSFILE instead of the job's own,
 // for tests in which the PROCID names a process without the job's file.
+//
+// Only root writes in <home>/send/status, where the real sender, setuid
+// root, makes the job's status file and gives it to the job's owner. The
+// stand-in runs with the job's own ids, so that what it records is what the
+// spooler gave the job; it has the file made by a root-owned 4755 copy of
+// itself, <home>/bin/sendurant-mkstatus, run as
+//
+//   sendurant-mkstatus -M JOB
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -76,12 +85,34 @@ void record(const std::string& path) {
 
 }  // namespace
 
+// As root: the job's status file, made as the sender makes it and given to
+// the caller.
+int makeStatusFile(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0644);
+  if (fd < 0 || fchown(fd, getuid(), getgid()) != 0) return 3;
+  close(fd);
+  return 0;
+}
+
+// Runs the setuid copy beside this program to make the status file.
+void haveStatusFileMade(const std::string& home, const std::string& job) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string maker = home + "/bin/sendurant-mkstatus";
+    execl(maker.c_str(), maker.c_str(), "-M", job.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int st = 0;
+  if (pid > 0) waitpid(pid, &st, 0);
+}
+
 int main(int argc, char** argv) {
-  std::string job, recordPath, statusPath;
+  std::string job, recordPath, statusPath, makeFor;
   int seconds = 0, finalStatus = 7;
   int opt;
-  while ((opt = getopt(argc, argv, "x:s:e:r:o:")) != -1) {
+  while ((opt = getopt(argc, argv, "x:s:e:r:o:M:")) != -1) {
     switch (opt) {
+      case 'M': makeFor = optarg; break;
       case 'x': job = optarg; break;
       case 's': seconds = atoi(optarg); break;
       case 'e': finalStatus = atoi(optarg); break;
@@ -91,11 +122,18 @@ int main(int argc, char** argv) {
     }
   }
   auto home = readProductHome();
-  if (job.empty() || !home) return 2;
+  if (!home) return 2;
+  if (!makeFor.empty()) return makeStatusFile(*home + "/send/status/" + makeFor);
+  if (job.empty()) return 2;
   if (!recordPath.empty()) record(recordPath);
   signal(SIGTERM, onTerm);
-  if (statusPath.empty()) statusPath = *home + "/send/status/" + job;
+  bool own = statusPath.empty();
+  if (own) statusPath = *home + "/send/status/" + job;
   FILE* status = std::fopen(statusPath.c_str(), "a+");
+  if (!status && own && errno == EACCES) {
+    haveStatusFileMade(*home, job);
+    status = std::fopen(statusPath.c_str(), "a+");
+  }
   if (!status) return 3;
   std::fprintf(status, "STATUS: INITIALIZE\nPROCID: %d\n", getpid());
   std::fflush(status);
