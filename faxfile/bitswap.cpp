@@ -88,7 +88,12 @@ bool Rewrite::convertPages() {
   std::uint8_t in[kChunk];
   std::uint8_t rev[kChunk];
   tFaxHdr hdr;
-  while (reader.nextPage(hdr)) {
+  long counted = -1;  // the pages the first header counts, once read
+  // Pages behind the counted ones are an append that was never committed
+  // (its run was killed before it wrote the count): no reader reads them,
+  // and neither does the rewrite.
+  while (counted != pagesWritten_ && reader.nextPage(hdr)) {
+    if (pagesWritten_ == 0) counted = hdr.num_pages();
     unsigned long long pageAt = writer_ ? writer_->offset() : 0;
     std::uint32_t dataLen = hdr.data_len();
     std::int16_t numPages = hdr.num_pages();

@@ -1,6 +1,7 @@
 #include "faxappend.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "common/fax_page_reader.h"
 #include "common/full_io.h"
 #include "common/numbers.h"
+#include "common/regular_file.h"
 #include "faxfile/page_count_limit.h"
 #include "faxfile/signal_cleanup.h"
 #include "faxfile/tool_messages.h"
@@ -32,7 +34,7 @@ bool skipInt(const char*& p) {
 struct Target {
   int fd = -1;
   bool created = false;
-  off_t oldSize = 0;
+  off_t oldSize = 0;  // where the committed pages end: cut back to on failure
   bool hasFirst = false;
   tFaxHdr first;  // the first header as it was, put back if its rewrite fails
 };
@@ -53,25 +55,28 @@ void rollBack(const Target& t, const std::string& path) {
   cleanupClear();
 }
 
-// Whether every page of the target is within the readers' reach, so that
-// pages appended behind them are too: the pages, walked by their data_len,
-// end exactly at the file's end (pages behind a page cut short, or behind
-// part of a header, would be read as that page's data or as a header); no
-// page has data_len 0 (the sender takes it for the end of the document);
-// and the first header counts at least the pages walked (readers read no
-// more pages than it says).
-bool pagesWithinReach(int fd, off_t size, int declared) {
+// Where the target's committed pages end: its pages are walked by their
+// data_len, as many as the first header counts (`declared`). A run killed
+// before it wrote the new count leaves pages behind the counted ones that
+// no reader reads; they are an append never committed, and the next run
+// cuts them off. False when a counted page cannot be within the readers'
+// reach, so pages appended behind it would not be either: it is cut short,
+// or followed by part of a header, inside the counted pages (pages behind
+// would be read as its data or as a header), or its data_len is 0 (the
+// sender takes it for the end of the document). A file may end before its
+// count is reached.
+bool committedEnd(int fd, off_t size, int declared, off_t& end) {
   off_t at = 0;
-  int walked = 0;
-  while (at < size) {
+  for (int walked = 0; walked < declared && at < size; ++walked) {
     tFaxHdr hdr;
     if (size - at < static_cast<off_t>(kFaxHdrSize) ||
         readFullyAt(fd, hdr.raw.data(), kFaxHdrSize, at) != kFaxHdrSize || hdr.data_len() == 0)
       return false;
     at += static_cast<off_t>(kFaxHdrSize) + static_cast<off_t>(hdr.data_len());
-    ++walked;
+    if (at > size) return false;
   }
-  return at == size && walked <= declared;
+  end = at;
+  return true;
 }
 
 enum class CopyEnd { kDone, kSourceShort, kReadError, kWriteError };
@@ -180,21 +185,56 @@ bool openSource(const char* prog, Source& src) {
   return true;
 }
 
-// Opens the target, or creates it when there is none; a target made here
-// is removed if a signal ends the run.
+// Runs whose target a path names changes under them while they wait for
+// its lock (a run that made it removes it again) open it again; a path
+// that keeps changing is given up after this many tries.
+constexpr int kOpenTries = 100;
+
+enum class Locked { kYes, kPathChanged };
+
+// Locks the target open as `fd` for the run, waiting while another run
+// holds it: each run judges the target as the one before it left it, and no
+// run's pages are written over by another's. Only a regular file is locked
+// (the judgement refuses anything else); a file system without locks lets
+// the run go on unlocked. The lock is the file's own, so it holds for every
+// name of the file; it ends when the run closes the file or ends.
+Locked lockTarget(const std::string& path, int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Locked::kYes;
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  // While this run waited, the run before may have removed the file it made.
+  struct stat now;
+  if (::stat(path.c_str(), &now) != 0 || !sameFile(st, now)) return Locked::kPathChanged;
+  return Locked::kYes;
+}
+
+// Opens the target, or creates it when there is none, and locks it. A
+// target made here is removed if a signal ends the run, unless another run
+// put pages into it first.
 bool openTarget(const std::string& path, const char* arg, Target& t) {
-  t.fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
-  if (t.fd < 0 && errno == ENOENT) {
-    t.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-    t.created = t.fd >= 0;
-  }
-  if (t.fd < 0) {
-    std::fprintf(stderr, faxmsg::kFaxappendCantOpenCreate, arg);
-    return false;
-  }
   installSignalCleanup();
-  if (t.created) cleanupRemoveOnSignal(path.c_str());
-  return true;
+  for (int tries = 0; tries < kOpenTries; ++tries) {
+    t.created = false;
+    t.fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+    if (t.fd < 0 && errno == ENOENT) {
+      t.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
+      t.created = t.fd >= 0;
+      if (t.fd < 0 && errno == EEXIST) continue;  // another run made it just now
+    }
+    if (t.fd < 0) break;
+    if (lockTarget(path, t.fd) == Locked::kPathChanged) {
+      ::close(t.fd);
+      t.fd = -1;
+      continue;
+    }
+    struct stat st;
+    if (t.created && ::fstat(t.fd, &st) == 0 && st.st_size != 0) t.created = false;
+    if (t.created) cleanupRemoveOnSignal(path.c_str());
+    return true;
+  }
+  std::fprintf(stderr, faxmsg::kFaxappendCantOpenCreate, arg);
+  return false;
 }
 
 // The target judgement: reads what the plan is made from and refuses a
@@ -203,13 +243,20 @@ bool openTarget(const std::string& path, const char* arg, Target& t) {
 bool judgeTarget(const std::string& path, const Source& src, Target& t, AppendPlan& plan) {
   struct stat st;
   bool regular = ::fstat(t.fd, &st) == 0 && S_ISREG(st.st_mode);
-  t.oldSize = regular ? st.st_size : 0;
+  off_t size = regular ? st.st_size : 0;
   tFaxHdr first;
-  t.hasFirst = regular && t.oldSize >= static_cast<off_t>(kFaxHdrSize) &&
+  t.hasFirst = regular && size >= static_cast<off_t>(kFaxHdrSize) &&
                ::pread(t.fd, first.raw.data(), kFaxHdrSize, 0) == static_cast<ssize_t>(kFaxHdrSize);
+  t.oldSize = size;
+  bool reachable = t.hasFirst && first.num_pages() >= 0 && committedEnd(t.fd, size, first.num_pages(), t.oldSize);
+  if (reachable && t.oldSize == 0) {
+    // A first header counting no page: the first append into an empty
+    // target, never committed. The target is as good as empty.
+    t.hasFirst = false;
+    size = 0;
+  }
   if (t.hasFirst) t.first = first;
-  bool reachable = t.hasFirst && pagesWithinReach(t.fd, t.oldSize, first.num_pages());
-  plan = planAppend(regular, t.oldSize, t.hasFirst ? &first : nullptr, reachable, src.first);
+  plan = planAppend(regular, size, t.hasFirst ? &first : nullptr, reachable, src.first);
   if (plan.refusal != nullptr) {
     std::fprintf(stderr, plan.refusal, path.c_str());
     ::close(t.fd);
@@ -231,6 +278,12 @@ bool judgeTarget(const std::string& path, const Source& src, Target& t, AppendPl
 CopyResult copyPages(const Source& src, const Target& t, const AppendPlan& plan) {
   CopyResult r;
   cleanupTruncateOnSignal(t.fd, t.oldSize);
+  // Pages an earlier run appended but never counted go first: the new pages
+  // are numbered and counted right after the counted ones.
+  if (::ftruncate(t.fd, t.oldSize) != 0) {
+    r.writeErr = errno;
+    return r;
+  }
   if (::lseek(src.fd, 0, SEEK_SET) != 0) {
     r.readErr = errno;
     return r;
@@ -255,6 +308,10 @@ CopyResult copyPages(const Source& src, const Target& t, const AppendPlan& plan)
     assert(plan.offset + k <= kMaxFaxPages);  // the target judgement bounded existing + count
     hdr.set_page_num(static_cast<std::int16_t>(plan.offset + k));
     hdr.set_resolution(plan.resolution);
+    // Into an empty target the first header goes out counting no page, so
+    // that a kill before the commit leaves nothing counted; the commit
+    // writes the count.
+    if (end == 0) hdr.set_num_pages(0);
     off_t pageEnd = end;
     if (!writeFullyAt(t.fd, hdr.raw.data(), kFaxHdrSize, pageEnd)) {
       r.writeErr = errno;

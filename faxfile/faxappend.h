@@ -26,7 +26,7 @@ struct AppendPlan {
 
 /// The plan for a target that is a `regular` file of `size` bytes, whose
 /// first header is `first` when a whole one was read (else null), and whose
-/// pages are all within the readers' reach when `reachable`; `sourceFirst`
+/// counted pages are all within the readers' reach when `reachable`; `sourceFirst`
 /// is the source's first header.
 AppendPlan planAppend(bool regular, off_t size, const tFaxHdr* first, bool reachable, const tFaxHdr& sourceFirst);
 

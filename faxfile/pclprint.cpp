@@ -11,6 +11,7 @@
 
 #include "common/fax_header.h"
 #include "common/fax_page_reader.h"
+#include "common/regular_file.h"
 #include "faxfile/mh_decoder.h"
 #include "faxfile/out_buffer.h"
 #include "faxfile/pcl_raster.h"
@@ -86,10 +87,17 @@ int printFaxFile(int argc, const char* const* argv) {
       break;
   }
 
-  int fd = ::open(opt.file.c_str(), O_RDWR);
+  // Without waiting, and only a regular file: opened for writing too, a
+  // FIFO would be its own writer and never show its end, and a FIFO or a
+  // device has no first header to mark.
+  int fd = ::open(opt.file.c_str(), O_RDWR | O_NONBLOCK);
   if (fd < 0) {
     int e = errno;
     std::fprintf(stderr, faxmsg::kCantOpenFile, prog, opt.file.c_str(), std::strerror(e));
+    return 1;
+  }
+  if (keepIfRegularFile(fd) < 0) {
+    std::fprintf(stderr, faxmsg::kCantOpenFile, prog, opt.file.c_str(), faxmsg::kNotRegularFile);
     return 1;
   }
 

@@ -6,7 +6,20 @@
 
 namespace {
 
-const int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
+// Signals whose default action is to stop, continue or do nothing: the run
+// goes on after them, so there is nothing to clean up. SIGXFSZ is ignored
+// (a file size limit shows up as a failed write); SIGKILL and SIGSTOP
+// cannot be caught.
+bool endsTheRun(int sig) {
+  switch (sig) {
+    case SIGKILL: case SIGSTOP: case SIGXFSZ:
+    case SIGCHLD: case SIGCONT: case SIGTSTP: case SIGTTIN: case SIGTTOU:
+    case SIGURG: case SIGWINCH:
+      return false;
+    default:
+      return true;
+  }
+}
 
 // Only async-signal-safe state: a fixed buffer and plain integers.
 char gRemovePath[4096];
@@ -26,7 +39,8 @@ void onSignal(int sig) {
 sigset_t handledSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kSignals) sigaddset(&set, s);
+  for (int s = 1; s < NSIG; ++s)
+    if (endsTheRun(s)) sigaddset(&set, s);
   return set;
 }
 
@@ -38,7 +52,17 @@ void installSignalCleanup() {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onSignal;
   sa.sa_mask = handledSet();
-  for (int s : kSignals) ::sigaction(s, &sa, nullptr);
+  for (int s = 1; s < NSIG; ++s) {
+    if (!endsTheRun(s)) continue;
+    struct sigaction old;
+    // Only a signal left to its default is taken over: one the caller
+    // ignores (nohup) would not have ended the run, and one a runtime
+    // already handles (a sanitizer's crash report) stays its own. Numbers
+    // the system keeps for itself are refused here.
+    if (::sigaction(s, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
+      continue;
+    ::sigaction(s, &sa, nullptr);
+  }
 }
 
 void cleanupRemoveOnSignal(const char* path) {

@@ -1,9 +1,12 @@
 #pragma once
 
 // Keeps a rewrite from leaving a half-made file behind when a signal ends
-// the run: the handler removes the temporary file, or cuts an appended-to
-// file back to its old size, and then lets the signal take its course.
-// SIGXFSZ is ignored so that a file size limit shows up as a failed write.
+// the run: every signal whose default would end it (HUP, INT, TERM, USR1,
+// ALRM, XCPU, the real-time ones, ...) is caught, and the handler removes
+// the temporary file, or cuts an appended-to file back to its old size, and
+// then lets the signal take its course. SIGXFSZ is ignored so that a file
+// size limit shows up as a failed write. SIGKILL cannot be caught: what a
+// kill leaves must already be safe for the readers.
 
 #include <sys/types.h>
 
@@ -17,7 +20,7 @@ void cleanupTruncateOnSignal(int fd, off_t size);
 /// Forget everything registered: the work is done or already undone.
 void cleanupClear();
 
-/// Holds the handled signals off for a step that must not be cut in two.
+/// Holds every signal that would end the run off for a step that must not be cut in two.
 class SignalBlock {
  public:
   SignalBlock();

@@ -6,6 +6,8 @@ namespace faxmsg {
 
 // Shared by pclprint and faxappend: program name, file name, system error.
 inline constexpr char kCantOpenFile[] = "%s: can't open file %s: %s\n";
+// pclprint's reason there for a FIFO, a device or anything but a regular file.
+inline constexpr char kNotRegularFile[] = "not a regular file";
 
 // pclprint
 inline constexpr char kPclprintUsage[] =

@@ -3,13 +3,19 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/fax_header.h"
+#include "tests/support/faxfile/child_run.h"
 #include "tests/support/faxfile/fax_builder.h"
 #include "tests/support/faxfile/tool_run.h"
 #include "tests/support/iofault/iofault.h"
@@ -186,8 +192,9 @@ TEST_F(Bitswap, RefusalsLeaveTheInputAlone) {
   std::string badSig = buildFaxFile({good, good});
   badSig[64 + 2 + 23] = 'X';  // the second page's signature padding
   std::string noPages = buildFaxFile({good}, 0);
-  // One page more than a page count can say: it would wrap to -32768.
-  std::string tooMany = buildFaxFile(std::vector<FaxPagePlan>(32768, page("\x01")), 32767);
+  // One page more than a page count can say: it wraps to -32768, a count
+  // that bounds nothing.
+  std::string tooMany = buildFaxFile(std::vector<FaxPagePlan>(32768, page("\x01")));
   struct Case {
     const char* name;
     std::string options;
@@ -417,6 +424,113 @@ TEST_F(Bitswap, SignalLeavesOldOrNewFile) {
     std::string after = readWholeFile(doc);
     EXPECT_TRUE(after == file || after == converted) << "after " << delay << " s";
     expectNoTemp();
+  }
+}
+
+// Every signal that ends a run, and SIGKILL, at instants spread over a
+// whole run (seeded): the file is still the old one or the whole new one,
+// and after a signal that can be caught no temporary file is left. `asUser`
+// runs bitswap as a user who may write the file but not its directory, so
+// the new copy is written over the file in place.
+void signalsAtAnyInstant(const TestDir& dir, const std::string& asUser) {
+  const std::string file = buildFaxFile({FaxPagePlan{std::string(3 << 20, '\x41')}, FaxPagePlan{std::string(3 << 20, '\x03')}});
+  const std::string doc = dir.file("doc.fax");
+  const std::string tmp = dir.file("tmp");
+  std::vector<std::string> command = {"/usr/bin/env", "TMPDIR=" + tmp};
+  if (!asUser.empty()) command.insert(command.end(), {"setpriv", "--reuid=" + asUser, "--regid=" + asUser, "--clear-groups"});
+  command.insert(command.end(), {kBitswap, doc});
+  auto run = [&]() { return startQuiet(command); };
+  dir.write("doc.fax", file);
+  ::chmod(doc.c_str(), 0666);
+  auto start = std::chrono::steady_clock::now();
+  int status = waitChild(run());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  long long span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  const std::string converted = readWholeFile(doc);
+  ASSERT_NE(converted, file);
+  struct rlimit noCore = {0, 0}, oldCore;  // some of these signals dump core by default
+  ASSERT_EQ(::getrlimit(RLIMIT_CORE, &oldCore), 0);
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+  std::mt19937 rng(1217);
+  std::uniform_int_distribution<long long> when(0, span);
+  std::vector<int> signals;
+  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+                  SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX})
+    signals.insert(signals.end(), {sig, sig});
+  signals.insert(signals.end(), 8, SIGKILL);
+  for (int sig : signals) {
+    long long delay = when(rng);
+    SCOPED_TRACE("signal " + std::to_string(sig) + " after " + std::to_string(delay) + " us");
+    dir.write("doc.fax", file);
+    ::chmod(doc.c_str(), 0666);
+    pid_t pid = run();
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    ::kill(pid, sig);
+    waitChild(pid);
+    std::string after = readWholeFile(doc);
+    EXPECT_TRUE(after == file || after == converted) << "neither old nor new, " << after.size() << " bytes";
+    for (const std::string& where : {dir.path(), tmp})
+      for (const std::string& n : entries(where)) {
+        if (n.find("_pfswp") == std::string::npos) continue;
+        EXPECT_EQ(sig, SIGKILL) << "left behind: " << n;
+        std::remove((where + "/" + n).c_str());
+      }
+  }
+  ::setrlimit(RLIMIT_CORE, &oldCore);
+}
+
+TEST_F(Bitswap, AnyEndOfTheRunLeavesTheOldFileOrTheNew) {
+  ASSERT_EQ(::mkdir(dir_.file("tmp").c_str(), 0700), 0);
+  signalsAtAnyInstant(dir_, "");
+}
+
+// The same where the new copy is written over the file itself: the copy is
+// finished before any signal takes effect.
+TEST_F(Bitswap, AnyEndOfTheRunInPlaceLeavesTheOldFileOrTheNew) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run bitswap as another user";
+  ::chmod(dir_.path().c_str(), 0755);
+  ASSERT_EQ(::mkdir(dir_.file("tmp").c_str(), 01777), 0);
+  ::chmod(dir_.file("tmp").c_str(), 01777);
+  signalsAtAnyInstant(dir_, "65534");
+}
+
+// Pages behind the ones the first header counts were appended by a run
+// that never committed them: no reader reads them, and the rewrite leaves
+// them out, even when they are not whole pages.
+TEST_F(Bitswap, PagesBehindTheCountAreLeftOut) {
+  const FaxPagePlan a = page("\x01\x02"), b = page("\x03"), none = page("");
+  struct Case {
+    const char* name;
+    std::string options;
+    std::string file;
+    std::size_t pages;
+  };
+  const Case cases[] = {
+      {"one counted of three", "", buildFaxFile({a, b, b}, 1), 1},
+      {"two counted and a page of data_len 0", "", buildFaxFile({a, b, none}, 2), 2},
+      {"a page of data_len 0 behind the count, no action", "-n", buildFaxFile({a, none}, 1), 1},
+      {"one counted of two, headers stripped", "-h", buildFaxFile({a, b}, 1), 0},
+  };
+  const std::string doc = dir_.file("doc.fax");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("doc.fax", c.file);
+    ToolResult r = swap(c.options + " " + doc);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string after = readWholeFile(doc);
+    if (c.options == "-n") {
+      EXPECT_EQ(after, c.file);
+    } else if (c.options == "-h") {
+      EXPECT_EQ(after, reversed("\x01\x02", true));
+    } else {
+      auto pages = splitFaxFile(after);
+      EXPECT_EQ(pages.size(), c.pages);
+      EXPECT_EQ(after.size(), c.pages * kFaxHdrSize + 2 + (c.pages - 1));
+      if (!pages.empty()) {
+        EXPECT_EQ(pages[0].hdr.num_pages(), static_cast<int>(c.pages));
+      }
+    }
   }
 }
 

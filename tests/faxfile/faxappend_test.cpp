@@ -2,15 +2,22 @@
 // the source's page, with only its number and resolution changed.
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
-
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faxfile/faxappend.h"
+#include "tests/support/faxfile/child_run.h"
 #include "tests/support/faxfile/fax_builder.h"
 #include "tests/support/faxfile/pcl_reader.h"
 #include "tests/support/faxfile/tool_run.h"
@@ -36,6 +43,24 @@ class FaxAppend : public ::testing::Test {
  protected:
   ToolResult append(const std::string& source, const std::string& target, const std::string& prefix = "") {
     return runTool(dir_, kFaxAppend + " " + shellQuote(source) + " " + shellQuote(target), prefix);
+  }
+  // The pages of `target` as the readers see them: the pages pclprint
+  // prints, and the pages of bitswap's rewrite of a copy (0 when bitswap
+  // finds none, -1 when either fails otherwise). A missing file has none.
+  // The page data must be white lines only, so that pclprint's pages are
+  // its form feeds.
+  std::pair<int, int> readersPages(const std::string& target) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) return {0, 0};
+    ToolResult printed = runTool(dir_, kPclprint + " " + shellQuote(target));
+    PclDocument pcl = readPcl(printed.out);
+    int pclPages = printed.status == 0 && pcl.ok ? static_cast<int>(pcl.pages.size()) : -1;
+    std::string copy = dir_.write("readers-copy.fax", readWholeFile(target));
+    ToolResult swapped = runTool(dir_, kBitswap + " " + shellQuote(copy));
+    int swapPages = -1;
+    if (swapped.status == 0) swapPages = static_cast<int>(splitFaxFile(readWholeFile(copy)).size());
+    else if (swapped.err.find("No pages in file") != std::string::npos) swapPages = 0;
+    return {pclPages, swapPages};
   }
   TestDir dir_;
 };
@@ -222,15 +247,16 @@ TEST_F(FaxAppend, RefusalsLeaveTheTargetAlone) {
       // pages behind these would be read as the last page's data or as a header
       {"target cut inside a page's data", good, buildFaxFile({page("abcdef")}).substr(0, 64 + 3),
        "\nfaxappend: " + tgt + " ends inside a page\n"},
-      {"target with part of a header behind its last page", good, buildFaxFile({page("ab")}) + "Drav",
-       "\nfaxappend: " + tgt + " ends inside a page\n"},
+      {"target with part of a header behind a counted page", good,
+       buildFaxFile({page("ab"), page("cd")}).substr(0, 68 + 20), "\nfaxappend: " + tgt + " ends inside a page\n"},
       // the sender stops at a page of data_len 0, and readers read no more
       // pages than the first header counts: pages behind would never go out
       {"target holding a page of data_len 0", good, buildFaxFile({page("ab"), page(""), page("cd")}),
        "\nfaxappend: " + tgt + " ends inside a page\n"},
       {"target ending in a page of data_len 0", good, buildFaxFile({page("ab"), page("")}),
        "\nfaxappend: " + tgt + " ends inside a page\n"},
-      {"target counting fewer pages than it holds", good, buildFaxFile({page("ab"), page("cd"), page("ef")}, 1),
+      {"target with a page cut short inside its count", good,
+       buildFaxFile({page("ab"), page("cd"), page("ef")}, 3).substr(0, 2 * 66 + 64 + 1),
        "\nfaxappend: " + tgt + " ends inside a page\n"},
       {"too many pages", buildFaxFile({page("x")}, 32767), good, "\nfaxappend: " + tgt + " would hold more than"},
       {"new target, source without a whole page", buildFaxFile({page("x")}).substr(0, 64), "-",
@@ -274,7 +300,12 @@ TEST_F(FaxAppend, AppendedPagesAreWithinTheReadersReach) {
   const Case cases[] = {
       {"two pages behind two", buildFaxFile({w, w}), buildFaxFile({w, w}), 0, 4},
       {"target holding a page of data_len 0", buildFaxFile({w, none, w}, 3), buildFaxFile({w, w}), 1, -1},
-      {"target counting fewer pages than it holds", buildFaxFile({w, w, w}, 1), buildFaxFile({w, w}), 1, -1},
+      // Pages behind the counted ones were appended by a run that never
+      // committed them: they are cut, and the new pages follow the counted.
+      {"target counting fewer pages than it holds", buildFaxFile({w, w, w}, 1), buildFaxFile({w, w}), 0, 3},
+      {"target with part of a header behind its counted page", buildFaxFile({w}) + "Drav", buildFaxFile({w, w}), 0,
+       3},
+      {"target whose first header counts no page", buildFaxFile({w, w}, 0), buildFaxFile({w, w}), 0, 2},
       {"source holding a page of data_len 0: appended up to it", buildFaxFile({w}), buildFaxFile({w, none, w}), 1, 2},
       {"source beginning with a page of data_len 0", buildFaxFile({w}), buildFaxFile({none, w}), 1, -1},
       {"empty target", "", buildFaxFile({w, w}), 0, 2},
@@ -399,6 +430,133 @@ TEST_F(FaxAppend, SignalLeavesOldOrNewTarget) {
     runCommand("(" + kFaxAppend + " " + source + " " + target + " & p=$!; sleep " + delay + "; kill -TERM $p; wait $p) 2>/dev/null");
     std::string after = readWholeFile(target);
     EXPECT_TRUE(after == targetFile || after == appended) << "after " << delay << " s";
+  }
+}
+
+// Every signal that ends a run, and SIGKILL, at instants spread over a
+// whole run (seeded, so a failure can be run again): the readers see the
+// target's old pages or all the new ones, never a part, and the next append
+// takes the target and adds its page behind what they saw. SIGKILL cannot
+// be caught, so what it leaves must already be safe; a new target may be
+// left counting no page.
+TEST_F(FaxAppend, AnyEndOfTheRunLeavesTheOldPagesOrAllTheNew) {
+  const std::string white(3000, '\0');
+  const int kSourcePages = 150;
+  const std::string targetFile = buildFaxFile({page(white), page(white)});
+  const std::string source = dir_.write("source.fax", buildFaxFile(std::vector<FaxPagePlan>(kSourcePages, page(white))));
+  const std::string one = dir_.write("one.fax", buildFaxFile({page(white)}));
+  const std::string target = dir_.file("target.fax");
+  // A whole run's length, over which the signals are spread.
+  dir_.write("target.fax", targetFile);
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(append(source, target).status, 0);
+  long long span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  struct Trial {
+    int sig;
+    bool newTarget;
+  };
+  std::vector<Trial> trials;
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                  SIGIO, SIGPWR, SIGSYS, SIGTRAP, SIGABRT, SIGSTKFLT, SIGRTMIN, SIGRTMAX})
+    for (int k = 0; k < 2; ++k) trials.push_back({sig, false});
+  for (int k = 0; k < 16; ++k) trials.push_back({SIGKILL, k % 4 == 3});
+  // Some of these signals dump core by default: none is wanted here.
+  struct rlimit noCore = {0, 0}, oldCore;
+  ASSERT_EQ(::getrlimit(RLIMIT_CORE, &oldCore), 0);
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+  std::mt19937 rng(20261217);
+  std::uniform_int_distribution<long long> when(0, span);
+  for (const Trial& t : trials) {
+    long long delay = when(rng);
+    SCOPED_TRACE("signal " + std::to_string(t.sig) + (t.newTarget ? " into a new target" : "") + " after " +
+                 std::to_string(delay) + " us");
+    std::remove(target.c_str());
+    if (!t.newTarget) dir_.write("target.fax", targetFile);
+    const int oldPages = t.newTarget ? 0 : 2;
+    pid_t pid = startQuiet({kFaxAppend, source, target});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    ::kill(pid, t.sig);
+    waitChild(pid);
+    auto seen = readersPages(target);
+    EXPECT_TRUE(seen.first == oldPages || seen.first == oldPages + kSourcePages) << seen.first;
+    EXPECT_EQ(seen.second, seen.first);
+    ToolResult next = append(one, target);
+    EXPECT_EQ(next.status, 0) << next.err;
+    auto after = readersPages(target);
+    EXPECT_EQ(after.first, seen.first + 1);
+    EXPECT_EQ(after.second, seen.first + 1);
+    EXPECT_EQ(splitFaxFile(readWholeFile(target)).size(), static_cast<std::size_t>(seen.first + 1));
+  }
+  ::setrlimit(RLIMIT_CORE, &oldCore);
+}
+
+// Two runs into one target at once: each takes the target as the other
+// left it, so both blocks of pages are there, whole and numbered in turn.
+// While another process holds the target's lock, neither run touches it.
+TEST_F(FaxAppend, TwoRunsIntoOneTarget) {
+  const int kPages = 20;
+  std::vector<FaxPagePlan> a(kPages, page(std::string(20000, 'a'))), b(kPages, page(std::string(20000, 'b')));
+  const std::string srcA = dir_.write("a.fax", buildFaxFile(a)), srcB = dir_.write("b.fax", buildFaxFile(b));
+  const std::string targetFile = buildFaxFile({page("t")});
+  const std::string target = dir_.file("target.fax");
+  for (int trial = 0; trial < 12; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    dir_.write("target.fax", targetFile);
+    int held = -1;
+    if (trial == 0) {
+      held = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    }
+    pid_t first = startQuiet({kFaxAppend, srcA, target});
+    pid_t second = startQuiet({kFaxAppend, srcB, target});
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    if (held >= 0) {
+      // However long they wait, they wait: the lock is held.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_EQ(readWholeFile(target), targetFile);
+      ::close(held);
+    }
+    int stA = waitChild(first), stB = waitChild(second);
+    EXPECT_TRUE(WIFEXITED(stA) && WEXITSTATUS(stA) == 0);
+    EXPECT_TRUE(WIFEXITED(stB) && WEXITSTATUS(stB) == 0);
+    auto pages = splitFaxFile(readWholeFile(target));
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(1 + 2 * kPages));
+    EXPECT_EQ(pages[0].hdr.num_pages(), 1 + 2 * kPages);
+    for (std::size_t i = 1; i < pages.size(); ++i) {
+      EXPECT_EQ(pages[i].hdr.page_num(), static_cast<int>(i + 1));
+      // Each run's pages stay together: the first of each block decides it.
+      std::size_t blockStart = i <= static_cast<std::size_t>(kPages) ? 1 : 1 + kPages;
+      EXPECT_EQ(pages[i].data, pages[blockStart].data) << "page " << i;
+    }
+    EXPECT_NE(pages[1].data, pages[1 + kPages].data);
+  }
+}
+
+// A target write failing at any place (a full disk), through either way
+// the appender writes the target: the target is put back as it was.
+TEST_F(FaxAppend, TargetWriteFailureAtAnyPlace) {
+  const std::string targetFile = buildFaxFile({page("p1")});
+  const std::string sourceFile = buildFaxFile({page(std::string(1000, 'a')), page(std::string(1000, 'b'))});
+  const std::string tgt = dir_.file("target.fax"), src = dir_.write("source.fax", sourceFile);
+  const long long end = static_cast<long long>(targetFile.size());
+  struct Case {
+    const char* name;
+    long long after;
+  } cases[] = {
+      {"at the first appended header", end},
+      {"inside the first appended header", end + 30},
+      {"inside the first appended page's data", end + 64 + 500},
+      {"inside the second appended header", end + 1064 + 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("target.fax", targetFile);
+    ToolResult r = append(src, tgt, ioFaultEnv(shellQuote(tgt), "write", c.after));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "\nfaxappend: can't write " + tgt + ": No space left on device\n");
+    EXPECT_EQ(readWholeFile(tgt), targetFile);
   }
 }
 

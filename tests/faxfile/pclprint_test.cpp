@@ -1,8 +1,10 @@
 // pclprint run as a program: pages coded by netpbm, output read back by a
 // strict PCL reader and compared with rows worked out from netpbm's bitmap.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -169,6 +171,41 @@ TEST_F(PclPrint, CommandLineErrors) {
     ToolResult r = print(readOnly);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("can't open file"), std::string::npos);
+  }
+}
+
+// A FIFO (with or without a writer) or a device in the place of the file:
+// refused at once, with nothing printed. Opened for writing too, a FIFO
+// would be its own writer and its end would never come; the bound only
+// keeps a failure from hanging the test.
+TEST_F(PclPrint, FifosAndDevicesAreRefused) {
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string doc = readWholeFile(writeDoc(false, 1));
+  ASSERT_LT(doc.size(), 65536u);  // fits the FIFO's buffer
+  struct Case {
+    const char* name;
+    std::string path;
+    bool fed;  // the test holds the FIFO open with a whole fax file in it
+  } cases[] = {
+      {"a FIFO without a writer", fifo, false},
+      {"a FIFO holding a fax file", fifo, true},
+      {"an empty device", "/dev/null", false},
+      {"an endless device", "/dev/zero", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int writer = -1;
+    if (c.fed) {
+      writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(::write(writer, doc.data(), doc.size()), static_cast<ssize_t>(doc.size()));
+    }
+    ToolResult r = runTool(dir_, kPclPrint + " " + shellQuote(c.path), "timeout 60 ");
+    if (writer >= 0) ::close(writer);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kPclPrint + ": can't open file " + c.path + ": not a regular file\n");
+    EXPECT_EQ(r.out, "");
   }
 }
 

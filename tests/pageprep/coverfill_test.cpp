@@ -206,6 +206,46 @@ TEST_F(Coverfill, UnusualTemplatesRunNoValue) {
   }
 }
 
+// Templates holding data the program reads from its own text, with a "("
+// in it, and then a field inside a string and one outside. Where the data's
+// end is known (ASCII85 behind `currentfile /ASCII85Decode filter`) the
+// string field is filled; where it is not (data read by `readstring`, a
+// binary token) both fields are left as they stand. Either way no value
+// lands outside a string and the page runs to its end in Ghostscript.
+TEST_F(Coverfill, FieldsAfterDataTheTemplateReadsItself) {
+  struct Case {
+    std::string what, data;
+    bool filled;
+  } cases[] = {
+      {"an ASCII85 logo image",
+       "gsave 72 700 translate 16 16 scale\n8 8 1 [8 0 0 -8 0 8] currentfile /ASCII85Decode filter image\n"
+       "(d*9Is*d'1~>\ngrestore\n",
+       true},
+      {"a string read with readstring", "currentfile 6 string readstring\n((((((\npop pop\n", false},
+      {"a binary token", std::string("\x84\x00\x00\x00\x28 pop\n", 10), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string tmpl = dir.write("t.ps", "%!PS\n/XS { pop show } def\n/SENDER { } def\n"
+                                         "/Courier findfont 12 scalefont setfont\n72 750 moveto\n(VostrelFaxFont) 1400 XS\n" +
+                                             c.data +
+                                             "72 650 moveto\n(RECIPIENT) 900 XS\n72 600 moveto\n(From: ) show SENDER\n"
+                                             "showpage\n");
+    ToolRun r = coverfill("To='John Smith' From='Ann Lee'", "fax " + shq(tmpl));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("\n(From: ) show SENDER\n"), std::string::npos) << r.err;
+    std::string ps = page(r);
+    std::string log;
+    EXPECT_TRUE(rendersCleanly(dir, ps, &log)) << log;
+    auto pages = extractText(ps);
+    EXPECT_EQ(pages.size(), 1u);
+    std::string text = pages.empty() ? std::string() : pages[0].text();
+    EXPECT_EQ(text.find("John Smith") != std::string::npos, c.filled) << text;
+    EXPECT_EQ(text.find("RECIPIENT") != std::string::npos, !c.filled) << text;
+    EXPECT_EQ(text.find("Ann"), std::string::npos) << text;
+  }
+}
+
 TEST_F(Coverfill, HostileBodyLinesInWordProcessorMode) {
   std::string body = dir.write("body", "skipped\n) (INJECTED) print (\n");
   ToolRun r = coverfill("To='A (B)' FAXBODY=" + shq(body), "fax " + shq(kWpTemplate));

@@ -48,4 +48,39 @@ TEST(PsScanner, StateCarriesAcrossPiecesAndLines) {
   }
 }
 
+// Data the program reads from its own text: followed where its encoding
+// says where it ends, else the scanner is unsure from there on (and says no
+// string is open, so no value is merged).
+TEST(PsScanner, DataTheProgramReadsItself) {
+  const std::string image = "8 8 1 [8 0 0 -8 0 8] ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> pieces;
+    bool inString, known;
+  } cases[] = {
+      {"ASCII85 data ends at its ~>",
+       {image + "currentfile /ASCII85Decode filter image\n", "s8W-!(RECI~>\n", "72 0 M (TO) show "}, false, true},
+      {"... its ( opens no string", {image + "currentfile /ASCII85Decode filter image\n", "s8W-!(RECI"}, false, true},
+      {"... split between pieces", {image + "current", "file /ASCII8", "5Decode fil", "ter image (x~", "> (y) "}, false, true},
+      {"hexadecimal data ends at its >", {image + "currentfile /ASCIIHexDecode filter image 00ff> ("}, true, true},
+      {"a font's hexadecimal section ends with it",
+       {"currentfile eexec\n", "d9d66f633b846a989b9974b0179fc6cc\n", "0000000000\ncleartomark (x"}, true, true},
+      {"a font's binary section",
+       {"currentfile eexec\n", "\xd9\xd6(\x01 ", "cleartomark (x"}, false, false},
+      {"data read by a procedure", {"/rd { currentfile s readhexstring pop } def (x"}, false, false},
+      {"currentfile with an operand not followed", {image + "currentfile 8 string readhexstring (x"}, false, false},
+      {"currentfile /SubFileDecode", {"currentfile 0 (%EOD) /SubFileDecode filter (x"}, false, false},
+      {"a binary token", {"72 0 \x84\x01\x02\x03\x04 ( (x"}, false, false},
+      {"the word in a string is no reading", {"(currentfile) pop (x"}, true, true},
+      {"nor in a comment", {"% currentfile\n(x"}, true, true},
+      {"nor inside a longer word", {"/mycurrentfile 1 def (x"}, true, true},
+  };
+  for (const auto& c : cases) {
+    PsScanner s;
+    for (const std::string& p : c.pieces) s.feed(p);
+    EXPECT_EQ(s.inString(), c.inString) << c.what;
+    EXPECT_EQ(s.known(), c.known) << c.what;
+  }
+}
+
 }  // namespace

@@ -6,7 +6,8 @@
  *   VL_IOFAULT_AFTER  the file offset from which the call fails
  *
  * A transfer that would cross the offset stops at it; every later one on
- * that file fails, reads with EIO, writes with ENOSPC. copy_file_range
+ * that file fails, reads with EIO, writes with ENOSPC. A write is write()
+ * or pwrite(), the latter judged at the offset it names. copy_file_range
  * fails the same way on the side that is the file, as the kernel's copy
  * would on a failing disk (where its error does not say which side).
  * Other files, pipes and terminals pass through untouched. */
@@ -91,6 +92,26 @@ ssize_t write(int fd, const void* buf, size_t n) {
     return -1;
   }
   return pass(&next_write, "write", fd, (void*)buf, ok);
+}
+
+typedef ssize_t (*pwrite_fn)(int, const void*, size_t, off_t);
+static pwrite_fn next_pwrite, next_pwrite64;
+
+static ssize_t pwrite_via(pwrite_fn* next, const char* name, int fd, const void* buf, size_t n, off_t at) {
+  size_t ok = n == 0 ? 0 : allowed_at(fd, n, 1, &at);
+  if (n != 0 && ok == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  if (*next == NULL) *next = (pwrite_fn)dlsym(RTLD_NEXT, name);
+  return (*next)(fd, buf, ok, at);
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) { return pwrite_via(&next_pwrite, "pwrite", fd, buf, n, at); }
+
+/* The same call under its large-file name, which some programs link. */
+ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at) {
+  return pwrite_via(&next_pwrite64, "pwrite64", fd, buf, n, at);
 }
 
 typedef ssize_t (*copy_fn)(int, off_t*, int, off_t*, size_t, unsigned int);
