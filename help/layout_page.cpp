@@ -65,11 +65,26 @@ ImageSize PageLayout::ImageSizeOf(TextMeasurer& display, int32_t id) {
   return images_->SizeOf(display, id);
 }
 
+LayoutLine& PageLayout::NextRecord(int32_t y) {
+  if (y > kMaxPageHeight) throw PageEnds();
+  LayoutLine* line = lines_.TryAt(lineCount_);
+  if (!line) throw PageEnds();
+  ResetLine(*line);
+  return *line;
+}
+
+LayoutSegment& PageLayout::NextSegment(LayoutLine& line) {
+  LayoutSegment* seg = line.segments.TryAt(line.segmentCount);
+  if (!seg) throw PageEnds();
+  ClearSegment(*seg);
+  return *seg;
+}
+
 LayoutLine& PageLayout::AppendRecord(const TextCursor& at, int32_t& y, int32_t limit, int32_t height) {
-  LayoutLine& line = lines_.At(lineCount_++);
-  ResetLine(line);
+  LayoutLine& line = NextRecord(y);
   line.rect = PageRect{0, y, limit, y + height};
   line.start = at;
+  ++lineCount_;
   y += height + 1;
   return line;
 }
@@ -80,12 +95,16 @@ int32_t PageLayout::LayoutPage(TextMeasurer& display, int32_t width) {
   lineCount_ = 0;
   if (model_) laidOut_ = model_->generation();
   int32_t y = 0;
-  // Layout cannot fail on content: when memory runs out, the page ends at
-  // the last line laid out whole.
+  // Layout cannot fail on content: when memory runs out, or the page grows
+  // too tall, the page ends at the last record laid out whole. Records are
+  // counted only once they are stored and filled.
+  auto belowLastRecord = [this] { return lineCount_ > 0 ? Line(lineCount_ - 1).rect.bottom + 1 : 0; };
   try {
     LayoutLines(display, width, y);
+  } catch (const PageEnds&) {
+    y = belowLastRecord();
   } catch (const std::bad_alloc&) {
-    y = lineCount_ > 0 ? lines_.At(lineCount_ - 1).rect.bottom + 1 : 0;
+    y = belowLastRecord();
   }
   return y;
 }
@@ -132,8 +151,7 @@ void PageLayout::LayoutLines(TextMeasurer& display, int32_t width, int32_t& y) {
       }
       for (;;) {
         int32_t number = (itemCounter == lastShown) ? 0 : itemCounter;
-        LayoutLine& line = lines_.At(lineCount_);
-        ResetLine(line);
+        LayoutLine& line = NextRecord(y);
         int32_t before = cursor.Offset();
         FillLine(line, display, cursor, x0, y, limit, showBullet, number, noWrap);
         lastShown = itemCounter;
@@ -208,15 +226,13 @@ void PageLayout::PlaceWord(LayoutLine& line, TextMeasurer& display, int32_t& x, 
   const TextCursor savedCursor = cursor;
   const int32_t savedX = x;
   for (;;) {
-    LayoutSegment& seg = line.segments.At(line.segmentCount);
-    ClearSegment(seg);
+    LayoutSegment& seg = NextSegment(line);
     WrapSegment(seg, display, x, cursor, y, limit, k, noWrap);
     ++line.segmentCount;
     // Taking the next slot may move the segment store: keep what is needed.
     const int32_t chars = seg.chars;
     if (chars > 0 && seg.IsImage()) {
-      LayoutSegment& blanks = line.segments.At(line.segmentCount);
-      ClearSegment(blanks);
+      LayoutSegment& blanks = NextSegment(line);
       PlaceBlanksAfterImage(blanks, display, x, cursor, y);
       if (blanks.chars > 0) {
         ++line.segmentCount;

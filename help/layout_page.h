@@ -50,6 +50,11 @@ enum ParagraphWord {
 
 constexpr int32_t kLeftMargin = 5;
 
+// No record starts below this y. A record is at most a few image heights
+// tall, so every coordinate of a page stays far inside 32 bits; a page of
+// tens of thousands of tall images shows less instead.
+constexpr int32_t kMaxPageHeight = 1 << 30;
+
 // The page model laid out for one width: records with rectangles in page
 // pixels, painted, hit-tested and scrolled by record.
 class PageLayout {
@@ -86,6 +91,14 @@ class PageLayout {
   int32_t ScrollToLine(int32_t& top, int32_t line) const;
 
  private:
+  // Thrown when the page can take no further record or segment: memory
+  // for it ran out, or the page reached kMaxPageHeight.
+  struct PageEnds {};
+  // The record at lineCount_, reset; counted by the caller once filled.
+  LayoutLine& NextRecord(int32_t y);
+  // The segment slot at the line's segmentCount, cleared; counted by the
+  // caller.
+  static LayoutSegment& NextSegment(LayoutLine& line);
   LayoutLine& AppendRecord(const TextCursor& at, int32_t& y, int32_t limit, int32_t height);
   // Lays out the page's lines, with y the top of the next line.
   void LayoutLines(TextMeasurer& display, int32_t width, int32_t& y);

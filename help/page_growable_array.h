@@ -42,13 +42,19 @@ class GrowableArray {
   GrowableArray& operator=(GrowableArray&&) noexcept = default;
 
   T& At(int32_t i) {
+    T* slot = TryAt(i);
+    return slot ? *slot : Scratch();
+  }
+
+  // As At, but null when slot i cannot be stored, so that a caller that
+  // counts what it stores never counts past the store.
+  T* TryAt(int32_t i) {
     T* slot = Store(i);
-    if (!slot) return Scratch();
-    if (i >= slots_) {
+    if (slot && i >= slots_) {
       int64_t grown = static_cast<int64_t>(slots_) + increment_;
       slots_ = static_cast<int32_t>(grown > i + int64_t{1} ? std::min<int64_t>(grown, INT32_MAX) : i + int64_t{1});
     }
-    return *slot;
+    return slot;
   }
 
   // Access that never grows: null outside the slots.

@@ -1,6 +1,7 @@
 #include "help/x11/help_file_images.h"
 
 #include <algorithm>
+#include <new>
 
 #include "help/image_dib.h"
 #include "help/image_limits.h"
@@ -24,16 +25,22 @@ std::unique_ptr<zBitmap> HelpFileImages::LoadEmbeddedImage(int32_t imageId) {
   if (undecodable_.count(imageId)) return nullptr;
   ++decodes_;
   debugTrace("lumid: image %d decoded", imageId);
-  std::unique_ptr<DibImage> image = file_.LoadEmbeddedDib(imageId);
   std::unique_ptr<zBitmap> bitmap;
-  if (image && image->CurrentEntry()) {
-    const zDibBitmap& dib = *image->CurrentEntry();
-    // The images it replaces leave the X server before this one arrives.
-    cache_.MakeRoom(static_cast<std::int64_t>(dib.Width()) * dib.Height());
-    bitmap = CreateBitmap(dib, display_);
+  try {
+    std::unique_ptr<DibImage> image = file_.LoadEmbeddedDib(imageId);
+    if (image && image->CurrentEntry()) {
+      const zDibBitmap& dib = *image->CurrentEntry();
+      // The images it replaces leave the X server before this one arrives.
+      cache_.MakeRoom(static_cast<std::int64_t>(dib.Width()) * dib.Height());
+      bitmap = CreateBitmap(dib, display_);
+    }
+    // Known from now on as a blank box: never decoded again.
+    if (!bitmap) undecodable_.insert(imageId);
+  } catch (const std::bad_alloc&) {
+    // Too little memory now: a blank box of its size this time, decoded
+    // again when it is painted again.
+    return nullptr;
   }
-  // Known from now on as a blank box: never decoded again.
-  if (!bitmap) undecodable_.insert(imageId);
   return bitmap;
 }
 

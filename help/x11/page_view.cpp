@@ -2,6 +2,8 @@
 
 #include <X11/cursorfont.h>
 
+#include <new>
+
 #include "help/font_cache.h"
 #include "help/x11/help_file_images.h"
 #include "help/x11/help_frame.h"
@@ -124,7 +126,12 @@ int PageView::onPaint() {
     zPen pen(zColor(0, 0, 0), 0, 2);
     d.pushBrush(&black);
     d.pushPen(&pen);
-    layout_->PaintPage(canvas);
+    try {
+      layout_->PaintPage(canvas);
+    } catch (const std::bad_alloc&) {
+      // Memory ran out: the rest of this area stays unpainted until the next
+      // paint.
+    }
     d.popPen();
     d.popBrush();
     debugTrace("lumid: painted");

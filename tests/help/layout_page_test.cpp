@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/address_space.h"
 #include "tests/support/helppages/test_page.h"
 
 namespace {
@@ -204,6 +205,77 @@ TEST(PageLayout, ZeroAverageWidthDoesNotDivideByZero) {
   EXPECT_GT(layout.LayoutPage(display, 40), 0);
   EXPECT_EQ(layout.Line(0).segments.Find(0)->rect.left, 5);
 }
+
+// What painting, hit testing and scrolling read of a finished layout: every
+// counted record and segment is stored, records follow each other down the
+// page and the page height is the y below the last one. 0 when all holds.
+int CheckRecords(const PageLayout& layout, int32_t height) {
+  int32_t y = 0;
+  for (int32_t i = 0; i < layout.lineCount(); ++i) {
+    const LayoutLine& line = layout.Line(i);
+    if (line.rect.top != y || line.rect.bottom < line.rect.top) return 4;
+    y = line.rect.bottom + 1;
+    for (int32_t s = 0; s < line.segmentCount; ++s)
+      if (!line.segments.Find(s) || line.Segment(s).chars <= 0) return 5;
+  }
+  if (y != height) return 6;
+  if (layout.lineCount() > 0 && layout.LastTopLine(300) < 0) return 7;
+  return 0;
+}
+
+// A page of many tall images ends before its y leaves 32 bits: records of
+// 32767 + 1 pixels stop after the one that starts at 2^30.
+TEST(PageLayout, TallPageShowsLess) {
+  std::vector<TestParagraph> page(70000, TestParagraph{"5", {Tag(15, 0, 1, 0)}, {}});
+  Page p(page);
+  p.images.sizes[5] = ImageSize{512, 32767};
+  const int32_t height = p.layout.LayoutPage(p.display, 600);
+  EXPECT_EQ(p.layout.lineCount(), 32769);
+  EXPECT_EQ(height, int32_t{32769} * 32768);
+  EXPECT_EQ(CheckRecords(p.layout, height), 0);
+  EXPECT_EQ(p.layout.LastTopLine(1000), 32768);
+  // The records are laid out again the same way.
+  EXPECT_EQ(p.layout.LayoutPage(p.display, 600), height);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// When the records or a line's segments cannot be stored, the page ends
+// before the record that could not be: nothing counts what is not stored.
+// (The address sanitizer cannot run under an address space limit.)
+TEST(PageLayout, OutOfMemoryEndsThePageBeforeWhatCouldNotBeStored) {
+  // 200,000 short paragraphs: 200,000 records.
+  std::vector<TestParagraph> many(200000, TestParagraph{"word", {}, {}});
+  // One word of 400,000 style runs: one line of 400,000 segments.
+  TestParagraph word{std::string(400000, 'x'), {}, {}};
+  for (int32_t i = 0; i < 400000; i += 2) word.tags.push_back(Tag(3, i, i + 1));
+  struct Case {
+    const char* name;
+    std::vector<TestParagraph> page;
+    unsigned long room;
+  };
+  const Case cases[] = {
+      {"records, 4 MB", many, 4ul << 20},
+      {"records, 12 MB", many, 12ul << 20},
+      {"records, 24 MB", many, 24ul << 20},
+      {"segments, 4 MB", {{"before", {}, {}}, word}, 4ul << 20},
+      {"segments, 12 MB", {{"before", {}, {}}, word}, 12ul << 20},
+      {"segments, 24 MB", {{"before", {}, {}}, word}, 24ul << 20},
+  };
+  for (const Case& c : cases) {
+    Page p(c.page);
+    const int code = RunWithAddressSpaceRoom(c.room, [&] {
+      const int32_t height = p.layout.LayoutPage(p.display, 400);
+      if (p.layout.lineCount() >= static_cast<int32_t>(c.page.size())) return 2;
+      if (int bad = CheckRecords(p.layout, height)) return bad;
+      // The same layout again reuses the stored records.
+      const int32_t again = p.layout.LayoutPage(p.display, 400);
+      return CheckRecords(p.layout, again) ? 3 : 0;
+    });
+    EXPECT_EQ(code, 0) << c.name
+                       << ": 1 an exception, 2 the whole page, 3 not again, 4-7 a record or segment missing, -1 died";
+  }
+}
+#endif
 
 TEST(ParseImageId, Table) {
   struct Case {
