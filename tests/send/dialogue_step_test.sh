@@ -27,6 +27,9 @@ ROWS=(
   "echo on, confirmed without a hang-up report;--echo --final-hangup none;-t 5550100 -r 2;cover text;0;7;$SENT2;D T 0 T 2"
   "the last page cut short in the file;;-t 5550100;cover empty;149;1;$LAST_SENDING|STATUS: FAILED STATUS 149 DURATION;D T 0 T;cover text -200"
   "a middle page of no data;;-t 5550100;cover;147;1;STATUS: COMPLETED P:001 of 003 Page(s) @|STATUS: FAILED STATUS 147 DURATION;D T 2;cover empty text"
+  "NUL inside the confirmation, two tries;--answer AT+FET=2::raw:\r\n+FPTS:1\r\n\x00\r\n+FHNG:0\r\n\r\nOK\r\n;-t 5550100 -r 2;cover text;0;7;$SENT2;D T 0 T 2"
+  "NUL in front of the OK to the last page end, two tries;--page-end 2::raw:\r\n\x00OK\r\n;-t 5550100 -r 2;cover text;0;7;$SENT2;D T 0 T 2"
+  "echo on, the dial answered after 5 s;--echo --slow-dial 5000;-t 5550100;cover text;0;7;$SENT2;D T 0 T 2"
   "the second number cannot be set up;--close-after-hangups 1;-t 5550100:5550200;cover text;142;1;STATUS: FAX SENT TO 5550100 @|STATUS: FAILED - SET DATA BAUD RATE @|STATUS: FAILED STATUS 142 DURATION;D T 0 T 2"
 )
 run_rows

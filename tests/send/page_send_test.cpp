@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using Answer = Class2Dialogue::Answer;
 
 TEST(PageSend, EscapeBytesDoubledInPlace) {
@@ -185,6 +187,15 @@ TEST(TransmitFax, CallOutcomes) {
        report + allPages},
       {"OK without a page status after the last page",
        [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"OK"})}); }, 0, 171, report + allPages},
+      // A NUL (a framing error or a break on the line) is no part of an
+      // answer: the confirmation around it still confirms.
+      {"NUL inside the confirmation after the last page",
+       [](Class2Dialogue& d) {
+         d.script("AT+FET=2", {Class2Dialogue::raw("\r\n+FPTS:1\r\n\0\r\n+FHNG: 0\r\n\r\nOK\r\n"s)});
+       },
+       1, 0, ""},
+      {"NUL in front of the OK to a page end",
+       [](Class2Dialogue& d) { d.endOfPageAnswer(2, Class2Dialogue::raw("\r\n\0OK\r\n"s)); }, 1, 0, ""},
       {"good page status without a hang-up report",
        [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"+FPTS:1", "OK"})}); }, 1, 0, ""},
       {"resolution refused", [](Class2Dialogue& d) { d.script("AT+FDCC=1$", {Class2Dialogue::results({"ERROR"})}); },
