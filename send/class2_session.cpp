@@ -148,6 +148,12 @@ int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds) {
       writeDebugLogf(ctx, 5, "%s**> M_CONNECT or M_OK <** : send next page", kRcvChkFaxRsp);
       return 1;
     }
+    if (got == -1 && lines > 1 && std::chrono::steady_clock::now() >= until) {
+      // Lines came, none decided, and the time of one reply is up.
+      writeDebugLogf(ctx, 5, "%sno decision within the time of one reply", kRcvChkFaxRsp);
+      ctx.iFinalError = 171;
+      return 0;
+    }
     if (got == -1) {
       writeDebugLogf(ctx, 5, "%s iRetRcv = %d", kRcvChkFaxRsp, got);
       writeDebugLogf(ctx, 5, "%s returning FALSE", kRcvChkFaxRsp);

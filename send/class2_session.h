@@ -23,7 +23,7 @@ bool takeHangupCode(SenderContext& ctx);
 /// must stop, with the reason in iFinalError (a hang-up code, the unknown
 /// hang-up code for one without a readable code, 150-154, 171, 194, or 0
 /// when nothing came). The echo of the command is no reply. Bounded as one
-/// reply is (kMaxReplyLines, kReplyTimeLimitSecs beyond `seconds`): a modem
-/// that talks on without deciding ends it with 171 (or 154 for a line that
-/// never ends).
+/// reply is (kMaxReplyLines, and kReplyTimeLimitSecs beyond `seconds` from
+/// its start): a modem that talks on without deciding ends it with 171 (or
+/// 154 for a line that never ends).
 int rcvChkFaxRsp(SenderContext& ctx, unsigned seconds);

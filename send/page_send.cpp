@@ -93,6 +93,7 @@ struct Transmission {
   std::uint32_t pageLength = 0;
   bool coverSent = false;
   bool stop = false;
+  bool cut = false;  // the page's data ended early in the file
   bool documentEnded = false;
   bool endAnswerDue = false;  // "AT+FET=2" written: its answer decides the call
   int pageCount = 1;
@@ -142,8 +143,13 @@ struct Transmission {
         writeDebugLogf(ctx, 4, "%slDLE Counter %ld", kTransmitFax, static_cast<long>(doubled - n));
         n = doubled;
       } else {
+        // The file ends inside the page: what the modem got of it is no
+        // page, and no later one can follow it.
         n = 0;
         remainder = 0;
+        cut = true;
+        stop = true;
+        ctx.iFinalError = kPageDataCut;
       }
       writeDebugLogf(ctx, 4, "%sRead %lu bytes from fax file REMAINDER %lu", kTransmitFax,
                      static_cast<unsigned long>(n), static_cast<unsigned long>(remainder));
@@ -188,7 +194,10 @@ struct Transmission {
         ctx.iFinalError = verdict.finalError;
       }
     }
-    if (!confirmed) {
+    // A page cut short is ended only to bring the modem back to commands:
+    // no page punctuation follows, so the remote station is never told the
+    // page or the document is complete.
+    if (!confirmed || cut) {
       stop = true;
       if (failedBefore) ctx.iFinalError = reason;
       return;
@@ -211,6 +220,12 @@ struct Transmission {
         pageLength = header.data_len();
         writeDebugLogf(ctx, 9, "%s NEW PAGE %d LENGTH %d:", kTransmitFax, header.page_num(),
                        static_cast<int>(pageLength));
+        if (pageLength == 0) {
+          // Pages were announced that the file does not hold.
+          writeDebugLogf(ctx, 4, "%sPAGE %d OF %d HOLDS NO DATA", kTransmitFax, pageCount + 1, ctx.iMaxPgs);
+          ctx.iFinalError = kDocumentEndsEarly;
+          stop = true;
+        }
       } else {
         writeDebugLog(ctx, "\nDEBUG: FAILED READ OF PAGE HEADER!", 4);
         pageLength = 0;
@@ -265,6 +280,11 @@ int Transmission::run() {
   writeDebugLogf(ctx, 4, "%sPAGE NB: %d PAGE LENGTH is %lu", kTransmitFax, header.page_num(),
                  static_cast<unsigned long>(pageLength));
   ctx.is_binary = header.is_binary() == 1;
+  if (pageLength == 0 && header.num_pages() > 0) {
+    // Pages announced and none held: no call for a document that cannot go out.
+    ctx.iFinalError = kDocumentEndsEarly;
+    return 0;
+  }
 
   if (!setMdmFaxSend(ctx)) return 0;
 

@@ -14,6 +14,13 @@ struct SenderContext;
 
 inline constexpr std::size_t kFullPageBuffer = 256000;
 
+/// Final errors of a data file that cannot give a page whole: the file
+/// ends inside a page's data ("Could not read second or subsequent pages"),
+/// or a page header before the last announced page says it holds no data
+/// ("Current page length = 0"). Either way the document is not sent.
+inline constexpr int kPageDataCut = 149;
+inline constexpr int kDocumentEndsEarly = 147;
+
 /// The chunk of page data read at a time for a page buffer of `size` bytes:
 /// 90 per cent of it (230400 for the full buffer). The buffer itself holds
 /// twice a chunk, room for every byte of a chunk doubled.

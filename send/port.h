@@ -91,11 +91,11 @@ int getPortInput(SenderContext& ctx, unsigned uTimeOutSecs, int iMaxChars, int i
 /// ERROR behind it). The first byte of each line within uTimeOutSecs, every
 /// further byte of a line (and the line behind a hang-up report) within
 /// 2 s. `lineLimit` bounds the characters kept of one line; the rest of a
-/// longer line is read and dropped, so nothing stays behind. Flow-control
-/// bytes (DC1, DC2, DC3) and the echo of the command just written are
-/// dropped. A reply that reaches kMaxReplyLines lines, or goes on for
-/// kReplyTimeLimitSecs beyond uTimeOutSecs, without its end stops there, cut
-/// short. 0 when complete, the count of bytes kept when it stopped short,
+/// longer line is read and dropped, so nothing stays behind. NUL and
+/// flow-control bytes (DC1, DC2, DC3) and the echo of the command just
+/// written are dropped. A reply that reaches kMaxReplyLines lines, or is
+/// not done kReplyTimeLimitSecs after uTimeOutSecs from the start, stops
+/// there, cut short. 0 when complete, the count of bytes kept when it stopped short,
 /// -1 when no text came.
 int readReply(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit);
 

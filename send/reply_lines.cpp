@@ -40,19 +40,16 @@ void ReplyLines::keep(unsigned char c) {
 }
 
 ReplyLines::Event ReplyLines::feed(unsigned char c) {
-  if (isFlowControlByte(c)) return Event::None;
+  // A NUL is no reply text either: with c_iflag 0 a framing error or a line
+  // break on the cable reads as one.
+  if (c == 0 || isFlowControlByte(c)) return Event::None;
+  // The echo's own line end goes with it.
+  if (afterEcho_ && (c == '\r' || c == '\n')) return Event::None;
+  afterEcho_ = false;
   if (c == '\n') {
     keep(c);
     if (current_.empty()) return Event::None;
-    if (!echo_.empty()) {
-      bool echoed = sameCommand(current_, echo_);
-      echo_.clear();
-      if (echoed) {
-        kept_.resize(lineStart_);
-        current_.clear();
-        return Event::None;
-      }
-    }
+    echo_.clear();  // the first line with text was not the echo
     lineStart_ = kept_.size();
     last_ = current_;
     lastKind_ = kindOfLine(current_);
@@ -69,6 +66,14 @@ ReplyLines::Event ReplyLines::feed(unsigned char c) {
   // into no result); only the first lineLimit characters are kept.
   if (current_.size() < capacity_) current_.push_back(static_cast<char>(c));
   if (current_.size() <= lineLimit_) keep(c);
+  // The echo ends where the command does: a modem echoes the command's CR
+  // at once but may send the answer's CR LF many seconds later (a dial).
+  if (!echo_.empty() && sameCommand(current_, echo_)) {
+    echo_.clear();
+    kept_.resize(lineStart_);
+    current_.clear();
+    afterEcho_ = true;
+  }
   return Event::None;
 }
 

@@ -5,17 +5,20 @@
 // ...). Read that way, a reply of any length is taken whole and its tail is
 // never mistaken for the answer to the next command. Flow-control bytes are
 // never reply text: a modem on RTS/CTS sends XON after CONNECT, and with
-// IXON off it reaches the input like any other byte.
+// IXON off it reaches the input like any other byte. Nor is a NUL, which a
+// framing error or a break on the line gives.
 
 #include <cstddef>
 #include <string>
 
-/// Bounds of one reply, far beyond what a real modem sends: the longest
-/// reply of a call (the dial's) has five lines, and T.30's longest phase
-/// timer (T1) is 35 s. A line that keeps talking without a result code
-/// (RING after RING, noise) ends the reply there, as one cut short.
+/// Bounds of one reply, beyond what a real modem sends: the longest reply
+/// of a call (the dial's) has five lines, and every reply ends within
+/// seconds of its first byte; waiting for that byte is what may take long,
+/// and the caller's time-out (-W during a call) bounds it. A line that
+/// keeps talking without a result code (RING after RING, noise) ends the
+/// reply at these bounds, as one cut short.
 inline constexpr std::size_t kMaxReplyLines = 16;
-inline constexpr unsigned kReplyTimeLimitSecs = 60;  // beyond the wait for its first byte
+inline constexpr unsigned kReplyTimeLimitSecs = 10;  // from the read's start, beyond the wait for the first byte
 
 /// DC1 (XON), DC2 (the start signal of some modems) and DC3 (XOFF).
 bool isFlowControlByte(unsigned char c);
@@ -30,8 +33,8 @@ enum class LineKind {
 LineKind kindOfLine(const std::string& text);
 
 /// Assembles reply lines from the port's bytes, one byte at a time. The
-/// bytes are kept as they came (CR and LF included), less the flow-control
-/// bytes and the characters of a line beyond `lineLimit`, up to `capacity`
+/// bytes are kept as they came (CR and LF included), less NUL bytes, the
+/// flow-control bytes and the characters of a line beyond `lineLimit`, up to `capacity`
 /// bytes in all. Lines without text (the CR LF in front of a result) count
 /// for nothing.
 class ReplyLines {
@@ -44,8 +47,9 @@ class ReplyLines {
   Event feed(unsigned char c);
 
   /// The command just written, which a modem with echo on sends back in
-  /// front of its reply: when the first line with text is that command
-  /// (blanks and case aside), it is dropped, bytes and all. Only that line.
+  /// front of its reply: when the first line with text begins with that
+  /// command (blanks and case aside), the echo is dropped, bytes and all,
+  /// as soon as its last character came; what follows is the reply.
   void expectEcho(const std::string& command) { echo_ = command; }
   /// Is the echo still awaited (no line with text came yet)?
   bool echoPending() const { return !echo_.empty(); }
@@ -71,6 +75,7 @@ class ReplyLines {
   LineKind lastKind_ = LineKind::Info;
   std::size_t lines_ = 0, cut_ = 0;
   std::string echo_;
+  bool afterEcho_ = false;  // the echo was just dropped: its CR and LF go too
   std::size_t lineStart_ = 0;  // size of kept_ when the line in progress began
 };
 

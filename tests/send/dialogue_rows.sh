@@ -7,8 +7,11 @@
 # name ; simulator options ; sender options ; pages the modem received in
 # order (cover, text; part: a page cut off) ; exit status ; job status ;
 # last status entries ("|" between them) ; the commands of the call the
-# modem heard (D dial, T AT+FDT, 0/2 AT+FET=0/2). In the options "_"
-# stands for a blank inside one word.
+# modem heard (D dial, T AT+FDT, 0/2 AT+FET=0/2) ; optionally the pages of
+# the data file (default "cover text"; "empty" a page of no data, "-N" the
+# file ending N bytes early). Among the pages received, "empty" is a page
+# begun and ended with no data. In the options "_" stands for a blank
+# inside one word.
 source "$VL_SOURCE_DIR/tests/support/sender/home.sh"
 source "$VL_SOURCE_DIR/tests/support/session/session.sh"
 
@@ -16,10 +19,25 @@ SENT2='STATUS: SENT 002 of 002 Page(s) DURATION'
 LAST_SENDING='STATUS: SENDING P:002 of 002 Page(s) @'
 LAST_DONE='STATUS: COMPLETED P:002 of 002 Page(s) @'
 
+# make_data_file PAGE... [-N]: the job's data file of those pages of
+# $R/pages, less its last N bytes.
+make_data_file() {
+  local w cut=0 files=()
+  : >"$R/pages/empty.g3"
+  for w in "$@"; do
+    case $w in
+      -*) cut=${w#-} ;;
+      *) files+=("$R/pages/$w.g3") ;;
+    esac
+  done
+  "$VL_FAXFIXTURE" "$R/home/send/data/job1" "${files[@]}"
+  if ((cut > 0)); then truncate -s "-$cut" "$R/home/send/data/job1"; fi
+}
+
 run_rows() {
-  local row name sim_opts job_opts received code job last commands w i
+  local row name sim_opts job_opts received code job last commands file w i
   for row in "${ROWS[@]}"; do
-    IFS=';' read -r name sim_opts job_opts received code job last commands <<<"$row"
+    IFS=';' read -r name sim_opts job_opts received code job last commands file <<<"$row"
     sim_args=()
     for w in $sim_opts; do sim_args+=("${w//_/ }"); done
     job_args=()
@@ -27,7 +45,7 @@ run_rows() {
 
     session_home
     make_pages
-    "$VL_FAXFIXTURE" "$R/home/send/data/job1" "$R/pages/cover.g3" "$R/pages/text.g3"
+    make_data_file ${file:-cover text}
     start_modem "${sim_args[@]}"
     run_job -r 1 -w 1 -W 10 "${job_args[@]}"
     stop_modem
@@ -42,7 +60,11 @@ run_rows() {
     check "$name: page cut off" "$([[ $received == *part* ]] && echo partial.bin)" "$(ls "$R/rx" | grep -v '^page-')"
     check "$name: pages received" "${#whole[@]}" "$(ls "$R/rx" | grep -c '^page-')"
     for i in "${!whole[@]}"; do
-      same_bitmap "$name: page $((i + 1)) received" "$R/rx/page-$((i + 1)).bin" "$R/pages/${whole[$i]}.pbm"
+      if [[ ${whole[$i]} == empty ]]; then
+        check "$name: page $((i + 1)) received empty" 0 "$(stat -c %s "$R/rx/page-$((i + 1)).bin" 2>&1)"
+      else
+        same_bitmap "$name: page $((i + 1)) received" "$R/rx/page-$((i + 1)).bin" "$R/pages/${whole[$i]}.pbm"
+      fi
     done
     check "$name: commands of the call" "$commands" \
       "$(grep -E '^(ATD|AT\+FDT|AT\+FET=)' "$R/transcript" | sed -E 's/^ATD.*/D/; s/^AT\+FDT$/T/; s/^AT\+FET=//' | tr '\n' ' ' | sed 's/ $//')"

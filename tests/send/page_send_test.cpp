@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using Answer = Class2Dialogue::Answer;
 
 TEST(PageSend, EscapeBytesDoubledInPlace) {
@@ -185,6 +187,15 @@ TEST(TransmitFax, CallOutcomes) {
        report + allPages},
       {"OK without a page status after the last page",
        [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"OK"})}); }, 0, 171, report + allPages},
+      // A NUL (a framing error or a break on the line) is no part of an
+      // answer: the confirmation around it still confirms.
+      {"NUL inside the confirmation after the last page",
+       [](Class2Dialogue& d) {
+         d.script("AT+FET=2", {Class2Dialogue::raw("\r\n+FPTS:1\r\n\0\r\n+FHNG: 0\r\n\r\nOK\r\n"s)});
+       },
+       1, 0, ""},
+      {"NUL in front of the OK to a page end",
+       [](Class2Dialogue& d) { d.endOfPageAnswer(2, Class2Dialogue::raw("\r\n\0OK\r\n"s)); }, 1, 0, ""},
       {"good page status without a hang-up report",
        [](Class2Dialogue& d) { d.script("AT+FET=2", {Class2Dialogue::results({"+FPTS:1", "OK"})}); }, 1, 0, ""},
       {"resolution refused", [](Class2Dialogue& d) { d.script("AT+FDCC=1$", {Class2Dialogue::results({"ERROR"})}); },
@@ -291,20 +302,32 @@ TEST(TransmitFax, BinaryDocumentSetUpWithAllParameters) {
 }
 
 TEST(TransmitFax, DocumentEndingEarly) {
+  const std::string twoPages = faxFileOf({{pageOf(500, 'a'), 1}, {pageOf(700, 'b'), 2}});
+  const std::string longPage = faxFileOf({{pageOf(300000, 'a'), 1}});
   struct Case {
     const char* name;
     std::string file;
     int result, code;
-    std::size_t pages;
+    std::size_t pages;  // pages the modem saw ended, whole or not
     const char* lastCommand;
+    int completed;  // pages counted and reported COMPLETED
   } cases[] = {
-      // The file ends inside page 1 of 2: the page is ended, the next header is
-      // missing, the document is ended with "2" and the call is not sent.
-      {"cut mid-page", faxFileOf({{pageOf(5000, 'a'), 1}}, 2).substr(0, 64 + 1000), 0, 9999, 1, "AT+FET=2"},
+      // The file ends inside page 1 of 2: the page is ended only to bring
+      // the modem back to commands; no page punctuation follows.
+      {"cut mid-page", faxFileOf({{pageOf(5000, 'a'), 1}}, 2).substr(0, 64 + 1000), 0, kPageDataCut, 1, "AT+FDT", 0},
+      // The last page is cut 200 bytes short: not completed, not sent.
+      {"cut in the last page", twoPages.substr(0, twoPages.size() - 200), 0, kPageDataCut, 2, "AT+FDT", 1},
+      // Cut after a whole chunk of a long page went out.
+      {"cut after the first chunk", longPage.substr(0, 64 + 250000), 0, kPageDataCut, 1, "AT+FDT", 0},
       // The second header is missing altogether.
-      {"missing header", faxFileOf({{pageOf(500, 'a'), 1}}, 2), 0, 9999, 1, "AT+FET=2"},
+      {"missing header", faxFileOf({{pageOf(500, 'a'), 1}}, 2), 0, 9999, 1, "AT+FET=2", 1},
+      // Page 2 of 3 holds no data: the document ends after page 1, not sent.
+      {"0-length middle page", faxFileOf({{pageOf(500, 'a'), 1}, {"", 2}, {pageOf(500, 'c'), 3}}), 0,
+       kDocumentEndsEarly, 1, "AT+FET=2", 1},
+      // Pages announced, the first holds no data: no call at all.
+      {"0-length first page of 2", faxFileOf({{"", 1}, {pageOf(500, 'b'), 2}}), 0, kDocumentEndsEarly, 0, "", 0},
       // No page at all: nothing to send, the call counts as sent.
-      {"no pages", faxFileOf({{"", 1}}, 0), 1, 0, 0, "ATDT5550100"},
+      {"no pages", faxFileOf({{"", 1}}, 0), 1, 0, 0, "ATDT5550100", 0},
   };
   for (const Case& c : cases) {
     CallFixture f;
@@ -314,6 +337,13 @@ TEST(TransmitFax, DocumentEndingEarly) {
     EXPECT_EQ(f.ctx.iFinalError, c.code) << c.name;
     EXPECT_EQ(f.dialogue->pages().size(), c.pages) << c.name;
     EXPECT_EQ(f.lastCommand(c.lastCommand), c.lastCommand) << c.name;
+    EXPECT_EQ(f.ctx.iPagesSent, c.completed) << c.name;
+    std::string entries = entriesOf(f.status());
+    int completed = 0;
+    for (std::size_t at = entries.find("COMPLETED"); at != std::string::npos; at = entries.find("COMPLETED", at + 1))
+      ++completed;
+    EXPECT_EQ(completed, c.completed) << c.name << "\n" << entries;
+    EXPECT_TRUE(f.dialogue->violations().empty()) << c.name;
   }
 }
 

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct Fed {
   bool complete = false;
   std::size_t consumed = 0;  // bytes taken up to the end of the reply
@@ -84,6 +86,11 @@ TEST(ReplyReading, WholeReplies) {
        "\r\n+FDCC: 1,5,0,2,0,0,0,0\r\n\r\nOK\r\n", "+FDCC: 1,5,0,2,0,0,0,0|OK"},
       {"XON in front of the answer", "\x11\r\nOK\r\n", 6, S::Complete, "\r\nOK\r\n", "OK"},
       {"XOFF and DC2 inside", "\r\nO\x13K\x12\r\n", 6, S::Complete, "\r\nOK\r\n", "OK"},
+      // A framing error or a break on the line reads as NUL: no text.
+      {"NUL in front of and inside the answer", "\0\r\nO\0K\r\n"s, 6, S::Complete, "\r\nOK\r\n", "OK"},
+      {"NUL between the lines of a confirmation", "\r\n+FPTS:1\r\n\0\0\r\n+FHNG: 0\r\n\r\nOK\r\n"s,
+       4095, S::Complete, "\r\n+FPTS:1\r\n\r\n+FHNG: 0\r\n\r\nOK\r\n", "+FPTS:1|+FHNG: 0|OK"},
+      {"only NUL", "\0\0\0"s, 6, S::Nothing, "", ""},
       {"echo, then the answer", "ATZ\r\r\nOK\r\n", 4095, S::Complete, "ATZ\r\r\nOK\r\n", "ATZ|OK"},
       {"a line past the limit: cut, read to its end",
        "\r\n\"ABCDEFGHIJ\"\r\n\r\nOK\r\n", 4, S::Complete, "\r\n\"ABC\r\n\r\nOK\r\n", "\"ABCDEFGHIJ\"|OK"},
@@ -177,6 +184,37 @@ TEST(ReplyReading, EchoOfTheCommandIsNoReply) {
     EXPECT_EQ(f.state, ReplyReading::State::Complete);
     EXPECT_EQ(f.kept, c.kept);
     EXPECT_EQ(f.lines, c.lines);
+  }
+}
+
+// The echo ends where the command ends: a modem echoes the command's CR at
+// once, and the answer's own CR LF may come many seconds later (a dial).
+// Until then the reading waits as for a first byte, not within the gap.
+TEST(ReplyReading, EchoEndsWithTheCommand) {
+  struct Case {
+    const char* name;
+    std::string echoed;  // what came at once
+    ReplyReading::Scope scope;
+  } cases[] = {
+      {"dial echoed with its CR", "ATDT5550100\r", ReplyReading::Scope::OneLine},
+      {"dial echoed without a CR yet", "ATDT5550100", ReplyReading::Scope::OneLine},
+      {"end of document echoed", "AT+FET=2\r", ReplyReading::Scope::WholeReply},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string command = c.echoed.substr(0, c.echoed.find('\r'));
+    ReplyReading r(c.scope, 4095, 4095);
+    r.expectEcho(command);
+    for (char ch : c.echoed) EXPECT_FALSE(r.feed(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(r.nextWait(), ReplyReading::Wait::FirstByte);
+    EXPECT_EQ(r.state(), ReplyReading::State::Nothing);
+    EXPECT_FALSE(r.lines().echoPending());
+    const std::string answer = c.scope == ReplyReading::Scope::OneLine ? "\r\n+FCON\r\n" : "\r\n+FPTS:1\r\n\r\nOK\r\n";
+    bool done = false;
+    for (char ch : answer) done = r.feed(static_cast<unsigned char>(ch));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(r.state(), ReplyReading::State::Complete);
+    EXPECT_EQ(r.lines().kept(), answer.substr(2));
   }
 }
 
