@@ -150,6 +150,13 @@ void zWindow::invalidate(bool erase) {
   }
 }
 
+void zWindow::invalidate(const zRect& area) {
+  Window w = clientXWindow();
+  if (!w || area.width() <= 0 || area.height() <= 0) return;
+  XClearArea(XtDisplay(widget_), w, area.left, area.top, static_cast<unsigned>(area.width()),
+             static_cast<unsigned>(area.height()), True);
+}
+
 void zWindow::setBackgroundColour(const zColor& c) {
   background_ = c;
   if (!widget_) return;
