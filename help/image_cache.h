@@ -9,6 +9,9 @@
 // The cache can also be given a budget: a cost for each bitmap (for X
 // pixmaps, their pixels) and a total that the entries never exceed. To make
 // room, entries go in the same order, from the head.
+//
+// Entries the caller marks as kept (the images on screen) are never dropped
+// to make room: a new image that does not fit beside them is not loaded.
 
 #include <algorithm>
 #include <cassert>
@@ -41,16 +44,14 @@ class ImageCache {
       }
     std::unique_ptr<Bitmap> bitmap = loader_(imageId);
     if (!bitmap) return nullptr;
-    if (static_cast<int>(entries_.size()) >= capacity_ && !entries_.empty()) {
-      total_ -= entries_.front().cost;
-      entries_.pop_front();
-    }
     const std::int64_t cost = cost_ ? cost_(*bitmap) : 0;
-    MakeRoom(cost);
-    total_ += cost;
+    DropUntil([&] { return static_cast<int>(entries_.size()) < capacity_ && (budget_ <= 0 || total_ + cost <= budget_); });
+    // The list node before the count: memory that runs out here leaves the
+    // total as it was.
     entries_.push_back(Entry{std::move(bitmap), imageId, cost});
-    // An entry makes way before each new one.
-    assert(static_cast<int>(entries_.size()) <= std::max(capacity_, 1));
+    total_ += cost;
+    // An entry makes way before each new one, unless all that is held is kept.
+    assert(static_cast<int>(entries_.size()) <= std::max(capacity_, 1) || kept_);
     return entries_.back().bitmap.get();
   }
 
@@ -59,10 +60,23 @@ class ImageCache {
   /// old entries are gone before the new one exists.
   void MakeRoom(std::int64_t cost) {
     if (budget_ <= 0) return;
-    while (!entries_.empty() && total_ + cost > budget_) {
-      total_ -= entries_.front().cost;
-      entries_.pop_front();
-    }
+    DropUntil([&] { return total_ + cost <= budget_; });
+  }
+
+  /// Marks the entries that making room leaves alone; null keeps none.
+  void Keep(std::function<bool(std::int32_t imageId)> kept) { kept_ = std::move(kept); }
+
+  /// Whether one more entry of `cost` fits beside the kept entries, within
+  /// the count and the budget.
+  bool Fits(std::int64_t cost) const {
+    int count = 0;
+    std::int64_t total = 0;
+    for (const auto& e : entries_)
+      if (kept_ && kept_(e.id)) {
+        ++count;
+        total += e.cost;
+      }
+    return count < std::max(capacity_, 1) && (budget_ <= 0 || total + cost <= budget_);
   }
 
   /// Whether `imageId` is held, without using it.
@@ -84,6 +98,19 @@ class ImageCache {
   }
 
  private:
+  // Drops the entries that are not kept, from the head, until `enough`.
+  template <class Enough>
+  void DropUntil(Enough enough) {
+    for (auto it = entries_.begin(); it != entries_.end() && !enough();) {
+      if (kept_ && kept_(it->id)) {
+        ++it;
+        continue;
+      }
+      total_ -= it->cost;
+      it = entries_.erase(it);
+    }
+  }
+
   struct Entry {
     std::unique_ptr<Bitmap> bitmap;
     std::int32_t id;
@@ -95,4 +122,5 @@ class ImageCache {
   std::int64_t budget_;
   std::int64_t total_ = 0;
   std::list<Entry> entries_;
+  std::function<bool(std::int32_t)> kept_;
 };

@@ -51,6 +51,9 @@ class PageCanvas : public TextMeasurer {
  public:
   // The area being repainted, in page coordinates.
   virtual PageRect ClipBox() = 0;
+  // All that the view shows, in page coordinates: what stays on screen
+  // after this paint.
+  virtual PageRect ViewBox() { return ClipBox(); }
   virtual void PushFont(const PageFont* font) = 0;
   virtual void PopFont() = 0;
   virtual RgbColor TextColor() const = 0;
@@ -84,8 +87,11 @@ class PageImages {
   virtual ImageSize SizeOf(TextMeasurer& display, int32_t imageId) = 0;
   // Copies the image with its top-left corner at (x, y).
   virtual void Draw(PageCanvas& canvas, int32_t imageId, int32_t x, int32_t y) = 0;
-  // Draws the images of one paint, which may choose the order.
-  virtual void DrawAll(PageCanvas& canvas, const std::vector<ImagePlacement>& placements) {
+  // Draws the images of one paint, which may choose the order; `shown` are
+  // the ids of every image in the view, those painted among them.
+  virtual void DrawAll(PageCanvas& canvas, const std::vector<ImagePlacement>& placements,
+                       const std::vector<int32_t>& shown) {
+    (void)shown;
     for (const ImagePlacement& p : placements) Draw(canvas, p.imageId, p.x, p.y);
   }
 };

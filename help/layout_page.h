@@ -80,6 +80,8 @@ class PageLayout {
 
   // Paints the records in the canvas's clip box.
   void PaintPage(PageCanvas& canvas) const;
+  // Adds the ids of the images in `box` to `ids`, each once.
+  void ImagesIn(const PageRect& box, std::vector<int32_t>& ids) const;
   // The link segment under a point, or null. The pointer is valid until the
   // next LayoutPage.
   const LayoutSegment* HitTest(int32_t x, int32_t y) const;

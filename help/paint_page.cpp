@@ -57,8 +57,30 @@ void PageLayout::PaintPage(PageCanvas& canvas) const {
       [&](const PageRect& r) { return r.bottom < clip.top; },
       [&](int32_t i) { PaintLine(Line(i), canvas, clip, images); });
   // Segments never overlap, so the images may come after the text: all at
-  // once, the image source can decode each of them once in this paint.
-  if (images_ && !images.empty()) images_->DrawAll(canvas, images);
+  // once, the image source can decode each of them once in this paint, and
+  // knows which images stay on screen.
+  if (images_ && !images.empty()) {
+    std::vector<int32_t> shown;
+    ImagesIn(canvas.ViewBox(), shown);
+    images_->DrawAll(canvas, images, shown);
+  }
+}
+
+void PageLayout::ImagesIn(const PageRect& box, std::vector<int32_t>& ids) const {
+  if (lineCount_ <= 0 || !Current()) return;
+  auto add = [&](const LayoutSegment& seg) {
+    if (seg.IsImage() && std::find(ids.begin(), ids.end(), seg.imageId) == ids.end()) ids.push_back(seg.imageId);
+  };
+  PaintOverlapping(
+      lineCount_, [&](int32_t i) { return Line(i).rect; },
+      [&](const PageRect& r) { return OverlapsVertically(r, box); }, [&](const PageRect& r) { return r.bottom < box.top; },
+      [&](int32_t i) {
+        const LayoutLine& line = Line(i);
+        PaintOverlapping(
+            line.segmentCount, [&](int32_t s) { return line.Segment(s).rect; },
+            [&](const PageRect& r) { return OverlapsHorizontally(r, box); },
+            [&](const PageRect& r) { return r.right < box.left; }, [&](int32_t s) { add(line.Segment(s)); });
+      });
 }
 
 void PageLayout::PaintLine(const LayoutLine& line, PageCanvas& canvas, const PageRect& clip,

@@ -11,6 +11,7 @@
 
 #include "winframe/app.h"
 #include "winframe/bitmap.h"
+#include "winframe/xft_draw_cache.h"
 #include "winframe/display.h"
 #include "winframe/font.h"
 #include "winframe/scroller.h"
@@ -28,6 +29,7 @@ zWindow::~zWindow() {
   if (parent_) parent_->removeChild(this);
   if (widget_ && !widgetGone_) {
     if (drawingArea_) detachDrawingAreaCallbacks(client_);
+    releaseXftDraw(widget_);
     // A parent being destroyed takes its whole widget subtree with it.
     if (!(parent_ && parent_->destroying_)) XtDestroyWidget(widget_);
   }
@@ -148,6 +150,13 @@ void zWindow::invalidate(bool erase) {
     e.height = clientHeight();
     XSendEvent(d, w, False, ExposureMask, reinterpret_cast<XEvent*>(&e));
   }
+}
+
+void zWindow::invalidate(const zRect& area) {
+  Window w = clientXWindow();
+  if (!w || area.width() <= 0 || area.height() <= 0) return;
+  XClearArea(XtDisplay(widget_), w, area.left, area.top, static_cast<unsigned>(area.width()),
+             static_cast<unsigned>(area.height()), True);
 }
 
 void zWindow::setBackgroundColour(const zColor& c) {

@@ -60,6 +60,8 @@ class zWindow {
   void setUnitFont(class zFont* font) { unitFont_ = font; }
 
   void invalidate(bool erase = true);
+  /// Erases `area` of the client (window coordinates) and repaints it.
+  void invalidate(const zRect& area);
   void setBackgroundColour(const zColor& c);
   zColor backgroundColour() const { return background_; }
   void setCursorShape(unsigned shape);

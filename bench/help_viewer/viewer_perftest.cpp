@@ -2,7 +2,8 @@
 // first painted page for help files of 200 and 2,000 topics, and one jump
 // between topics through the help-server protocol, with what the viewer then
 // holds in the X server (counted through the X-Resource extension: it must
-// not grow with the number of jumps). The viewer's debug trace (the debugOn
+// not grow with the number of jumps), and the viewer's resident memory over
+// OPENFILE rounds between two files. The viewer's debug trace (the debugOn
 // resource) tells when a page has been painted.
 #include <benchmark/benchmark.h>
 
@@ -107,5 +108,48 @@ void BM_JumpThroughProtocol(benchmark::State& state) {
   client.process().waitExit(10);
 }
 BENCHMARK(BM_JumpThroughProtocol)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident kilobytes of a process (VmRSS), 0 when it cannot be read.
+long ResidentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("VmRSS:", 0) == 0) return std::atol(l.c_str() + 6);
+  return 0;
+}
+
+// OPENFILE of one file, then of the other, per iteration; the counters give
+// the resident memory after the first 200 rounds and its growth per opened
+// file from there on.
+void BM_OpenFileRounds(benchmark::State& state) {
+  TestDir dir;
+  Setup(dir);
+  const std::string files[2] = {dir.write("a.vlh", HelpFileOf(20)), dir.write("b.vlh", HelpFileOf(30))};
+  const std::string err = dir.file("err");
+  HelpServerClient client;
+  if (!client.start(VL_LUMID, err).received) {
+    state.SkipWithError("no start message");
+    return;
+  }
+  int painted = 0, rounds = 0;
+  long startKb = 0;
+  auto open = [&](const std::string& file) {
+    client.send({"OPENFILE " + file + " 1"});
+    if (!WaitPainted(err, painted + 1)) state.SkipWithError("no paint");
+    painted = Painted(err);
+  };
+  for (int i = 0; i < 200; ++i)
+    for (const std::string& f : files) open(f);
+  startKb = ResidentKb(client.process().pid());
+  for (auto _ : state) {
+    for (const std::string& f : files) open(f);
+    ++rounds;
+  }
+  const long endKb = ResidentKb(client.process().pid());
+  state.counters["rss_kb_after_200"] = static_cast<double>(startKb);
+  state.counters["rss_kb_per_file"] = rounds ? static_cast<double>(endKb - startKb) / (2.0 * rounds) : 0;
+  client.send({"CLOSE"});
+  client.process().waitExit(10);
+}
+BENCHMARK(BM_OpenFileRounds)->Iterations(2500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -4,9 +4,11 @@
 // learns an image's size from its headers (kept by id), never by decoding
 // it. Painting decodes into X bitmaps kept in the file's image cache of 10
 // entries, which together hold at most kMaxCachedImagePixels pixels in the
-// server, and decodes at most that many pixels in one paint. An image whose
-// headers cannot be read is a blank 20 x 20 box; one whose pixels cannot be
-// decoded, or that a paint has no budget left for, a blank box of its size.
+// server. The images on screen stay in the cache; an image that does not fit
+// beside them is not decoded but shown as a blank box of its size (it is
+// "skipped") until the view moves so that it fits. An image whose headers
+// cannot be read is a blank 20 x 20 box; one whose pixels cannot be decoded
+// a blank box of its size.
 
 #include <X11/Xlib.h>
 
@@ -30,7 +32,15 @@ class HelpFileImages : public PageImages {
 
   ImageSize SizeOf(TextMeasurer& display, int32_t imageId) override;
   void Draw(PageCanvas& canvas, int32_t imageId, int32_t x, int32_t y) override;
-  void DrawAll(PageCanvas& canvas, const std::vector<ImagePlacement>& placements) override;
+  void DrawAll(PageCanvas& canvas, const std::vector<ImagePlacement>& placements,
+               const std::vector<int32_t>& shown) override;
+
+  /// The areas of skipped images in `view` that now fit beside the images
+  /// `shown` there, to be painted again; those and the skipped images off
+  /// the view are no longer remembered.
+  std::vector<PageRect> SkippedThatFit(const std::vector<int32_t>& shown, const PageRect& view);
+  /// Forgets the skipped images: the page is laid out and painted anew.
+  void ForgetSkipped() { skipped_.clear(); }
 
   const ImageCache<zBitmap>& Cache() const { return cache_; }
   /// How many images were decoded so far.
@@ -40,11 +50,16 @@ class HelpFileImages : public PageImages {
   ImageSize SizeOf(int32_t imageId);
   std::unique_ptr<zBitmap> LoadEmbeddedImage(int32_t imageId);
   void DrawOne(PageCanvas& canvas, int32_t imageId, const std::vector<ImagePlacement>& placements, zBitmap* bitmap);
+  /// The bitmap of an image of this paint: held, or decoded when it fits
+  /// beside the kept images; null for a blank box.
+  zBitmap* BitmapToDraw(int32_t imageId, bool& skipped);
+  PageRect BoxOf(const ImagePlacement& p);
 
   HelpFile& file_;
   Display* display_;
   ImageCache<zBitmap> cache_;
   std::map<int32_t, ImageSize> sizes_;
   std::set<int32_t> undecodable_;
+  std::vector<ImagePlacement> skipped_;
   int decodes_ = 0;
 };

@@ -76,8 +76,25 @@ void PageView::Push(int32_t distance) {
   scroller_->setPosition(state_.position);
   scroller_->setPreviousPosition(state_.previous);
   display().setOrigin(zPoint{0, state_.originY});
-  if (distance) scrollContents(-distance, scroller_->documentRect());
+  if (distance) {
+    scrollContents(-distance, scroller_->documentRect());
+    RepaintSkippedImages();
+  }
   debugTrace("lumid: top %d of %d", state_.topRecord, state_.max);
+}
+
+PageRect PageView::ViewBox() const {
+  return PageRect{0, state_.originY, viewWidth_, state_.originY + viewHeight_};
+}
+
+void PageView::RepaintSkippedImages() {
+  HelpFileImages* images = frame_->Images();
+  if (!images || !layout_) return;
+  const PageRect view = ViewBox();
+  std::vector<int32_t> shown;
+  layout_->ImagesIn(view, shown);
+  for (const PageRect& r : images->SkippedThatFit(shown, view))
+    invalidate(zRect{r.left, r.top - view.top, r.right, r.bottom - view.top});
 }
 
 int PageView::Relayout(int width, int height) {
@@ -87,6 +104,8 @@ int PageView::Relayout(int width, int height) {
   d.lock();
   d.setBackgroundMode(kTransparent);
   if (!layout_) layout_ = std::make_unique<PageLayout>(model_, frame_->Images());
+  // The whole view is painted again below.
+  if (frame_->Images()) frame_->Images()->ForgetSkipped();
   const int oldHeight = pageHeight_;
   {
     ZPageCanvas canvas(d);
@@ -122,6 +141,7 @@ int PageView::onPaint() {
     // Only the records in the area being repainted: after a scroll step that
     // is the uncovered strip, not the whole view.
     ZPageCanvas canvas(d);
+    canvas.SetViewBox(ViewBox());
     zBrush black(zColor(0, 0, 0));
     zPen pen(zColor(0, 0, 0), 0, 2);
     d.pushBrush(&black);

@@ -63,6 +63,11 @@ class PageView : public zPane {
   void Pull();
   void Push(int32_t distance);
   void SetLinkCursor(bool on);
+  // What the view shows, in page coordinates.
+  PageRect ViewBox() const;
+  // After a scroll: images that a paint left blank, because they did not
+  // fit beside those on screen, are painted again once they fit.
+  void RepaintSkippedImages();
 
   HelpFrame* frame_;
   std::unique_ptr<PageLayout> layout_;

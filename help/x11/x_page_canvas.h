@@ -20,6 +20,8 @@ class ZPageCanvas : public PageCanvas {
 
   zDisplay& display() const { return display_; }
   void SetClipBox(const PageRect& clip) { clip_ = clip; }
+  // What the view shows; the clip box unless one is given.
+  void SetViewBox(const PageRect& view) { view_ = view; }
 
   const PageFont* CurrentFont() const override;
   void SetFont(const PageFont* font) override;
@@ -27,6 +29,7 @@ class ZPageCanvas : public PageCanvas {
   TextMetrics CurrentMetrics() override;
 
   PageRect ClipBox() override;
+  PageRect ViewBox() override { return view_ ? *view_ : ClipBox(); }
   void PushFont(const PageFont* font) override;
   void PopFont() override;
   RgbColor TextColor() const override;
@@ -41,6 +44,7 @@ class ZPageCanvas : public PageCanvas {
  private:
   zDisplay& display_;
   std::optional<PageRect> clip_;
+  std::optional<PageRect> view_;
   // Page fonts in the order they were made current, top last, so that the
   // page font of the display's zFont is known.
   std::vector<const PageFont*> fonts_;

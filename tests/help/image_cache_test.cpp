@@ -105,4 +105,37 @@ TEST(ImageCache, EntriesStayWithinTheBudget) {
   EXPECT_EQ(loads.count[2], 1);
 }
 
+// Kept entries (the images on screen) never make room: a new entry goes in
+// only beside them, within the count and the budget.
+TEST(ImageCache, KeptEntriesStay) {
+  const std::map<int, std::int64_t> costOf = {{1, 40}, {2, 40}, {3, 40}, {4, 10}, {5, 20}};
+  Loads loads;
+  ImageCache<FakeBitmap> cache(loads.loader(), 3, [&](const FakeBitmap& b) { return costOf.at(b.id); }, 100);
+  struct Step {
+    std::vector<std::int32_t> kept;
+    int id;
+    bool fits;                      // before it is asked for
+    std::vector<std::int32_t> ids;  // head to tail afterwards
+  } steps[] = {
+      {{}, 1, true, {1}},
+      {{1}, 2, true, {1, 2}},
+      {{1, 2}, 3, false, {1, 2}},  // no room beside 1 and 2
+      {{2}, 3, true, {2, 3}},      // 1, not kept, made room
+      {{2, 3}, 4, true, {2, 3, 4}},
+      {{2, 3, 4}, 5, false, {2, 3, 4}},  // the count is full of kept entries
+      {{3}, 5, true, {3, 4, 5}},         // 2 made room for the count; 4 stays, within the budget
+  };
+  for (const Step& s : steps) {
+    cache.Keep([&](std::int32_t id) { return std::find(s.kept.begin(), s.kept.end(), id) != s.kept.end(); });
+    EXPECT_EQ(cache.Fits(costOf.at(s.id)), s.fits) << "step for " << s.id;
+    if (s.fits) {
+      EXPECT_EQ(cache.CachedImage(s.id)->id, s.id);
+    }
+    EXPECT_EQ(cache.Ids(), s.ids) << "after " << s.id;
+    EXPECT_LE(cache.Total(), 100);
+  }
+  cache.Keep(nullptr);
+  EXPECT_TRUE(cache.Fits(100));
+}
+
 }  // namespace

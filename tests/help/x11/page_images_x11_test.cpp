@@ -135,7 +135,7 @@ TEST(PageImagesX11, LayoutReadsSizesAndDecodesNothing) {
   EXPECT_EQ(failures, "");
 }
 
-TEST(PageImagesX11, PaintDecodesEachImageOnceAndWithinTheCache) {
+TEST(PageImagesX11, PaintDecodesEachImageOnceAndKeepsWhatIsOnScreen) {
   std::string failures = OnCycledPage([](CycledPage& page, zDisplay& d) {
     std::string f;
     HelpFileImages& images = page.images;
@@ -144,25 +144,86 @@ TEST(PageImagesX11, PaintDecodesEachImageOnceAndWithinTheCache) {
       ZPageCanvas measure(d);
       layout.LayoutPage(measure, 500);
     }
+    // Records of images 1, 2, 3 start at 0, R and 2R.
+    const int32_t R = kSide + 1;
     struct Step {
-      int32_t top, bottom;  // the rows repainted
-      int decodes;          // all decodes after it
+      int32_t top, bottom;          // the rows repainted
+      int32_t viewTop, viewBottom;  // the rows on screen; the repainted ones when 0, 0
+      int decodes;                  // all decodes after it
       const char* what;
     } steps[] = {
-        {0, 400, 1, "the first screen: image 1"},
-        {0, 400, 1, "the same screen again: kept"},
-        {kSide - 200, kSide + 200, 2, "across images 1 and 2: only 2 is new"},
-        {0, 400, 2, "back to image 1: still kept"},
-        {0, 3 * kSide, 3, "images 1, 2, 3 at once: 3 is new, the paint stays within the cache"},
-        {0, 6 * kSide, 4, "1, 2, 3, 1, 2, 3: each at most once, within the cache"},
+        {0, 400, 0, 0, 1, "the first screen: image 1"},
+        {0, 400, 0, 0, 1, "the same screen again: kept"},
+        {kSide - 200, kSide + 200, 0, 0, 2, "across images 1 and 2: only 2 is new"},
+        {0, 400, 0, 0, 2, "back to image 1: still kept"},
+        {0, 3 * kSide, 0, 0, 2, "images 1, 2, 3 at once: 3 does not fit beside 1 and 2, a blank box"},
+        {0, 6 * kSide, 0, 0, 2, "1, 2, 3, 1, 2, 3: none decoded only to be dropped"},
+        // Scrolling a view over images 1, 2 and 3 paints strips of them.
+        {kSide - 100, kSide - 90, kSide - 100, 2 * R + 300, 2, "a strip of 1 in a view of 1, 2, 3"},
+        {2 * R + 290, 2 * R + 300, kSide - 100, 2 * R + 300, 2, "a strip of 3: it stays a box, no decode"},
+        {kSide - 100, kSide - 90, kSide - 100, 2 * R + 300, 2, "a strip of 1 again: still kept"},
+        {2 * R + 290, 2 * R + 300, kSide - 100, 2 * R + 300, 2, "a strip of 3 again: no decode"},
+        {R + 100, R + 110, kSide - 100, 2 * R + 300, 2, "a strip of 2: kept"},
+        // The view leaves image 1: image 3 fits now.
+        {2 * R + 300, 2 * R + 310, R + 110, 2 * R + 310, 3, "1 off screen: 3 decoded, 1 makes way"},
+        {R + 110, R + 120, R + 120, 2 * R + 320, 3, "2 and 3 kept"},
+        {2 * R + 310, 2 * R + 320, R + 120, 2 * R + 320, 3, "2 and 3 kept"},
     };
     for (const Step& s : steps) {
       ZPageCanvas canvas(d, PageRect{0, s.top, 500, s.bottom});
+      if (s.viewTop != s.viewBottom) canvas.SetViewBox(PageRect{0, s.viewTop, 500, s.viewBottom});
       layout.PaintPage(canvas);
       f += Check(images.Decodes() == s.decodes,
                  std::string(s.what) + ": " + std::to_string(images.Decodes()) + " decodes");
       f += Check(images.Cache().Total() <= kMaxCachedImagePixels, std::string(s.what) + ": over the budget");
     }
+    return f;
+  });
+  EXPECT_EQ(failures, "");
+}
+
+// An image skipped because it did not fit is painted again, whole, once the
+// view moves so that it fits: not before, and not when it has left the view.
+TEST(PageImagesX11, SkippedImageIsPaintedAgainOnceItFits) {
+  std::string failures = OnCycledPage([](CycledPage& page, zDisplay& d) {
+    std::string f;
+    HelpFileImages& images = page.images;
+    PageLayout& layout = page.layout;
+    {
+      ZPageCanvas measure(d);
+      layout.LayoutPage(measure, 500);
+    }
+    const int32_t R = kSide + 1;
+    auto paint = [&](PageRect clip, PageRect view) {
+      ZPageCanvas canvas(d, clip);
+      canvas.SetViewBox(view);
+      layout.PaintPage(canvas);
+    };
+    auto shown = [&](PageRect view) {
+      std::vector<int32_t> ids;
+      layout.ImagesIn(view, ids);
+      return ids;
+    };
+    const PageRect all{0, kSide - 100, 500, 2 * R + 300};
+    paint(all, all);  // 1 and 2 decoded, 3 skipped
+    f += Check(images.Decodes() == 2, "first paint: " + std::to_string(images.Decodes()) + " decodes");
+    f += Check(images.SkippedThatFit(shown(all), all).empty(), "3 due while 1, 2, 3 are on screen");
+    const PageRect lower{0, R + 100, 500, 2 * R + 400};
+    const std::vector<PageRect> due = images.SkippedThatFit(shown(lower), lower);
+    auto text = [](const PageRect& r) {
+      return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+             std::to_string(r.bottom);
+    };
+    f += Check(due.size() == 1 && due[0] == PageRect{5, 2 * R, 500, 2 * R + 400},
+               "3 due, where the view shows it: " + (due.empty() ? std::string("none") : text(due[0])));
+    f += Check(images.SkippedThatFit(shown(lower), lower).empty(), "3 due twice");
+    paint(due[0], lower);
+    f += Check(images.Decodes() == 3, "3 not decoded when due: " + std::to_string(images.Decodes()));
+    // Skipped, then scrolled off the view: nothing to paint again.
+    paint(all, all);  // 1 does not fit beside 2 and 3: skipped
+    const PageRect far{0, 20 * R, 500, 20 * R + 300};
+    f += Check(images.SkippedThatFit(shown(far), far).empty(), "an image off the view due");
+    f += Check(images.Decodes() == 3, "decodes after the scroll: " + std::to_string(images.Decodes()));
     return f;
   });
   EXPECT_EQ(failures, "");

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/help/image_fixtures.h"
 #include "tests/support/help/vlh_writer.h"
 #include "tests/support/help_viewer/viewer_fixture.h"
 #include "tests/support/help_viewer/viewer_panes.h"
@@ -29,6 +30,26 @@ std::string LongPageFile() {
   for (int i = 0; i < kLines; ++i) lines.push_back(VlhParagraph{"Line " + std::to_string(i) + " of the long page", {}, {}});
   VlhWriter w;
   w.addTopic(2, "Long Page", lines);
+  return w.build();
+}
+
+// 20 lines, a line of 12 images of 32 x 2000, ids 101 to 112 (two more than
+// the viewer keeps decoded), 20 lines.
+std::string ImageRowPageFile() {
+  std::vector<VlhParagraph> paras;
+  for (int i = 0; i < 20; ++i) paras.push_back(VlhParagraph{"Line " + std::to_string(i) + " above", {}, {}});
+  VlhParagraph row;
+  VlhWriter w;
+  for (int id = 101; id <= 112; ++id) {
+    const uint32_t at = static_cast<uint32_t>(row.text.size());
+    row.text += std::to_string(id) + " ";
+    row.tags.push_back(TagRecord{at, at + 3, 15, 0});
+    w.addImage(static_cast<uint32_t>(id),
+               MakeBmp(32, 2000, 8, 0, GreyQuads(256), std::string(32 * 2000, static_cast<char>(id * 2))));
+  }
+  paras.push_back(row);
+  for (int i = 0; i < 20; ++i) paras.push_back(VlhParagraph{"Line " + std::to_string(i) + " below", {}, {}});
+  w.addTopic(2, "Long Page", paras);
   return w.build();
 }
 
@@ -279,6 +300,30 @@ TEST_F(PageScrollX11, BurstsOfStepsEndAsAWholeRepaint) {
     WindowPixels shown = paintedAfterScroll();
     EXPECT_TRUE(shown.pixels == repainted().pixels) << b.command;
   }
+  client_.closeLikeWindowManager(window_);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
+// Each step down uncovers a strip across all 12 images. The ten on screen
+// stay decoded; the two that do not fit beside them stay boxes: no step
+// decodes an image again.
+TEST_F(PageScrollX11, StepsOverMoreImagesThanAreKeptDecodeNothingAgain) {
+  file_ = dir_.write("images.vlh", ImageRowPageFile());
+  start();
+  auto decodes = [&] {
+    int n = 0;
+    for (int id = 101; id <= 112; ++id) n += CountLines(trace(), "lumid: image " + std::to_string(id) + " decoded");
+    return n;
+  };
+  const int first = decodes();
+  EXPECT_GE(first, 1) << trace();
+  for (int step = 1; step <= 8; ++step) {
+    const int painted = CountLines(trace(), "lumid: painted");
+    EXPECT_EQ(clickAndWait(kDownArrow).top, step);
+    ASSERT_TRUE(HelpServerClient::waitFor([&] { return CountLines(trace(), "lumid: painted") > painted; }))
+        << trace();
+  }
+  EXPECT_EQ(decodes(), first) << trace();
   client_.closeLikeWindowManager(window_);
   EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
 }

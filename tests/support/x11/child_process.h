@@ -39,6 +39,8 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  pid_t pid() const { return pid_; }
+
   /// The exit status (128 + signal when killed), or -1 when the process did
   /// not end within `seconds`.
   int waitExit(int seconds) {
