@@ -137,14 +137,20 @@ void zApp::runEventLoop() {
 bool zApp::loadAccelerators(unsigned id) {
   accelerators_ = static_cast<const AcceleratorTable*>(findResource(id, kResAccelerators));
   if (!accelerators_) return false;
-  if (!keyDispatcher_) keyDispatcher_ = XtSetEventDispatcher(display(), KeyPress, dispatchKey);
+  takeKeys();
   return true;
+}
+
+void zApp::takeKeys() {
+  if (keyDispatcher_) return;
+  keyDispatcher_ = XtSetEventDispatcher(display(), KeyPress, dispatchKey);
+  keyReleaseDispatcher_ = XtSetEventDispatcher(display(), KeyRelease, dispatchKeyRelease);
 }
 
 void zApp::setShellKeys(Widget shell, ShellKeyHandler handler) {
   if (handler) {
     shellKeys_[shell] = std::move(handler);
-    if (!keyDispatcher_) keyDispatcher_ = XtSetEventDispatcher(display(), KeyPress, dispatchKey);
+    takeKeys();
   } else {
     shellKeys_.erase(shell);
   }
@@ -171,7 +177,10 @@ Boolean zApp::dispatchKey(XEvent* e) {
   if (shell) {
     auto own = app->shellKeys_.find(shell);
     // The handler may remove itself: call a copy.
-    if (own != app->shellKeys_.end() && ShellKeyHandler(own->second)(e->xkey)) return True;
+    if (own != app->shellKeys_.end() && ShellKeyHandler(own->second)(e->xkey)) {
+      app->takenKeycodes_.insert(e->xkey.keycode);
+      return True;
+    }
   }
   // Accelerators belong to the main frame: keys typed into a dialog stay
   // there.
@@ -180,12 +189,19 @@ Boolean zApp::dispatchKey(XEvent* e) {
     if (key > 0 && key < 0x100) {
       int i = matchAccelerator(app->accelerators_, static_cast<int>(key), acceleratorModifiers(e->xkey.state));
       if (i >= 0) {
+        app->takenKeycodes_.insert(e->xkey.keycode);
         app->mainFrame_->dispatchCommand(app->accelerators_[i].commandId);
         return True;
       }
     }
   }
   return app && app->keyDispatcher_ ? app->keyDispatcher_(e) : False;
+}
+
+Boolean zApp::dispatchKeyRelease(XEvent* e) {
+  zApp* app = gApp;
+  if (app && app->takenKeycodes_.erase(e->xkey.keycode) > 0) return True;
+  return app && app->keyReleaseDispatcher_ ? app->keyReleaseDispatcher_(e) : False;
 }
 
 unsigned long zApp::pixelFor(const zColor& c) {

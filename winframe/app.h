@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "winframe/colour.h"
@@ -61,11 +62,12 @@ class zApp {
 
   /// Accelerator keys from resource `id`: a matching key press in the main
   /// frame's window (outside modal loops) sends its command id to the main
-  /// frame and goes no further. Returns false when there is no such table.
+  /// frame and goes no further, nor does the key's release. Returns false
+  /// when there is no such table.
   bool loadAccelerators(unsigned id);
   /// Keys of another top-level window (a dialog's mnemonics): a key press
-  /// in the window of `shell` goes to `handler` first, and no further when
-  /// it answers true. A null handler removes the shell's.
+  /// in the window of `shell` goes to `handler` first, and no further (nor
+  /// its release) when it answers true. A null handler removes the shell's.
   using ShellKeyHandler = std::function<bool(XKeyEvent& key)>;
   void setShellKeys(Widget shell, ShellKeyHandler handler);
   /// Modal loops count themselves in and out; accelerators rest meanwhile.
@@ -89,7 +91,9 @@ class zApp {
 
  private:
   void readOwnResources();
+  void takeKeys();
   static Boolean dispatchKey(XEvent* e);
+  static Boolean dispatchKeyRelease(XEvent* e);
 
   int argc_;
   std::vector<char*> argv_;
@@ -105,6 +109,11 @@ class zApp {
   const AcceleratorTable* accelerators_ = nullptr;
   std::map<Widget, ShellKeyHandler> shellKeys_;
   XtEventDispatchProc keyDispatcher_ = nullptr;
+  XtEventDispatchProc keyReleaseDispatcher_ = nullptr;
+  // Keys whose press went to an accelerator or a shell's handler: their
+  // release is theirs too. A menu bar that saw the release of Alt+S would
+  // post its "Search" pull-down over the dialog the press opened.
+  std::set<unsigned> takenKeycodes_;
   int modal_ = 0;
   bool debugOn_ = false;
   bool useChildMDI_ = false;

@@ -183,6 +183,16 @@ TEST_F(DialogsX11, AboutBoxFromTheHelpMenu) {
   EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
 }
 
+// Alt+S as a keyboard sends it, a key-down and a key-up apart, without a
+// window manager (the same under twm: viewer_wm_x11_test.cpp).
+TEST_F(DialogsX11, AltSHeldOpensSearchAndNoMenu) {
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+  searchByHeldAltS(w);
+  client_.closeLikeWindowManager(w);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
 // The Search dialog at the place and with the control sizes of its
 // template (188 x 170 dialog units at (32, 37) from the frame), its button
 // labels legible, before and after typing narrows the list.

@@ -22,23 +22,6 @@ bool Framed(Display* d, Window w) {
   return parent != root;
 }
 
-// Whether a pull-down menu (an override-redirect window) is up.
-bool MenuPosted(Display* d) {
-  Window root = 0, parent = 0, *kids = nullptr;
-  unsigned n = 0;
-  bool posted = false;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return false;
-  for (unsigned i = 0; i < n; ++i) {
-    XWindowAttributes a;
-    // (On the screen: xdotool keeps a window of its own outside it.)
-    if (XGetWindowAttributes(d, kids[i], &a) && a.override_redirect && a.map_state == IsViewable && a.x >= 0 &&
-        a.y >= 0)
-      posted = true;
-  }
-  if (kids) XFree(kids);
-  return posted;
-}
-
 std::string IconName(Display* d, Window w) {
   char* name = nullptr;
   std::string out;
@@ -126,6 +109,18 @@ TEST_F(UnderWindowManagerStandalone, SearchByAltSAndTheDialogsMnemonics) {
   keys("key alt+g");
   EXPECT_TRUE(shows(w, kSevenColour)) << trace();
   EXPECT_TRUE(client_.waitForNothing("Search")) << trace();
+  client_.closeLikeWindowManager(w);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
+// Alt+S as a keyboard sends it: a key-down and a key-up apart.
+TEST_F(UnderWindowManagerStandalone, AltSHeldOpensSearchAndNoMenu) {
+  Window w = startStandalone();
+  ASSERT_NE(w, 0u) << trace();
+  const WinGeometry g = x_.geometry(w);
+  keys("mousemove " + std::to_string(g.x + g.width / 2) + " " + std::to_string(g.y + g.height / 2));
+  ASSERT_TRUE(pageFocused(w)) << trace();
+  searchByHeldAltS(w);
   client_.closeLikeWindowManager(w);
   EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
 }

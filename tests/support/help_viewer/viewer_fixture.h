@@ -37,6 +37,23 @@ inline int CountLines(const std::string& text, const std::string& line) {
   return n;
 }
 
+// Whether a pull-down menu (an override-redirect window) is up.
+inline bool MenuPosted(Display* d) {
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  bool posted = false;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return false;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    // (On the screen: xdotool keeps a window of its own outside it.)
+    if (XGetWindowAttributes(d, kids[i], &a) && a.override_redirect && a.map_state == IsViewable && a.x >= 0 &&
+        a.y >= 0)
+      posted = true;
+  }
+  if (kids) XFree(kids);
+  return posted;
+}
+
 inline std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 class ViewerX11 : public ::testing::Test {
@@ -122,6 +139,51 @@ class StandaloneX11 : public ViewerX11 {
       pageFocused(w);
     }
     return w;
+  }
+  /// Alt+S typed as a keyboard sends it, a key-down and a key-up held
+  /// apart for a while (`down` and `up`: xdotool commands), opens the
+  /// Search dialog and no pull-down menu, and the letters typed next reach
+  /// the dialog's edit line; Escape closes it. False with the reason in
+  /// `why`.
+  bool searchByHeldKeys(Window w, const std::string& down, int holdMs, const std::string& up, std::string* why) {
+    auto fail = [why](const char* reason) {
+      *why = reason;
+      return false;
+    };
+    runCommand("xdotool " + down + " sleep " + std::to_string(holdMs / 1000.0) + " " + up);
+    Window search = 0;
+    if (!HelpServerClient::waitFor([&] { return (search = client_.findWindow("Search")) != 0; }))
+      return fail("no Search dialog");
+    if (!HelpServerClient::waitFor([&] { return x_.focusWithin(search); }))
+      return fail("the Search dialog has no focus");
+    if (MenuPosted(client_.display())) return fail("a pull-down menu is posted");
+    // (Counted only now: the dialog filters once as it opens, by the text
+    // kept from the last time.)
+    const int searches = CountLines(trace(), "lumid: search 2");
+    runCommand("xdotool type --delay 50 fax");
+    if (!traced("lumid: search 2", searches + 1)) return fail("the typed letters missed the edit line");
+    if (MenuPosted(client_.display())) return fail("a pull-down menu is posted after typing");
+    runCommand("xdotool key Escape");
+    if (!client_.waitForNothing("Search")) return fail("Escape left the Search dialog up");
+    if (!pageFocused(w)) return fail("the page view did not get the focus back");
+    return true;
+  }
+  /// Alt+S held from none to 100 ms, the keys pressed together or Alt
+  /// first, and released S first (as typing does) or Alt first.
+  void searchByHeldAltS(Window w) {
+    struct Way {
+      const char* down;
+      const char* up;
+    } const ways[] = {{"keydown alt+s", "keyup s keyup alt"},
+                      {"keydown alt keydown s", "keyup s keyup alt"},
+                      {"keydown alt keydown s", "keyup alt keyup s"}};
+    for (const Way& way : ways)
+      for (int holdMs : {0, 20, 50, 100}) {
+        std::string why;
+        // The first row that fails tells it all; the rest would wait as long.
+        ASSERT_TRUE(searchByHeldKeys(w, way.down, holdMs, way.up, &why))
+            << way.down << ", " << holdMs << " ms, " << way.up << ": " << why << "\n" << trace();
+      }
   }
   std::unique_ptr<ChildProcess> viewer_;
 };
