@@ -4,12 +4,16 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <string>
+#include <string_view>
+
+#include "common/numbers.h"
 
 std::vector<int> catchableSignals() {
   std::vector<int> all;
@@ -30,14 +34,52 @@ void clearInheritedTimers() {
 
 bool resetTimerSlack() { return ::prctl(PR_SET_TIMERSLACK, kDefaultTimerSlackNs, 0, 0, 0) == 0; }
 
-void liftCpuTimeLimit() {
+namespace {
+
+void liftLimit(int resource) {
   rlimit none{RLIM_INFINITY, RLIM_INFINITY};
-  if (::setrlimit(RLIMIT_CPU, &none) == 0) return;
+  if (::setrlimit(resource, &none) == 0) return;
   // Without the right to raise the hard limit, the soft one goes up to it.
   rlimit now{};
-  if (::getrlimit(RLIMIT_CPU, &now) != 0) return;
+  if (::getrlimit(resource, &now) != 0) return;
   now.rlim_cur = now.rlim_max;
-  ::setrlimit(RLIMIT_CPU, &now);
+  ::setrlimit(resource, &now);
+}
+
+}  // namespace
+
+void liftCpuTimeLimit() { liftLimit(RLIMIT_CPU); }
+
+void liftFileSizeLimit() { liftLimit(RLIMIT_FSIZE); }
+
+int startOomScoreAdj(int inherited) { return inherited > 0 ? 0 : inherited; }
+
+bool resetRaisedOomScore() {
+  int fd = ::open("/proc/self/oom_score_adj", O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[16] = "";
+  ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  std::string_view text(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  auto read = parseBoundedLong(text, -1000, 1000);
+  bool ok = read.has_value();
+  if (ok) {
+    int now = static_cast<int>(*read);
+    int want = startOomScoreAdj(now);
+    if (want != now) {
+      const std::string text = std::to_string(want) + "\n";
+      ok = ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+void closeInheritedDescriptors() {
+  if (::syscall(SYS_close_range, 3U, ~0U, 0U) == 0) return;
+  // Kernels before 5.9: every descriptor up to the limit.
+  long last = ::sysconf(_SC_OPEN_MAX);
+  for (long fd = 3; fd < (last > 0 ? last : 1024); ++fd) ::close(static_cast<int>(fd));
 }
 
 void cleanStart(const CleanStartPlan& plan) {
@@ -54,6 +96,14 @@ void cleanStart(const CleanStartPlan& plan) {
   clearInheritedTimers();
   (void)resetTimerSlack();
   if (plan.liftCpuTimeLimit) liftCpuTimeLimit();
+  if (plan.liftFileSizeLimit) liftFileSizeLimit();
+  if (plan.resetRaisedOomScore) (void)resetRaisedOomScore();
+  // Before the output guard, whose own descriptors are made after this.
+  if (plan.closeInheritedFds) closeInheritedDescriptors();
+  if (plan.nonBlockingOutput) {
+    makeOutputNonBlocking(STDOUT_FILENO);
+    makeOutputNonBlocking(STDERR_FILENO);
+  }
 }
 
 OutputGuard outputGuardFor(mode_t mode, bool isTerminal) {

@@ -2,12 +2,13 @@
 
 // What a caller sets before it execs a setuid program is inherited by root's
 // run: the signal mask, ignored or defaulted signals, interval timers, the
-// timer slack, output descriptors that block or lead nowhere. The setuid
-// programs start from a state of their own instead, built from an allowlist:
-// every catchable signal takes its default action except the few a program
-// names as ignored, no signal is blocked, no timer runs, and timers fire
-// with the kernel's usual slack. The decisions are plain functions; the
-// apply functions make the system calls.
+// timer slack, resource limits, the OOM score, open descriptors, output
+// descriptors that block or lead nowhere. The setuid programs start from a
+// state of their own instead, built from an allowlist: every catchable
+// signal takes its default action except the few a program names as
+// ignored, no signal is blocked, no timer runs, and timers fire with the
+// kernel's usual slack. The decisions are plain functions; the apply
+// functions make the system calls.
 
 #include <sys/types.h>
 
@@ -27,13 +28,18 @@ std::vector<int> catchableSignals();
 StartDisposition startDispositionFor(int sig, const std::vector<int>& ignored);
 
 struct CleanStartPlan {
-  std::vector<int> ignoredSignals;  // every other catchable signal gets its default action
-  bool liftCpuTimeLimit = false;    // the caller's CPU time limit would end the run by SIGXCPU/SIGKILL
+  std::vector<int> ignoredSignals;     // every other catchable signal gets its default action
+  bool liftCpuTimeLimit = false;       // the caller's CPU time limit would end the run by SIGXCPU/SIGKILL
+  bool liftFileSizeLimit = false;      // the caller's file size limit would cut root's writes to shared files
+  bool resetRaisedOomScore = false;    // a score the caller raised would make the run the OOM killer's first pick
+  bool closeInheritedFds = false;      // descriptors above 2 are the caller's, not the run's
+  bool nonBlockingOutput = false;      // standard output and error never hold the run (makeOutputNonBlocking)
 };
 
 /// Puts the process into the plan's state: dispositions first (so a signal
 /// the caller left pending meets our action, not the caller's), then an
-/// empty signal mask, no interval timers, the default timer slack.
+/// empty signal mask, no interval timers, the default timer slack, and
+/// what else the plan asks for.
 void cleanStart(const CleanStartPlan& plan);
 
 /// Stops every interval timer the caller left running: one set before exec
@@ -46,6 +52,20 @@ bool resetTimerSlack();
 
 /// Raises the CPU time limit as far as the process may (unlimited for root).
 void liftCpuTimeLimit();
+
+/// Raises the file size limit as far as the process may: unlimited for a
+/// root with CAP_SYS_RESOURCE, else up to the hard limit the caller left.
+void liftFileSizeLimit();
+
+/// The OOM score adjustment a run starts with: a raised one (above 0) goes
+/// back to 0; a lowered one stays, since only root can lower it.
+int startOomScoreAdj(int inherited);
+
+/// Applies startOomScoreAdj to the process. False when it could not be read or set.
+bool resetRaisedOomScore();
+
+/// Closes every descriptor above standard error.
+void closeInheritedDescriptors();
 
 /// What to do with an output descriptor inherited from the caller so that a
 /// write to it never blocks the run.

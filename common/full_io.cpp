@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -63,4 +64,18 @@ bool writeFullyAt(int fd, const void* data, std::size_t n, off_t at) {
   return putFully(data, n, [fd, at](const char* p, std::size_t left, std::size_t done) {
     return ::pwrite(fd, p, left, at + static_cast<off_t>(done));
   });
+}
+
+bool readHead(int fd, std::size_t max, std::string& out) {
+  char buf[65536];
+  while (out.size() < max) {
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, max - out.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
 }

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 /// The number of bytes read into `data`: `n` unless the file ended (errno
 /// then 0) or a read failed first (errno then tells why).
@@ -21,3 +22,6 @@ bool writeFully(int fd, const void* data, std::size_t n);
 
 /// writeFully at file offset `at`, leaving the file offset alone.
 bool writeFullyAt(int fd, const void* data, std::size_t n, off_t at);
+
+/// Appends at most the first `max` bytes of `fd` to `out`. False on error.
+bool readHead(int fd, std::size_t max, std::string& out);

@@ -12,6 +12,7 @@
 #include "common/numbers.h"
 #include "common/regular_file.h"
 #include "debug_log.h"
+#include "sender_messages.h"
 #include "sender_options.h"
 
 const BaudRow BaudTable[9] = {
@@ -131,7 +132,7 @@ void getDeviceFile(SenderContext& ctx, const char* name) {
   if (fd < 0) {
     // The run ends before the status file exists: the caller is told here.
     const char* why = opened < 0 ? std::strerror(err) : "not a regular file";
-    std::fprintf(stderr, "\nSendurant: Can't open devices file %s: %s\n", path.c_str(), why);
+    std::fprintf(stderr, msg::kCantOpenDevicesFile, path.c_str(), why);
     std::fflush(stderr);
     ctx.iFinalError = 177;
     return;

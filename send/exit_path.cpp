@@ -48,7 +48,7 @@ void cleanFiles(SenderContext& ctx, const char* trace, const char* lastlog, bool
   if (ctx.iDebugLevel != 0) copyDebugLog(ctx, lastlog);
   struct stat now {};
   bool logAtItsName = haveLog && ::lstat(ctx.logPath.c_str(), &now) == 0 && sameFile(now, log);
-  bool logStays = !(ctx.iDebugLevel >= 1 && ctx.iDebugLevel <= 4);
+  bool logStays = !(ctx.iDebugLevel >= 1 && ctx.iDebugLevel <= 4) && !ctx.keepNoJobLog;
   // Root's log kept nobody from growing it during the run; once copied it
   // is handed to the caller, whose job it logged, so that the caller's
   // removal of the job (the spooler's -del and -purge) takes it too.

@@ -30,7 +30,8 @@ void closeKeepingErrno(int fd) {
 
 }  // namespace
 
-int openJobStatusFile(const std::string& path, const InvokerIds& invoker) {
+int openJobStatusFile(const std::string& path, const InvokerIds& invoker, bool* made) {
+  if (made != nullptr) *made = false;
   if (path.empty()) {
     errno = ENOENT;
     return -1;
@@ -64,6 +65,7 @@ int openJobStatusFile(const std::string& path, const InvokerIds& invoker) {
     closeKeepingErrno(fd);
     return -1;
   }
+  if (made != nullptr) *made = created;
   return fd;
 }
 

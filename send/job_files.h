@@ -15,8 +15,9 @@
 /// reading. An existing file is used only when it is a regular file with one
 /// link and the invoker's (root: anyone's); anything else fails with EPERM
 /// and is left as it is. A file it creates is given to the invoker, whose
-/// file it is. -1 with errno set.
-int openJobStatusFile(const std::string& path, const InvokerIds& invoker);
+/// file it is. -1 with errno set. `made` (when given) tells whether this
+/// call created the file.
+int openJobStatusFile(const std::string& path, const InvokerIds& invoker, bool* made = nullptr);
 
 /// Verdict on the start of a data file (`n` bytes read, at most 64): 0 when
 /// it may be sent, 131 when it is no fax data file: shorter than one header,

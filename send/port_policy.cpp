@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "devices_line.h"
+#include "sender_messages.h"
 #include "sender_options.h"
 
 std::string devicesLinePort(const std::string& line) {
@@ -29,10 +31,17 @@ std::vector<std::string> devicesFileNames(const std::vector<OptionToken>& tokens
   return names;
 }
 
+const char* devicesFileSetAsideReason(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return msg::kNotRegularFile;
+  if (st.st_uid != 0) return msg::kNotRootsFile;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return msg::kWritableByOthers;
+  if (st.st_nlink != 1) return msg::kSeveralLinks;
+  return nullptr;
+}
+
 bool isRootsOwnFile(int fd) {
   struct stat st {};
-  return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 && st.st_nlink == 1 &&
-         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return fd >= 0 && ::fstat(fd, &st) == 0 && devicesFileSetAsideReason(st) == nullptr;
 }
 
 namespace {
@@ -46,19 +55,31 @@ bool onlyRootWrites(const std::string& dir) {
 
 }  // namespace
 
-std::vector<std::string> configuredPorts(const std::string& home, const std::vector<std::string>& names) {
-  std::vector<std::string> ports;
-  if (!onlyRootWrites(home)) return ports;
+ConfiguredPorts readConfiguredPorts(const std::string& home, const std::vector<std::string>& names) {
+  ConfiguredPorts found;
+  const bool homeIsRoots = onlyRootWrites(home);
   for (const std::string& name : names) {
     if (!isPlainName(name)) continue;
     std::string path = home + "/" + name;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (isRootsOwnFile(fd)) {
+    if (fd < 0) {
+      if (errno == ELOOP) found.setAside.push_back({path, msg::kIsALink});
+      continue;
+    }
+    struct stat st {};
+    const char* why = ::fstat(fd, &st) != 0 ? msg::kNotRegularFile : devicesFileSetAsideReason(st);
+    if (why == nullptr && !homeIsRoots) why = msg::kHomeOpenToOthers;
+    if (why != nullptr) {
+      found.setAside.push_back({path, why});
+    } else {
       std::string port = devicesLinePort(readDevicesLine(fd));
-      if (!port.empty()) ports.push_back(port);
+      if (!port.empty()) found.ports.push_back(port);
     }
     ::close(fd);
   }
-  return ports;
+  return found;
+}
+
+std::vector<std::string> configuredPorts(const std::string& home, const std::vector<std::string>& names) {
+  return readConfiguredPorts(home, names).ports;
 }

@@ -6,6 +6,7 @@
 // administrator configured, in a devices file of the root-owned home. Root
 // may name any port.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -35,8 +36,23 @@ std::vector<std::string> devicesFileNames(const std::vector<OptionToken>& tokens
 /// of root with one link, writable by no one else?
 bool isRootsOwnFile(int fd);
 
-/// The ports of the devices files `names` (plain names under `home`): the
-/// port of each file's devices line, for each file that is root's own (see
-/// isRootsOwnFile) in a home that only root may write. Files that are
-/// missing or someone else's give none.
+/// Why a devices file with the status `st` is not taken as the
+/// administrator's word (see isRootsOwnFile); null when it is.
+const char* devicesFileSetAsideReason(const struct stat& st);
+
+/// What the devices files of a run configure: the port of each file's
+/// devices line, for each file that is root's own (see isRootsOwnFile) in a
+/// home that only root may write; and each file that is there but set
+/// aside, with the reason. Missing files give neither.
+struct ConfiguredPorts {
+  std::vector<std::string> ports;
+  struct SetAside {
+    std::string path;
+    const char* why;
+  };
+  std::vector<SetAside> setAside;
+};
+ConfiguredPorts readConfiguredPorts(const std::string& home, const std::vector<std::string>& names);
+
+/// The ports of readConfiguredPorts.
 std::vector<std::string> configuredPorts(const std::string& home, const std::vector<std::string>& names);

@@ -11,6 +11,7 @@
 #include "debug_log.h"
 #include "device_lock.h"
 #include "sender_context.h"
+#include "sender_messages.h"
 #include "signals.h"
 
 namespace {
@@ -20,7 +21,7 @@ const char* const kCleanPort = "\ncleanPort: ";
 }  // namespace
 
 void hangUpModem(SenderContext& ctx) {
-  if (ctx.iDebugLevel > 0) std::fputs("\nOrnyx: hanging up the port...", stderr);
+  if (ctx.iDebugLevel > 0) std::fputs(msg::kHangingUp, stderr);
   sleepChecked(ctx, 2);
   ssize_t w = ctx.iPortIO >= 0 ? ::write(ctx.iPortIO, "+++\r", 4) : -1;
   sleepChecked(ctx, 1);

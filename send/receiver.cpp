@@ -19,6 +19,7 @@
 #include "exit_path.h"
 #include "port.h"
 #include "sender_context.h"
+#include "sender_messages.h"
 #include "sender_options.h"
 #include "signals.h"
 
@@ -159,7 +160,7 @@ void IssueLogin(SenderContext& ctx, const LoginOptions& options) {
   std::string speed = formatString("DT%d", speedCodeToBaud(static_cast<unsigned>(::cfgetospeed(&t))));
   t.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);  // the line follows the carrier
   t.c_lflag |= ISIG;
-  if (::tcsetattr(0, TCSANOW, &t) != 0) std::fputs("\nTCSETATTR FAILED!\n", stderr);
+  if (::tcsetattr(0, TCSANOW, &t) != 0) std::fputs(msg::kTcsetattrFailed, stderr);
 
   for (int sig = 32; sig >= 1; --sig) ::signal(sig, SIG_DFL);
   // The debug log stays for the failure line below and closes on exec.

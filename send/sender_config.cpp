@@ -6,6 +6,7 @@
 #include "common/config_file.h"
 #include "common/numbers.h"
 #include "sender_context.h"
+#include "sender_messages.h"
 
 void readConfigFile(SenderContext& ctx) {
   SenderSettings& s = ctx.settings;
@@ -17,7 +18,7 @@ void readConfigFile(SenderContext& ctx) {
                      if (!v) return;
                      s.handshake = *v;
                      if (ctx.iDebugLevel >= 5) {
-                       std::printf("\nCONFIG: Flow control = %d ", s.handshake);
+                       std::printf(msg::kFlowControl, s.handshake);
                        std::fflush(stdout);
                      }
                    }},

@@ -107,16 +107,18 @@ struct SenderContext {
 
   // Open descriptors; -1 when closed.
   int fileErrorLog = -1;  // debug log
-  int statusFd = -1;      // job status file, O_APPEND
+  int statusFd = -1;      // job status file, O_RDWR | O_APPEND, open from its making to the exit path's clean-up
   int locksFd = -1;       // shared status log, O_APPEND, never created by us
   int pipeFd = -1;        // named pipe to the receiving daemon
   int iPortIO = -1;       // serial port
-  int portFd = -1;        // the port as the caller opened it; iPortIO is always a copy of it
+  int portFd = -1;        // the port as the caller opened it; iPortIO is a fresh open of that terminal through /proc/self/fd (a copy only where that fails)
   int lockFd = -1;        // device lock file
 
   PortState port;           // termios settings and the reply reader of iPortIO
   HandoverParams handover;  // lock directory and answer waits of the grab
   bool grabSent = false;    // GRAB went through the pipe: FREE is owed at the end
+  bool statusMadeByRun = false;  // the status file did not exist before this run
+  bool keepNoJobLog = false;     // a refused run leaves the job no debug log of the caller's
 
   // Modem capabilities: slot i (named by ModemCap, modem_caps.h) holds the
   // decoded text of ModemCapNames[i] (slot 0 its decimal text); an empty

@@ -62,6 +62,10 @@ CleanStartPlan senderCleanStart() {
   CleanStartPlan plan;
   plan.ignoredSignals = {SIGINT, SIGQUIT, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ};
   plan.liftCpuTimeLimit = true;
+  plan.liftFileSizeLimit = true;
+  plan.resetRaisedOomScore = true;
+  plan.closeInheritedFds = true;
+  plan.nonBlockingOutput = true;
   return plan;
 }
 

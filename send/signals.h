@@ -22,7 +22,9 @@
 struct SenderContext;
 
 /// The sender's clean start: the signals it ignores from its first
-/// instruction on, and the CPU time limit lifted.
+/// instruction on, the CPU time and file size limits lifted, a raised OOM
+/// score put back, the caller's descriptors above 2 closed, and standard
+/// output and error written without waiting.
 CleanStartPlan senderCleanStart();
 
 /// The termination signal the exit path must honour: the one the handler

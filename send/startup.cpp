@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
 #include <ctime>
 
 #include "common/numbers.h"
@@ -20,13 +22,16 @@
 #include "modem_caps.h"
 #include "modem_init.h"
 #include "option_scan.h"
+#include "port_link.h"
 #include "port_policy.h"
 #include "sender_config.h"
 #include "sender_context.h"
+#include "sender_messages.h"
 #include "sender_options.h"
 #include "signals.h"
 #include "status_entries.h"
 #include "usage_text.h"
+#include "write_limit.h"
 
 namespace {
 
@@ -108,6 +113,7 @@ StepEnd findProductHome(SenderContext& ctx, const char* vostrelPath) {
   auto home = readTrustedProductHome(vostrelPath);
   if (!home) {
     writeEarlyDebugf(ctx, "%sCould not find or open /etc/Vostrel", kMain);
+    writeToStderr(formatString(msg::kNoHome, vostrelPath));
     return 126;
   }
   ctx.home = *home;
@@ -136,13 +142,13 @@ std::string firstDataPath(const SenderContext& ctx) {
 StepEnd checkArguments(SenderContext& ctx, const OptionScan& scan) {
   applyPassTwo(ctx, scan.tokens);
   if (auto refused = findRefusedArgument(scan.tokens, ctx.home)) {
-    writeToStderr("\nSendurant: " + *refused + "\n");
+    writeToStderr(formatString(msg::kRefusedArgument, refused->c_str()));
     return 1;
   }
   // Another user's job: its status file, debug log and spooler line must not
   // be touched on the caller's behalf.
   if (!jobBelongsToInvoker({firstDataPath(ctx), ctx.statusPath, ctx.logPath}, ctx.invoker)) {
-    writeToStderr("\nSendurant: -x: the job belongs to another user\n");
+    writeToStderr(msg::kOthersJob);
     return 1;
   }
   return std::nullopt;
@@ -156,7 +162,7 @@ StepEnd checkSetuid(SenderContext& ctx) {
     makeStatusEntry(ctx, kEntryTimeOfDay, fd);
     ::close(fd);
   }
-  writeToStderr("\nSendurant: Must be setuid program - check permissions!\n");
+  writeToStderr(msg::kNotSetuid);
   return 1;
 }
 
@@ -198,11 +204,11 @@ StepEnd takeRemainingPasses(SenderContext& ctx, const SenderSteps& steps, const 
 
 // The job's status file, with its first entry and the PROCID line.
 StepEnd openStatusFile(SenderContext& ctx, const SenderSteps& steps) {
-  ctx.statusFd = openJobStatusFile(ctx.statusPath, ctx.invoker);
+  ctx.statusFd = openJobStatusFile(ctx.statusPath, ctx.invoker, &ctx.statusMadeByRun);
   if (ctx.statusFd < 0) {
-    writeToStderr(ctx.statusPath.empty() ? std::string("\nSendurant: no job named with -x\n")
-                                         : "\nSendurant: Can't open status file " + ctx.statusPath + ": " +
-                                               std::strerror(errno) + "\n");
+    writeToStderr(ctx.statusPath.empty()
+                      ? std::string(msg::kNoJob)
+                      : formatString(msg::kCantOpenStatus, ctx.statusPath.c_str(), std::strerror(errno)));
     writeDebugLogf(ctx, 8, "%s CANNOT OPEN STATUS FILE %s", kMain, ctx.statusPath.c_str());
     return failThroughExitAll(ctx, steps, 128);
   }
@@ -215,14 +221,30 @@ StepEnd openStatusFile(SenderContext& ctx, const SenderSteps& steps) {
   return std::nullopt;
 }
 
+// A caller refused the port leaves no status file or debug log behind:
+// either, once theirs, would keep anyone else from a job of that name.
+void forgetStatusFileOfRefusedRun(SenderContext& ctx) {
+  if (!ctx.statusMadeByRun || ctx.invoker.uid == 0 || ctx.statusFd < 0) return;
+  ctx.keepNoJobLog = true;
+  struct stat made {}, now {};
+  if (::fstat(ctx.statusFd, &made) == 0 && ::lstat(ctx.statusPath.c_str(), &now) == 0 && made.st_dev == now.st_dev &&
+      made.st_ino == now.st_ino)
+    ::unlink(ctx.statusPath.c_str());
+  ::close(ctx.statusFd);
+  ctx.statusFd = -1;
+}
+
 // Only a line the administrator configured is taken from the receiving
 // daemon for a caller who is not root: refused before the pipe is opened.
 StepEnd checkPortConfigured(SenderContext& ctx, const SenderSteps& steps, const OptionScan& scan) {
   const std::string& port = ctx.settings.portPath;
-  if (portAllowedFor(ctx.invoker.uid, port, configuredPorts(ctx.home, devicesFileNames(scan.tokens))))
-    return std::nullopt;
-  writeToStderr("\nSendurant: port " + port + " is not configured in a devices file of " + ctx.home + "\n");
+  const ConfiguredPorts configured = readConfiguredPorts(ctx.home, devicesFileNames(scan.tokens));
+  if (portAllowedFor(ctx.invoker.uid, port, configured.ports)) return std::nullopt;
+  writeToStderr(formatString(msg::kPortNotConfigured, port.c_str(), ctx.home.c_str()));
+  for (const ConfiguredPorts::SetAside& file : configured.setAside)
+    writeToStderr(formatString(msg::kDevicesFileSetAside, file.path.c_str(), file.why));
   writeDebugLogf(ctx, 8, "%sPORT: %s not configured", kMain, port.c_str());
+  forgetStatusFileOfRefusedRun(ctx);
   return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
 }
 
@@ -233,7 +255,7 @@ void openPipeToDaemon(SenderContext& ctx) {
   ctx.pipeFd = openDaemonPipe(ctx.pipePath, &made, &fcntlError);
   if (made) writeDebugLog(ctx, "\nCan't open _vlpipe!", 1);
   if (!fcntlError.empty()) {
-    std::printf("\nERROR: fcntl() - %s", fcntlError.c_str());
+    std::printf(msg::kFcntlError, fcntlError.c_str());
     std::fflush(stdout);
   }
 }
@@ -245,11 +267,20 @@ void openPipeToDaemon(SenderContext& ctx) {
 StepEnd testThePort(SenderContext& ctx, const SenderSteps& steps) {
   const std::string& port = ctx.settings.portPath;
   writeDebugLogf(ctx, 8, "%s\tOPEN DEVICE PORT", kMain);
-  ctx.portFd = testPort(port, ctx.invoker);
+  const PortLink link = resolvePortLinks(port);
+  if (link.verdict == PortLinkVerdict::Untrusted) {
+    writeToStderr(formatString(msg::kUntrustedPortLink, port.c_str()));
+    writeDebugLogf(ctx, 8, "%sPORT: %s a link others can change", kMain, port.c_str());
+    forgetStatusFileOfRefusedRun(ctx);
+    return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
+  }
+  if (link.verdict == PortLinkVerdict::TooDeep) errno = ELOOP;
+  ctx.portFd = link.verdict == PortLinkVerdict::TooDeep ? -1 : testPort(link.path, ctx.invoker);
   if (ctx.portFd < 0) {
     int err = errno;
-    writeToStderr("\nSendurant: Can't open port " + port + ": " + std::strerror(err) + "\n");
+    writeToStderr(formatString(msg::kCantOpenPort, port.c_str(), std::strerror(err)));
     writeDebugLogf(ctx, 8, "%sPORT: %s Error Number: %d", kMain, port.c_str(), err);
+    forgetStatusFileOfRefusedRun(ctx);
     return failThroughExitAll(ctx, steps, 133, kTextInvalidPort);
   }
   writeDebugLogf(ctx, 8, "%sOpened iPortIO %d", kMain, ctx.portFd);
@@ -258,13 +289,28 @@ StepEnd testThePort(SenderContext& ctx, const SenderSteps& steps) {
   return std::nullopt;
 }
 
+// A file size limit root could not lift must not cut a record of the
+// hand-over: such a run never asks for the line.
+StepEnd checkWriteLimit(SenderContext& ctx, const SenderSteps& steps) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return std::nullopt;
+  struct stat log {}, status {};
+  std::uint64_t logSize = ::lstat(ctx.locksPath.c_str(), &log) == 0 ? static_cast<std::uint64_t>(log.st_size) : 0;
+  std::uint64_t statusSize =
+      ctx.statusFd >= 0 && ::fstat(ctx.statusFd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  std::uint64_t mayWrite = bytesTheRunMayWrite(logSize, statusSize);
+  if (!limitCutsTheRun(limit.rlim_cur, mayWrite)) return std::nullopt;
+  writeToStderr(formatString(msg::kFileSizeLimit, static_cast<unsigned long long>(limit.rlim_cur),
+                             static_cast<unsigned long long>(mayWrite)));
+  writeDebugLogf(ctx, 8, "%sFile size limit %llu below %llu", kMain, static_cast<unsigned long long>(limit.rlim_cur),
+                 static_cast<unsigned long long>(mayWrite));
+  formatStatusText(ctx, "FAILED STATUS %d", 176);
+  return failThroughExitAll(ctx, steps, 176, ctx.sStatusText, kEntryDuration);
+}
+
 // The grab of the modem from the receiving daemon, then the claim of the
 // line in the shared status log.
 StepEnd grabTheModem(SenderContext& ctx, const SenderSteps& steps) {
-  // From the grab on, no write to the caller's output may hold the line.
-  makeOutputNonBlocking(STDOUT_FILENO);
-  makeOutputNonBlocking(STDERR_FILENO);
-
   const SenderSettings& s = ctx.settings;
   ctx.iFinalError = 0;
   bool taken = false;
@@ -293,11 +339,10 @@ StepEnd checkTheDataFile(SenderContext& ctx, const SenderSteps& steps) {
   if (verdict == 130) {
     // The file is opened with the caller's rights: the caller is told why,
     // in the job's output, since the status entry names no reason.
-    std::string why = s.dataFiles.size() > 1 ? "-x names " + std::to_string(s.dataFiles.size()) +
-                                                   " data files; a job sends exactly one"
-                      : s.sendFile.empty() ? std::string("no data file named with -x")
+    std::string why = s.dataFiles.size() > 1 ? formatString(msg::kSeveralDataFiles, s.dataFiles.size())
+                      : s.sendFile.empty() ? std::string(msg::kNoDataFile)
                                            : s.sendFile + ": " + std::strerror(errno);
-    writeToStderr("\nSendurant: Couldn't open fax file " + why + "\n");
+    writeToStderr(formatString(msg::kCantOpenFaxFile, why.c_str()));
     writeDebugLogf(ctx, 8, "%sCouldn't open fax file: %s", kMain, s.sendFile.c_str());
     return failThroughExitAll(ctx, steps, 130, kTextNoFaxFile, kEntryDuration);
   }
@@ -391,9 +436,6 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
               const char* vostrelPath) {
   // Files this root process creates must not take the caller's umask.
   ::umask(022);
-  // Nor may the caller's file size limit kill it between GRAB and FREE: a
-  // write past the limit fails (EFBIG) and is handled as the failure it is.
-  std::signal(SIGXFSZ, SIG_IGN);
 
   if (auto killed = runKillForm(args)) return *killed;
 
@@ -409,6 +451,7 @@ int runSender(SenderContext& ctx, const std::vector<std::string>& args, const Se
   if (auto end = checkPortConfigured(ctx, steps, scan)) return *end;
   openPipeToDaemon(ctx);
   if (auto end = testThePort(ctx, steps)) return *end;
+  if (auto end = checkWriteLimit(ctx, steps)) return *end;
   if (auto end = grabTheModem(ctx, steps)) return *end;
   if (auto end = checkTheDataFile(ctx, steps)) return *end;
   handlePendingSignals(ctx);

@@ -41,20 +41,6 @@ off_t lineOffset(const QueueLines& lines, std::size_t index) {
 
 bool isLackOfRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
-bool readHead(int fd, std::size_t max, std::string& out) {
-  char buf[65536];
-  while (out.size() < max) {
-    ssize_t n = ::read(fd, buf, std::min(sizeof buf, max - out.size()));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 bool readAll(int fd, std::string& out) { return readHead(fd, std::string::npos, out); }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/full_io.h"
+
 /// The queue as lines, each with its own line feed (the last one may lack it).
 using QueueLines = std::vector<std::string>;
 
@@ -78,5 +80,3 @@ class SpoolDir {
 
 /// Reads the whole of `fd` into `out`. False on error.
 bool readAll(int fd, std::string& out);
-/// Reads at most the first `max` bytes of `fd`. False on error.
-bool readHead(int fd, std::size_t max, std::string& out);

@@ -10,9 +10,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/init_cgroup.h"
 #include "common/product_home.h"
 #include "dispatch.h"
-#include "init_cgroup.h"
 #include "process_defaults.h"
 #include "run_lock.h"
 #include "run_output.h"

@@ -92,7 +92,9 @@ TEST(CleanStart, TakesNothingOfTheCallersState) {
     setitimer(ITIMER_REAL, &v, nullptr);
     prctl(PR_SET_TIMERSLACK, 40UL * 1000 * 1000 * 1000, 0, 0, 0);
 
-    cleanStart(CleanStartPlan{{SIGPIPE, SIGTSTP}, false});
+    CleanStartPlan plan;
+    plan.ignoredSignals = {SIGPIPE, SIGTSTP};
+    cleanStart(plan);
 
     int bad = 0;
     sigset_t now;
@@ -115,12 +117,95 @@ TEST(CleanStart, LiftsTheCpuTimeLimitWhenAsked) {
   int rc = inChild([] {
     rlimit one{1, RLIM_INFINITY};
     setrlimit(RLIMIT_CPU, &one);
-    cleanStart(CleanStartPlan{{}, true});
+    CleanStartPlan plan;
+    plan.liftCpuTimeLimit = true;
+    cleanStart(plan);
     rlimit now{};
     getrlimit(RLIMIT_CPU, &now);
     return now.rlim_cur == RLIM_INFINITY ? 0 : 1;
   });
   EXPECT_EQ(rc, 0);
+}
+
+TEST(CleanStart, LiftsTheFileSizeLimitWhenAsked) {
+  // A soft limit the caller lowered goes up to the hard one, which any
+  // process may do; the hard one goes only where root has CAP_SYS_RESOURCE.
+  int rc = inChild([] {
+    rlimit low{9, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &low);
+    CleanStartPlan plan;
+    plan.liftFileSizeLimit = true;
+    cleanStart(plan);
+    rlimit now{};
+    getrlimit(RLIMIT_FSIZE, &now);
+    return now.rlim_cur == RLIM_INFINITY ? 0 : 1;
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+TEST(CleanStart, OomScoreFromTheCallers) {
+  struct Case {
+    int inherited, want;
+  } cases[] = {
+      {1000, 0},    // the caller's "kill me first" is not root's run's
+      {1, 0},
+      {0, 0},
+      {-500, -500},  // only root lowers it: an administrator's choice stays
+      {-1000, -1000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(startOomScoreAdj(c.inherited), c.want) << c.inherited;
+}
+
+TEST(CleanStart, PutsARaisedOomScoreBack) {
+  int rc = inChild([] {
+    int fd = ::open("/proc/self/oom_score_adj", O_WRONLY);
+    if (fd < 0 || ::write(fd, "700\n", 4) != 4) return 1;
+    ::close(fd);
+    CleanStartPlan plan;
+    plan.resetRaisedOomScore = true;
+    cleanStart(plan);
+    char buf[16] = "";
+    fd = ::open("/proc/self/oom_score_adj", O_RDONLY);
+    if (fd < 0 || ::read(fd, buf, sizeof buf - 1) <= 0) return 2;
+    return std::string(buf) == "0\n" ? 0 : 3;
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+TEST(CleanStart, ClosesTheCallersDescriptorsAboveTwo) {
+  int extra = ::open("/dev/null", O_RDONLY);  // no close-on-exec: as a caller leaves one
+  ASSERT_GE(extra, 3);
+  int high = ::dup2(extra, 200);
+  ASSERT_EQ(high, 200);
+  int rc = inChild([&] {
+    CleanStartPlan plan;
+    plan.closeInheritedFds = true;
+    cleanStart(plan);
+    if (::fcntl(extra, F_GETFD) != -1 || ::fcntl(high, F_GETFD) != -1) return 1;
+    return ::fcntl(STDERR_FILENO, F_GETFD) == -1 ? 2 : 0;
+  });
+  EXPECT_EQ(rc, 0);
+  ::close(extra);
+  ::close(high);
+}
+
+TEST(CleanStart, StandardErrorNeverWaitsWhenAsked) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  int rc = inChild([&] {
+    ::alarm(10);  // a write that blocks ends the child instead of the test
+    ::dup2(p[1], STDERR_FILENO);
+    CleanStartPlan plan;
+    plan.nonBlockingOutput = true;
+    cleanStart(plan);
+    char buf[4096];
+    std::memset(buf, 'x', sizeof buf);
+    for (int i = 0; i < 64; ++i) (void)::write(STDERR_FILENO, buf, sizeof buf);
+    return ::write(STDERR_FILENO, "y", 1) == -1 && errno == EAGAIN ? 0 : 1;
+  });
+  EXPECT_EQ(rc, 0);
+  ::close(p[0]);
+  ::close(p[1]);
 }
 
 TEST(MakeOutputNonBlocking, AFullPipeCostsOnlyTheText) {

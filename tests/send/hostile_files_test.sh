@@ -16,7 +16,7 @@ FAKE_RXD=$VL_BUILD_DIR/tests/support/modem/fake_rxd
 SHM=""
 SIMS=()
 stop_sims() { for p in "${SIMS[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; SIMS=(); }
-trap 'stop_sims; stop_rxd; [[ -n $SHM ]] && rm -rf "$SHM"; cleanup_sandboxes' EXIT
+trap 'stop_sims; stop_rxd; [[ -n $SHM ]] && rm -rf "$SHM"; [[ -n ${CG:-} ]] && drop_cgroup; [[ -n ${LINK:-} ]] && rm -f "$LINK"; cleanup_sandboxes' EXIT
 
 # start_sim NAME [--reply ...]: a simulated modem outside the sandbox (the pty is the
 # host's, so the same inside); its port in $SIM_PORT and $R/NAME.port, its
@@ -47,6 +47,15 @@ hostile_home() {  # JOB OWNER
   chown "$2" "$PORT"
   printf '%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n' "$PORT" >"$R/home/device.fax"
   : >"$R/before.sh"
+  # As a login puts a session into the user's cgroup: root moves the
+  # caller's first process there (when the row names one) before it becomes
+  # the user.
+  cat >"$R/enter_cgroup" <<'SH'
+#!/bin/sh
+[ -s /srv/vl/cgroup.path ] && echo $$ > "$(cat /srv/vl/cgroup.path)/cgroup.procs"
+exec "$@"
+SH
+  chmod 755 "$R/enter_cgroup"
 }
 
 # run_sender UID ARGS...: as UID, with a reader on the pipe; before.sh runs
@@ -63,7 +72,7 @@ run_sender() {
     fi
     uid=$1; shift
     # The time-out is root'"'"'s: the caller could not signal the setuid sender.
-    timeout -s KILL 120 setpriv --reuid=$uid --regid=$uid --clear-groups -- bash -c "
+    timeout -s KILL 120 /srv/vl/enter_cgroup setpriv --reuid=$uid --regid=$uid --clear-groups -- bash -c "
       exec 3>&-
       . /srv/vl/before.sh
       exec /usr/bin/time -f %M -o /tmp/maxrss /srv/vl/suid/sendurant \"\$@\"" _ "$@"
@@ -446,6 +455,197 @@ verify_pipe_open() {
   check "open pipe: the run says so" "1" "$(grep -c "Can't open _vlpipe!" "$R/home/send/log/lastlog.err")"
 }
 
+# --- what the caller leaves the process: cgroup, OOM score, descriptors, --------
+# file size limit, a full error stream before the grab.
+
+# A cgroup v2 directory root makes and gives to the caller, as systemd
+# delegates one to each logged-in user; empty where the kernel has none.
+CG_MOUNT=$(awk '$9 == "cgroup2" { print $5; exit }' /proc/self/mountinfo)
+delegated_cgroup() {
+  CG=""
+  [[ -n $CG_MOUNT && -e $CG_MOUNT/cgroup.procs ]] || return 1
+  CG=$CG_MOUNT/vlsend-$$-$RANDOM
+  mkdir "$CG" 2>/dev/null && [[ -e $CG/cgroup.freeze && -e $CG/cgroup.kill ]] || { rmdir "$CG" 2>/dev/null; CG=""; return 1; }
+  chown 65534:65534 "$CG" "$CG"/cgroup.{procs,threads,subtree_control,freeze,kill}
+  echo "$CG" >"$R/cgroup.path"
+}
+drop_cgroup() { [[ -n $CG ]] && { echo 0 >"$CG/cgroup.freeze"; rmdir "$CG" 2>/dev/null; }; rm -f "$R/cgroup.path"; CG=""; }
+# The sender's cgroup line of the unified hierarchy, and process 1's.
+cgroup_line() { grep '^0::' "/proc/$1/cgroup"; }
+
+# After GRAB the caller freezes its cgroup and root's -kill follows: the run
+# must end and give the line back while the cgroup stays frozen.
+plant_cgroup_freeze() {
+  ARGS=(-r 2 -w 60)
+  when_seen "$R/fifo.out" GRAB '
+    cgroup_line "$(sender_pid)" >"$R/sender.cgroup"
+    sb_nobody sh -c "echo 1 > $CG/cgroup.freeze"
+    root_kill
+    for _ in $(seq 600); do grep -q FREE "$R/fifo.out" && break; sleep 0.1; done
+    grep -c FREE "$R/fifo.out" >"$R/free.frozen"
+    echo 0 >"$CG/cgroup.freeze"'
+}
+verify_cgroup_freeze() {
+  end_actor
+  check "cgroup freeze: the run is in process 1's cgroup" "$(cgroup_line 1)" "$(cat "$R/sender.cgroup")"
+  check "cgroup freeze: FREE while the caller's cgroup was frozen" "1" "$(cat "$R/free.frozen")"
+  killed_entry "cgroup freeze"
+  reported "cgroup freeze" 11
+  drop_cgroup
+}
+
+# After GRAB the caller kills every process of its cgroup: root's run goes
+# on until root's -kill, and ends through its exit path.
+plant_cgroup_kill() {
+  ARGS=(-r 2 -w 60)
+  when_seen "$R/fifo.out" GRAB '
+    sb_nobody sh -c "echo 1 > $CG/cgroup.kill"
+    sleep 1
+    root_kill'
+}
+verify_cgroup_kill() { end_actor; killed_entry "cgroup kill"; reported "cgroup kill" 11; drop_cgroup; }
+
+# The caller asks the OOM killer to take its processes first.
+plant_oom_score() {
+  echo 'echo 1000 > /proc/self/oom_score_adj' >"$R/before.sh"
+  ARGS=(-r 2 -w 60)
+  when_seen "$R/fifo.out" GRAB 'cat /proc/$(sender_pid)/oom_score_adj >"$R/sender.oom"; root_kill'
+}
+verify_oom_score() { end_actor; check "OOM score: the run's" "0" "$(cat "$R/sender.oom")"; reported "OOM score" 11; }
+
+# The caller leaves a descriptor open on a file all may read; after GRAB the
+# run holds none of the caller's, and its status file open for writing.
+plant_inherited_fd() {
+  echo 'exec 77</srv/vl/home/device.fax' >"$R/before.sh"
+  ARGS=(-r 2 -w 60)
+  when_seen "$R/fifo.out" GRAB '
+    pid=$(sender_pid)
+    { [ -e /proc/$pid/fd/77 ] && echo fd77
+      for fd in /proc/$pid/fd/*; do
+        case $(readlink "$fd") in
+          */device.fax) echo devices-file ;;
+          */send/status/job1) echo "status $(( $(awk "/^flags:/ { print \$2 }" /proc/$pid/fdinfo/${fd##*/}) % 4 ))" ;;
+        esac
+      done; } >"$R/sender.fds"
+    root_kill'
+}
+verify_inherited_fd() {
+  end_actor
+  # O_RDWR (2) and O_APPEND: the spooler tells the job's own sender by it.
+  check "inherited fd: none kept, the status file open for writing" "status 2" "$(cat "$R/sender.fds")"
+  reported "inherited fd" 11
+}
+
+# The caller's error stream is a full pipe nobody reads, and the sender has
+# a word for it before it asks for the line (an unknown option).
+plant_stderr_full_early() {
+  plant_stderr_full
+  ARGS=(-Z)
+}
+verify_stderr_full_early() { reported "full stderr before the grab" 1; }
+
+# The caller's file size limit, with the daemon double holding the line:
+# root lifts it where it may (CAP_SYS_RESOURCE); where it may not, a limit
+# that could cut the lock or the shared log ends the run before GRAB.
+if prlimit --fsize=1 -- prlimit --fsize=unlimited true 2>/dev/null; then
+  CUT_EXIT=15 CUT_EVENTS="ready,pipe GRAB,answered outgoing,pipe FREE,retaken" CUT_PIPE=GRAB,FREE
+else
+  CUT_EXIT=176 CUT_EVENTS=ready CUT_PIPE=-
+fi
+plant_fsize() {  # LIMIT: soft:hard, as prlimit takes it
+  start_rxd
+  caller_limit "$1"
+}
+# caller_limit SOFT:HARD: the caller's error stream goes to a reader started
+# before the limit (the sender's message must not meet the limit itself);
+# SIGXFSZ ignored, so /usr/bin/time's own report fails instead of dying.
+caller_limit() {
+  cat >"$R/before.sh" <<SH
+exec 2> >(exec cat >/tmp/caller.err)
+trap '' XFSZ; prlimit --pid \$\$ --fsize=$1
+SH
+}
+verify_fsize() {  # NAME EVENTS
+  for _ in $(seq 100); do [[ $(events) == *retaken || $2 == ready ]] && break; sleep 0.1; done
+  check "$1: the daemon's view" "$2" "$(events)"
+  check_match "$1: the shared log ends with a whole record" $'PROCID: +[0-9]+ @ [0-9:]+\n\\.$' "$(cat "$R/home/tmp/locks"; echo .)"
+  if [[ $2 == ready ]]; then
+    for _ in $(seq 100); do grep -q "file size limit" "$R/tmp/caller.err" 2>/dev/null && break; sleep 0.1; done
+    check_match "$1: refused with the reason" "Sendurant: the file size limit \\([0-9]+ bytes\\) could cut" \
+      "$(cat "$R/tmp/caller.err" 2>/dev/null)"
+    check "$1: the daemon's lock untouched" "$(cat "$R/rxd.pid")" "$(tr -d ' \n' <"$R/lock/LCK..$DEV")"
+  else
+    # The spooler's report runs under the caller's limits too: only where
+    # root lifted them does it get through.
+    reported "$1" 1
+  fi
+  stop_rxd
+}
+plant_fsize_zero() { plant_fsize 0:0; }
+verify_fsize_zero() { verify_fsize "file size 0" "$CUT_EVENTS"; }
+plant_fsize_nine() { plant_fsize 9:9; }
+verify_fsize_nine() { verify_fsize "file size 9" "$CUT_EVENTS"; }
+plant_fsize_past_log() {
+  start_rxd
+  local past=$(( $(stat -c %s "$R/home/tmp/locks") + 20 ))
+  caller_limit "$past:$past"
+}
+verify_fsize_past_log() { verify_fsize "file size past the log" "$CUT_EVENTS"; }
+# Only the soft limit lowered: any process may raise it again.
+plant_fsize_soft() { plant_fsize 0:unlimited; }
+verify_fsize_soft() { verify_fsize "soft file size 0" "ready,pipe GRAB,answered outgoing,pipe FREE,retaken"; }
+
+# --- the configured port as a link ----------------------------------------------
+
+# Root's link in /dev (root's, writable by no one else) to the modem's
+# terminal, configured by root: the run follows it.
+plant_port_root_link() {
+  LINK=/dev/vlmodem-$$-$RANDOM
+  ln -s "$PORT" "$LINK"
+  printf '%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n' "$LINK" >"$R/home/device.fax"
+  touch "$R/keep_sims"
+}
+verify_port_root_link() {
+  rm -f "$LINK" "$R/keep_sims"
+  stop_sims
+  check_match "root's link: the modem behind it was used" "ATE0V1Q0 ATS7=10 " "$(transcript modem)"
+}
+# A link the caller owns, in a directory the caller owns, configured by root:
+# the caller could point it at another terminal, so it is refused.
+plant_port_user_link() {
+  SHM=$(mktemp -d /dev/shm/vlportXXXXXX)
+  ln -s "$PORT" "$SHM/modem"
+  chown -R -h 65534:65534 "$SHM"
+  printf '%s:SIMTEC,FAX2,1.0:9600:9600:1:2:IBMCOM:+1 555 0100\n' "$SHM/modem" >"$R/home/device.fax"
+  touch "$R/keep_sims"
+}
+verify_port_user_link() {
+  rm -f "$R/keep_sims"
+  stop_sims
+  check_match "user's link: refused with the reason" "Sendurant: Can't open port $SHM/modem: a link on its way can be changed" "$(cat "$R/err")"
+  check "user's link: nothing reached the terminal" "" "$(transcript modem)"
+  rm -rf "$SHM"; SHM=""
+}
+
+# --- the job's status file and the devices file's messages ---------------------
+
+# A caller with no right on the port names a job no one has used: no status
+# file of theirs stays to block a later job of that name.
+plant_status_squat() { chown 0 "$PORT" && chmod 600 "$PORT"; ARGS=(-x newjob); }
+verify_status_squat() {
+  check "status squat: no status file or log of the job left" "|lastlog.err" \
+    "$(ls "$R/home/send/status")|$(ls "$R/home/send/log" | tr '\n' ' ' | sed 's/ $//')"
+  check_match "status squat: the caller told why" "Sendurant: Can't open port $PORT: Permission denied" "$(cat "$R/err")"
+}
+
+# device.fax 0664 for a fax-admin group: set aside, and the caller is told so.
+plant_devices_group() { chmod 664 "$R/home/device.fax"; }
+verify_devices_group() {
+  check "devices file set aside: the reason" \
+    $'\nSendurant: port '"$PORT"$' is not configured in a devices file of /srv/vl/home\n\nSendurant: devices file /srv/vl/home/device.fax is set aside: it is writable by others than root' \
+    "$(cat "$R/err")"
+}
+
 # --- the table ----------------------------------------------------------------
 #   plant                 runs as   data owner  exit  pipe
 ROWS=(
@@ -457,7 +657,7 @@ ROWS=(
   "log_grown              65534     65534       15    GRAB,FREE"
   "lastlog_name           65534     65534       1     -"
   "port_closed            65534     65534       133   -"
-  "file_limit             65534     65534       15    GRAB,FREE"
+  "file_limit             65534     65534       $CUT_EXIT   $CUT_PIPE"
   "signals_blocked        65534     65534       158   GRAB,FREE"
   "stopped_after_grab     65534     65534       158   GRAB,FREE"
   "quit_after_grab        65534     65534       15    GRAB,FREE"
@@ -475,6 +675,19 @@ ROWS=(
   "squat_other            65534     65534       1     -"
   "squat_root             65534     65534       1     -"
   "pipe_open              65534     65534       15    -"
+  "cgroup_freeze          65534     65534       158   GRAB,FREE"
+  "cgroup_kill            65534     65534       137   GRAB,FREE"
+  "oom_score              65534     65534       158   GRAB,FREE"
+  "inherited_fd           65534     65534       158   GRAB,FREE"
+  "stderr_full_early      65534     65534       15    GRAB,FREE"
+  "fsize_zero             65534     65534       $CUT_EXIT   -"
+  "fsize_nine             65534     65534       $CUT_EXIT   -"
+  "fsize_past_log         65534     65534       $CUT_EXIT   -"
+  "fsize_soft             65534     65534       15    -"
+  "port_root_link         65534     65534       15    GRAB,FREE"
+  "port_user_link         65534     65534       133   -"
+  "status_squat           65534     65534       133   -"
+  "devices_group          65534     65534       133   -"
 )
 # The timer row weighs the caller's timer against the CPU time of the
 # sender's own start; a sanitizer's runtime spends more than that before the
@@ -485,10 +698,30 @@ if grep -q __asan_init "$VL_PROGRAM_DIR/sendurant"; then
   ROWS=("${kept[@]}")
   echo "skip itimer_virtual: the sanitizer runtime's start outlasts the timer"
 fi
+# The cgroup rows need a cgroup v2 hierarchy where root may make a cgroup
+# and give it away.
+kept=()
+for row in "${ROWS[@]}"; do
+  if [[ $row == cgroup_* ]] && ! { R=$(mktemp -d /tmp/vlcgXXXXXX); delegated_cgroup; }; then
+    echo "skip ${row%% *}: no cgroup v2 hierarchy here in which root can delegate a cgroup"
+  else
+    kept+=("$row")
+  fi
+  [[ $row == cgroup_* ]] && { drop_cgroup 2>/dev/null; rm -rf "$R"; }
+done
+ROWS=("${kept[@]}")
+# VL_ROWS (a pattern) runs only the rows whose plant it matches.
+if [[ -n ${VL_ROWS:-} ]]; then
+  kept=()
+  for row in "${ROWS[@]}"; do [[ ${row%% *} =~ $VL_ROWS ]] && kept+=("$row"); done
+  ROWS=("${kept[@]}")
+fi
+CG=""
 for row in "${ROWS[@]}"; do
   read -r plant uid owner code pipe <<<"$row"
   hostile_home job1 "$owner"
   ARGS=()
+  [[ $plant == cgroup_* ]] && delegated_cgroup
   "plant_$plant"
   run_sender "$uid" -f device.fax -x job1 -t 5550100 -r 1 -w 1 -W 10 -l 0 -D 8 "${ARGS[@]}" 2>"$R/err"
   check "$plant: exit status" "$code" "$(cat "$R/rc")"

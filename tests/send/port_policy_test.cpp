@@ -72,6 +72,43 @@ TEST(ConfiguredPorts, OnlyRootsOwnDevicesFilesInARootOnlyHome) {
   EXPECT_TRUE(configuredPorts(dir.path(), {"device.fax"}).empty());
 }
 
+TEST(ConfiguredPorts, EachFileSetAsideWithItsReason) {
+  TestDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  dir.write("device.fax", "ttyS0:SIMTEC");
+  dir.write("users", "ttyS2:SIMTEC");
+  ::chown(dir.file("users").c_str(), 65534, 65534);
+  dir.write("faxadmin", "ttyS3:SIMTEC");  // 0664 for a fax-admin group
+  dir.write("linked", "ttyS4:SIMTEC");
+  ::link(dir.file("linked").c_str(), dir.file("linked2").c_str());
+  ::symlink(dir.file("device.fax").c_str(), dir.file("symlink").c_str());
+  ::mkfifo(dir.file("fifo").c_str(), 0644);
+  for (const char* f : {"device.fax", "users", "linked"}) ::chmod(dir.file(f).c_str(), 0644);
+  ::chmod(dir.file("faxadmin").c_str(), 0664);
+  struct Case {
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"users", "it is not root's"},
+      {"faxadmin", "it is writable by others than root"},
+      {"linked", "it has more than one link"},
+      {"symlink", "it is a symbolic link"},
+      {"fifo", "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    ConfiguredPorts got = readConfiguredPorts(dir.path(), {"device.fax", c.name, "missing"});
+    EXPECT_EQ(got.ports, std::vector<std::string>{"/dev/ttyS0"}) << c.name;
+    ASSERT_EQ(got.setAside.size(), 1u) << c.name;
+    EXPECT_EQ(got.setAside[0].path, dir.file(c.name));
+    EXPECT_STREQ(got.setAside[0].why, c.why);
+  }
+  ::chmod(dir.path().c_str(), 0775);
+  ConfiguredPorts open = readConfiguredPorts(dir.path(), {"device.fax"});
+  EXPECT_TRUE(open.ports.empty());
+  ASSERT_EQ(open.setAside.size(), 1u);
+  EXPECT_STREQ(open.setAside[0].why, "the product home is writable by others than root");
+}
+
 TEST(DevicesFileNames, TheDefaultAndEachDashF) {
   std::vector<OptionToken> tokens{{'x', "job"}, {'f', "line2"}, {'d', "ttyS1"}, {'f', "device.fax"}, {'f', "line3"}};
   EXPECT_EQ(devicesFileNames(tokens), (std::vector<std::string>{"device.fax", "line2", "line3"}));

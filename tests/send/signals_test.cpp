@@ -40,6 +40,10 @@ TEST(SenderCleanStart, TheAllowlist) {
   for (int s : {SIGTERM, SIGUSR1, SIGALRM, SIGSEGV, SIGCHLD})
     EXPECT_EQ(std::find(ig.begin(), ig.end(), s), ig.end()) << s;
   EXPECT_TRUE(plan.liftCpuTimeLimit);
+  EXPECT_TRUE(plan.liftFileSizeLimit);
+  EXPECT_TRUE(plan.resetRaisedOomScore);
+  EXPECT_TRUE(plan.closeInheritedFds);
+  EXPECT_TRUE(plan.nonBlockingOutput);
 }
 
 }  // namespace

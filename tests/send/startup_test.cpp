@@ -146,7 +146,7 @@ TEST_F(Startup, FailuresAndTheirEntries) {
     std::vector<std::string> extra;
     std::function<void(Startup&)> setup;
     int code;
-    const char* lastEntry;  // pattern of the status file's last line
+    const char* lastEntry;  // pattern of the status file's last line; null: no status file
     int grabs;
   } cases[] = {
       {"data file missing", {"-x", "gone"}, nullptr, 130, "STATUS: FAILED - NO FAX FILE DURATION 00:00:0?", 1},
@@ -157,8 +157,9 @@ TEST_F(Startup, FailuresAndTheirEntries) {
       {"empty first page", {}, [](Startup& t) { t.write("send/data/doc1", faxFile(1, 0)); }, 131, "PROCID: *", 1},
       {"dotdot port", {"-d", "../etc/x"}, nullptr, 133, "STATUS: FAILED - INVALID PORT @ *", 0},
       {"non-tty port", {"-d", "null"}, nullptr, 133, "STATUS: FAILED - INVALID PORT @ *", 0},
+      // A user's run refused the port leaves no status file of theirs behind.
       {"port of no use to the caller", {}, [](Startup& t) { t.ctx.invoker = InvokerIds{65534, 65534, {}}; ::chown((t.home + "/send/data/doc1").c_str(), 65534, 65534); },
-       133, "STATUS: FAILED - INVALID PORT @ *", 0},
+       133, nullptr, 0},
       {"unknown modem", {}, [](Startup& t) { t.capsFound = 0; }, 134, "STATUS: FAILED - INVALID MODEM @ *", 1},
       {"no data rate", {"-I", "bogus"}, nullptr, 135, "STATUS: FAILED - INVALID DATA RATE @ *", 1},
       {"no fax rate", {"-F", "96"}, nullptr, 136, "STATUS: FAILED - INVALID FAX RATE @ *", 1},
@@ -190,6 +191,10 @@ TEST_F(Startup, FailuresAndTheirEntries) {
     EXPECT_EQ(dials, 0) << c.name;
     EXPECT_EQ(grabs, c.grabs) << c.name;
     std::string job = c.extra.size() >= 2 && c.extra[0] == "-x" ? c.extra[1] : "doc1";
+    if (c.lastEntry == nullptr) {
+      EXPECT_NE(::access((home + "/send/status/" + job).c_str(), F_OK), 0) << c.name;
+      continue;
+    }
     std::string status = read("send/status/" + job);
     std::string last = status.substr(status.rfind('\n', status.size() - 2) + 1);
     EXPECT_TRUE(like(last, std::string(c.lastEntry) + "\n")) << c.name << ": " << status;

@@ -16,17 +16,20 @@ for args in "-x doc1 -D 5 -h" "-x doc1 -h -Z -t"; do
   check "usage [$args]: no files" "" "$(find "$R/home" -type f -o -type p)"
 done
 
-# No product home: 126; the message only above debug level 12.
+# No product home: 126 and a line that says so; the debug line only above
+# debug level 12.
+NOHOME=$'\nSendurant: Can\'t find the product home: /etc/Vostrel is missing or names no absolute directory'
 for level in 0 13; do
   new_sandbox
   "$SANDBOX" --root "$R" --no-vostrel -- /srv/vl/sendurant -x doc1 -D $level 2>"$R/err"; rc=$?
   check "no home -D$level: exit status" 126 $rc
-  if [[ $level == 0 ]]; then check "no home -D0: silent" "" "$(cat "$R/err")"
-  else check "no home -D13: message" $'\nMain: Could not find or open /etc/Vostrel' "$(cat "$R/err")"; fi
+  if [[ $level == 0 ]]; then check "no home -D0: message" "$NOHOME" "$(cat "$R/err")"
+  else check "no home -D13: message" $'\nMain: Could not find or open /etc/Vostrel'"$NOHOME" "$(cat "$R/err")"; fi
 done
 new_sandbox
-"$SANDBOX" --root "$R" --vostrel "srv/vl/home" -- /srv/vl/sendurant -x doc1; rc=$?
+"$SANDBOX" --root "$R" --vostrel "srv/vl/home" -- /srv/vl/sendurant -x doc1 2>"$R/err"; rc=$?
 check "relative home: exit status" 126 $rc
+check "relative home: message" "$NOHOME" "$(cat "$R/err")"
 
 # The debug log cannot be created: 127.
 new_sandbox
@@ -130,15 +133,16 @@ sb_nobody /srv/vl/suid/sendurant -x doc1 -f device.fax -t 1 2>"$R/err"; rc=$?
 check "setuid copy: exit status" 177 $rc
 check "setuid copy: no complaint but the missing devices file" \
   $'\nSendurant: Can\'t open devices file /srv/vl/home/device.fax: No such file or directory' "$(cat "$R/err")"
-# ... and the status file it creates belongs to the caller.
+# ... and, refused the port, leaves no status file or log of the job (the
+# owner of the files a run keeps: hostile_files_test.sh).
 install_recorders
 mkdir -p "$R/lock" && printf '%11d' 1 >"$R/lock/LCK..ttyS0"
 sb_nobody /srv/vl/suid/sendurant -x doc1 -d ttyS0 -t 1 -r 1 -W 10 -l 0 -D 5 -p post.sh 2>/dev/null; rc=$?
 # The caller may not open /dev/ttyS0: the run ends before the line is taken.
 check "setuid copy: port exit status" 133 $rc
 check "setuid copy: the other process keeps its lock" "          1" "$(cat "$R/lock/LCK..ttyS0")"
-check "setuid copy: status file owner" "65534" "$(stat -c %u "$R/home/send/status/doc1")"
-check "setuid copy: the finished log is handed to the caller" "65534 644" "$(stat -c '%u %a' "$R/home/send/log/doc1")"
+check "setuid copy: no status file or log of the refused run" "absent absent" \
+  "$(for f in status log; do [[ -e $R/home/send/$f/doc1 ]] && echo -n present || echo -n absent; [[ $f == status ]] && echo -n ' '; done)"
 wait_for "$R/tmp/record.post.sh"
 check "setuid copy: post-process runs as the caller" "ids=65534:65534" "$(sed -n 2p "$R/tmp/record.post.sh")"
 wait_for "$R/tmp/record.vlspool"

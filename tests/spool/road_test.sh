@@ -226,7 +226,8 @@ cp -p "$HH/send/data/road2" "$HH/send/data/road5"; chmod 000 "$HH/send/data/road
 early_end "data file the user cannot read" road5 "FAILED - NO FAX FILE" "Sendurant: Couldn't open fax file /srv/vl/home/send/data/road5: Permission denied"
 cp -p "$HH/send/data/road2" "$HH/send/data/road6"
 chown root "$PORT"; chmod 600 "$PORT"
-early_end "port the user cannot open" road6 "FAILED - INVALID PORT" "Sendurant: Can't open port $PORT: Permission denied"
+# Refused the port, the user's run leaves no status file: the reason is in the job log.
+early_end "port the user cannot open" road6 "" "Sendurant: Can't open port $PORT: Permission denied"
 chown 65534 "$PORT"
 # The line held by another live process that keeps no shared status log.
 kill "$RXD_PID"; wait "$RXD_PID" 2>/dev/null; RXD_PID=""

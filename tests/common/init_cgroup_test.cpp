@@ -1,4 +1,4 @@
-#include "spool/init_cgroup.h"
+#include "common/init_cgroup.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "common/full_io.h"
-#include "spool_dir.h"
 
 namespace {
 

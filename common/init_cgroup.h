@@ -1,10 +1,11 @@
 #pragma once
 
-// The spooler's own cgroups. A caller with a cgroup of its own (systemd gives
-// every logged-in user one) could freeze or throttle the setuid spooler
-// while it holds the run lock, and with it every other user's command and
-// the jobs it starts. So before it takes the lock the spooler joins process
-// 1's cgroups, which only root controls, wherever the system lets root.
+// Root's own cgroups for the setuid programs. A caller with a cgroup of its
+// own (systemd gives every logged-in user one) could freeze, throttle or
+// kill a setuid run through it: the spooler while it holds the run lock
+// that every other user's command waits for, the sender while it holds the
+// shared line. So both join process 1's cgroups, which only root controls,
+// wherever the system lets root.
 
 #include <string>
 #include <vector>
