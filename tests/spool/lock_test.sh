@@ -9,7 +9,9 @@ setup_home 'Retries 99\nRetryWait 0\n'
 as 0 $V -add "true" 1 t f one >/dev/null 2>&1
 
 # --- a live holder keeps the lock ------------------------------------------
-as 0 flock "$H/spool/lock" sleep 16 &
+# The holder keeps the lock until the test lets it go, however slow the
+# machine: a fixed hold could end before the checks below on a busy one.
+as 0 flock "$H/spool/lock" sh -c "while [ ! -e '$H/let-go' ]; do sleep 0.2; done" &
 holder=$!
 for _ in $(seq 100); do as 0 flock -n "$H/spool/lock" true || break; sleep 0.1; done
 start=$(date +%s)
@@ -27,6 +29,7 @@ as 0 flock -n "$H/spool/lock" true && fail "the lock was taken from its holder"
 rc=0; wait $b || rc=$?
 [[ $rc == 4 ]] || fail "a second run while the lock is held: exit $rc"
 [[ -e $HOST_H/spool/lock ]] || fail "the lock file was removed"
+touch "$HOST_H/let-go"
 wait $holder
 expect "lock free once its holder ended" 0 "one" as 0 $V -list x
 [[ $(awk -F'\t' '$9 == "one" { print $1 }' "$HOST_H/spool/queue") == 01 ]] || fail "a refused run changed the queue"
