@@ -110,6 +110,17 @@ std::string OnCycledPage(const std::function<std::string(CycledPage&, zDisplay&)
   });
 }
 
+// As OnCycledPage, with the page laid out 500 pixels wide.
+std::string OnLaidOutCycledPage(const std::function<std::string(CycledPage&, zDisplay&)>& body) {
+  return OnCycledPage([&](CycledPage& page, zDisplay& d) {
+    {
+      ZPageCanvas measure(d);
+      page.layout.LayoutPage(measure, 500);
+    }
+    return body(page, d);
+  });
+}
+
 TEST(PageImagesX11, LayoutReadsSizesAndDecodesNothing) {
   std::string failures = OnCycledPage([](CycledPage& page, zDisplay& d) {
     std::string f;
@@ -136,14 +147,10 @@ TEST(PageImagesX11, LayoutReadsSizesAndDecodesNothing) {
 }
 
 TEST(PageImagesX11, PaintDecodesEachImageOnceAndKeepsWhatIsOnScreen) {
-  std::string failures = OnCycledPage([](CycledPage& page, zDisplay& d) {
+  std::string failures = OnLaidOutCycledPage([](CycledPage& page, zDisplay& d) {
     std::string f;
     HelpFileImages& images = page.images;
     PageLayout& layout = page.layout;
-    {
-      ZPageCanvas measure(d);
-      layout.LayoutPage(measure, 500);
-    }
     // Records of images 1, 2, 3 start at 0, R and 2R.
     const int32_t R = kSide + 1;
     struct Step {
@@ -185,14 +192,10 @@ TEST(PageImagesX11, PaintDecodesEachImageOnceAndKeepsWhatIsOnScreen) {
 // An image skipped because it did not fit is painted again, whole, once the
 // view moves so that it fits: not before, and not when it has left the view.
 TEST(PageImagesX11, SkippedImageIsPaintedAgainOnceItFits) {
-  std::string failures = OnCycledPage([](CycledPage& page, zDisplay& d) {
+  std::string failures = OnLaidOutCycledPage([](CycledPage& page, zDisplay& d) {
     std::string f;
     HelpFileImages& images = page.images;
     PageLayout& layout = page.layout;
-    {
-      ZPageCanvas measure(d);
-      layout.LayoutPage(measure, 500);
-    }
     const int32_t R = kSide + 1;
     auto paint = [&](PageRect clip, PageRect view) {
       ZPageCanvas canvas(d, clip);

@@ -53,6 +53,16 @@ std::string ImageRowPageFile() {
   return w.build();
 }
 
+// 70,000 lines of one image of 512 x 32767 (only its headers): a page far
+// taller than 32 bits of pixels, which the viewer cuts short.
+std::string TallPageFile() {
+  std::vector<VlhParagraph> paras(70000, VlhParagraph{"101", {}, {TagRecord{0, 3, 15, 0}}});
+  VlhWriter w;
+  w.addTopic(2, "Long Page", paras);
+  w.addImage(101, MakeBmp(512, 32767, 1, 0, GreyQuads(2), ""));
+  return w.build();
+}
+
 // Where a click lands on the scroll bar.
 enum Spot { kUpArrow, kDownArrow, kTroughAbove, kTroughBelow };
 
@@ -324,6 +334,20 @@ TEST_F(PageScrollX11, StepsOverMoreImagesThanAreKeptDecodeNothingAgain) {
         << trace();
   }
   EXPECT_EQ(decodes(), first) << trace();
+  client_.closeLikeWindowManager(window_);
+  EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
+}
+
+// The page ends before 2^30 pixels: its 32,769 records of 32768 pixels
+// scroll to the end and back.
+TEST_F(PageScrollX11, TallPageScrollsToItsEnd) {
+  file_ = dir_.write("tall.vlh", TallPageFile());
+  start();
+  ASSERT_TRUE(pageFocused(window_)) << trace();
+  key(window_, "End");
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return lastTop().top == 32768 && lastTop().max == 32768; })) << trace();
+  key(window_, "Up");
+  EXPECT_TRUE(HelpServerClient::waitFor([&] { return lastTop().top == 32767; })) << trace();
   client_.closeLikeWindowManager(window_);
   EXPECT_EQ(viewer_->waitExit(10), 0) << trace();
 }

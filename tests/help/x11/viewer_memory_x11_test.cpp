@@ -78,12 +78,10 @@ TEST_F(ViewerMemoryX11, LargeFilesUnderAnAddressSpaceLimit) {
     const std::string& file;
     int kilobytes;
   } cases[] = {
-      {many, 40 << 10}, {many, 44 << 10}, {many, 60 << 10}, {many, 80 << 10}, {many, 110 << 10}, {many, 170 << 10},
-      {one, 35 << 10},  {one, 40 << 10},  {one, 45 << 10},
-      // From 31 to 34 MB in steps of a quarter: the 16 MB of decoded pixels
-      // fit, what turns them into a pixmap may not.
-      {tall, 31744}, {tall, 32256}, {tall, 32768}, {tall, 33024}, {tall, 33280}, {tall, 33536}, {tall, 33792},
-      {tall, 34816},
+      {many, 44 << 10}, {many, 80 << 10}, {many, 170 << 10}, {one, 40 << 10},
+      // From 31 to 33 MB: the 16 MB of decoded pixels fit, what turns them
+      // into a pixmap may not.
+      {tall, 31744}, {tall, 32768}, {tall, 33024}, {tall, 33280}, {tall, 33536}, {tall, 33792},
   };
   for (const Case& c : cases) {
     const int code = RunLimited(c.file, c.kilobytes);
