@@ -675,6 +675,11 @@ ROWS=(
   "squat_other            65534     65534       1     -"
   "squat_root             65534     65534       1     -"
   "pipe_open              65534     65534       15    -"
+)
+# What the caller leaves the process, and the port, the status file and the
+# devices file: tables of their own, so that each run ends well within its
+# time on a loaded machine (the argument names the table).
+CALLER_ROWS=(
   "cgroup_freeze          65534     65534       158   GRAB,FREE"
   "cgroup_kill            65534     65534       137   GRAB,FREE"
   "oom_score              65534     65534       158   GRAB,FREE"
@@ -684,11 +689,19 @@ ROWS=(
   "fsize_nine             65534     65534       $CUT_EXIT   -"
   "fsize_past_log         65534     65534       $CUT_EXIT   -"
   "fsize_soft             65534     65534       15    -"
+)
+PORT_ROWS=(
   "port_root_link         65534     65534       15    GRAB,FREE"
   "port_user_link         65534     65534       133   -"
   "status_squat           65534     65534       133   -"
   "devices_group          65534     65534       133   -"
 )
+case ${1:-files} in
+  files) ;;
+  caller) ROWS=("${CALLER_ROWS[@]}") ;;
+  port) ROWS=("${PORT_ROWS[@]}") ;;
+  *) echo "hostile_files_test.sh: no table $1" >&2; exit 2 ;;
+esac
 # The timer row weighs the caller's timer against the CPU time of the
 # sender's own start; a sanitizer's runtime spends more than that before the
 # program's first line, so there the row cannot tell and is left out.
