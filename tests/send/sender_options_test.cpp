@@ -114,8 +114,9 @@ TEST(ArgumentRules, RefusedArguments) {
       {{{'t', "123456789012"}}, true},
       {{{'s', std::string(256, 'A')}}, false},
       {{{'S', std::string(257, 'A')}}, true},
-      {{{'x', std::string(2047 - 20, 'd')}}, false},  // "/h/send/data/" is 13 more: 2040
-      {{{'x', std::string(2047 - 12, 'd')}}, true},   // 2048
+      {{{'x', std::string(255, 'd')}}, false},  // the longest job name
+      {{{'x', std::string(256, 'd')}}, true},
+      {{{'x', "a,b"}}, false},  // the job is "a"
   };
   for (const auto& c : cases) {
     auto why = findRefusedArgument(c.tokens, "/h");
@@ -124,6 +125,10 @@ TEST(ArgumentRules, RefusedArguments) {
       EXPECT_EQ(why->substr(0, 3), std::string("-") + c.tokens[0].option + ":");
     }
   }
+  // A data file path of at most 2047 characters: "/send/data/" is 11 more.
+  const std::string name(200, 'd');
+  EXPECT_FALSE(findRefusedArgument({{'x', name}}, "/" + std::string(2047 - 200 - 11 - 1, 'h')));
+  EXPECT_TRUE(findRefusedArgument({{'x', name}}, "/" + std::string(2047 - 200 - 11, 'h')));
 }
 
 TEST(Clamps, Table) {
