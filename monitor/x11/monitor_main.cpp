@@ -25,7 +25,7 @@ const void* lookupResource(unsigned id, int kind) {
 
 void monitorMain(zApp& app) {
   zString title = loadStringResource(kTitleString);
-  auto* frame = new MonitorFrame(title);
+  auto* frame = new MonitorFrame(title.c_str());
   MonitorContext& ctx = monitorContext();
   const char* path = app.commandLine().c_str();
   struct stat st;
