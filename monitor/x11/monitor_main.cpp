@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "monitor/monitor_messages.h"
 #include "monitor/status_file.h"
 #include "monitor/x11/monitor_context.h"
 #include "monitor/x11/monitor_frame.h"
@@ -32,8 +33,8 @@ void monitorMain(zApp& app) {
   ctx.statusFile = openStatusFile(path, &st);
   if (!ctx.statusFile) {
     int err = errno;
-    std::fprintf(stderr, "ERROR: Can't monitor fax transmission! (%s)\n", path);
-    std::fprintf(stderr, "ERROR: errno = %d\n", err);
+    std::fprintf(stderr, msg::kCantMonitor, path);
+    std::fprintf(stderr, msg::kErrno, err);
     std::exit(1);
   }
   ctx.poller = std::make_unique<StatusPoller>(ctx.statusFile, path);
