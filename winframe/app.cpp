@@ -119,6 +119,11 @@ Widget zApp::topLevelShell() {
   return shell_;
 }
 
+Widget zApp::dialogOwner(zWindow* parent) {
+  zWindow* owner = parent ? parent : mainFrame_;
+  return owner && owner->widget() ? owner->widget() : topLevelShell();
+}
+
 int zApp::screenWidth() { return DisplayWidth(display(), DefaultScreen(display_)); }
 int zApp::screenHeight() { return DisplayHeight(display(), DefaultScreen(display_)); }
 

@@ -14,6 +14,7 @@
 
 class zApp;
 class zAppFrame;
+class zWindow;
 struct AcceleratorTable;
 
 /// A program's entry, called once with the application object.
@@ -76,6 +77,9 @@ class zApp {
   bool inModal() const { return modal_ > 0; }
 
   zAppFrame* mainFrame() const { return mainFrame_; }
+  /// The widget a dialog over `parent` (the main frame when null) is made
+  /// under: that window's, or the application shell's when it has none.
+  Widget dialogOwner(zWindow* parent);
   void setMainFrame(zAppFrame* f) { mainFrame_ = f; }
 
   // The framework's own X resources, under the application class.

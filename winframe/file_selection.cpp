@@ -33,8 +33,7 @@ void cancelCb(Widget, XtPointer data, XtPointer) { static_cast<Answer*>(data)->d
 bool zFileSelection(zWindow* parent, const char* title, const char* defaultName, const char* filterLabel,
                     const char* pattern, zString* chosen) {
   zApp& app = zApp::instance();
-  zWindow* owner = parent ? parent : app.mainFrame();
-  Widget ownerWidget = owner && owner->widget() ? owner->widget() : app.topLevelShell();
+  Widget ownerWidget = app.dialogOwner(parent);
   XmString ttl = XmStringCreateLocalized(const_cast<char*>(title ? title : ""));
   XmString pat = XmStringCreateLocalized(const_cast<char*>(pattern ? pattern : "*"));
   XmString lbl = XmStringCreateLocalized(const_cast<char*>(filterLabel ? filterLabel : ""));

@@ -14,8 +14,7 @@ void answered(Widget, XtPointer done, XtPointer) { *static_cast<bool*>(done) = t
 
 void zMessageBox(zWindow* parent, const char* text, const char* title, int flags) {
   zApp& app = zApp::instance();
-  zWindow* owner = parent ? parent : app.mainFrame();
-  Widget ownerWidget = owner ? owner->widget() : app.topLevelShell();
+  Widget ownerWidget = app.dialogOwner(parent);
   XmString msg = XmStringCreateLocalized(const_cast<char*>(text ? text : ""));
   XmString ttl = XmStringCreateLocalized(const_cast<char*>(title ? title : ""));
   Arg args[4];

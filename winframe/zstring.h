@@ -12,7 +12,7 @@ class zString : public std::string {
   zString(const std::string& s) : std::string(s) {}
   zString(const char* s, size_type n) : std::string(s, n) {}
 
-  operator const char*() const { return c_str(); }
+  explicit operator const char*() const { return c_str(); }
 
   /// printf-style formatting into a new string.
   static zString format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "monitor/monitor_messages.h"
 #include "monitor/status_file.h"
 #include "monitor/x11/monitor_context.h"
 #include "monitor/x11/monitor_frame.h"
@@ -25,15 +26,15 @@ const void* lookupResource(unsigned id, int kind) {
 
 void monitorMain(zApp& app) {
   zString title = loadStringResource(kTitleString);
-  auto* frame = new MonitorFrame(title);
+  auto* frame = new MonitorFrame(title.c_str());
   MonitorContext& ctx = monitorContext();
   const char* path = app.commandLine().c_str();
   struct stat st;
   ctx.statusFile = openStatusFile(path, &st);
   if (!ctx.statusFile) {
     int err = errno;
-    std::fprintf(stderr, "ERROR: Can't monitor fax transmission! (%s)\n", path);
-    std::fprintf(stderr, "ERROR: errno = %d\n", err);
+    std::fprintf(stderr, msg::kCantMonitor, path);
+    std::fprintf(stderr, msg::kErrno, err);
     std::exit(1);
   }
   ctx.poller = std::make_unique<StatusPoller>(ctx.statusFile, path);

@@ -26,7 +26,7 @@ void attentionBox(const char* fmt, ...) {
   va_start(ap, fmt);
   zString text = zString::vformat(fmt, ap);
   va_end(ap);
-  zMessageBox(zApp::instance().mainFrame(), text, ">>* ATTENTION *<<", kMessageBoxInformation);
+  zMessageBox(zApp::instance().mainFrame(), text.c_str(), ">>* ATTENTION *<<", kMessageBoxInformation);
 }
 
 BitmapPane::BitmapPane(zWindow* parent, zLayout* layout, unsigned resourceId)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "winframe/command_line.h"
 #include "winframe/font_names.h"
 #include "winframe/push_button.h"
@@ -103,7 +105,9 @@ TEST(Resources, LookupByIdAndKind) {
 TEST(ZString, FormatsAndConverts) {
   zString s = zString::format("%d:%s", 42, "x");
   EXPECT_EQ(s, "42:x");
-  const char* c = s;
+  const char* c = static_cast<const char*>(s);
   EXPECT_STREQ(c, "42:x");
+  // Only when asked: a pointer taken silently from a temporary dangles.
+  static_assert(!std::is_convertible<zString, const char*>::value, "zString converts to const char* only when asked");
   EXPECT_EQ(zString(static_cast<const char*>(nullptr)), "");
 }
