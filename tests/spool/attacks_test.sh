@@ -107,7 +107,7 @@ user_job() {
 }
 victim_job() { user_job "$1" "$2" as_victim; }
 
-# Finding: a reader that does not read, or a stopped run, holds the lock.
+# A reader that does not read, or a stopped run, holds the lock.
 # 1000 lines of another user (over 64 KB) fill the pipe of "-list x | sleep".
 for i in $(seq 1 1000); do
   printf '01\t01\t00\t00\t65534\t1700000000\t%s\t%s\tfill%03d\n' "$(printf 'F%.0s' {1..20})" "$(printf 'T%.0s' {1..20})" "$i"
@@ -146,7 +146,7 @@ if [[ $ASAN == 0 ]]; then
   as 0 rm -f "$H/send/status/huge" "$H/tmp/lock"
 fi
 
-# Finding: the user who runs the check shapes the victim's job. A job runs
+# The user who runs the check shapes the victim's job. A job runs
 # only in its owner's context or root's: another user's check starts none of
 # the victim's jobs, whatever that user's process carries (each row sets one
 # thing before the setuid exec), and leaves it for root's check.
@@ -220,7 +220,7 @@ else
   echo "skipped: no cgroup2 to delegate here, the cgroup rows"
 fi
 
-# Finding: a re-sent job is recorded as sent from its earlier run's report.
+# A re-sent job is recorded as sent from its earlier run's report.
 # Sent once (its status file says so), sent again with "-tries JOB 0"; the
 # new run ends before any sender writes (a command failing before sendurant):
 # the next check starts it again and never records 7 from the old file.
@@ -236,7 +236,7 @@ for _ in $(seq 300); do [[ $(wc -l < "$ROOT/tmp/resent.runs") == 2 ]] && break; 
 [[ $(job_of resent | cut -f1-3) == $'13\t01\t02' && $(wc -l < "$ROOT/tmp/resent.runs") == 2 ]] ||
   fail "the re-sent job was not started again: $(job_of resent), $(cat "$ROOT/tmp/resent.runs")"
 
-# Finding: a dead sender's pid taken by another user's process (a reused id:
+# A dead sender's pid taken by another user's process (a reused id:
 # here the attacker's copy of the sender, holding the victim's status file
 # open, is named by the file's last PROCID) keeps the job from starting.
 victim_job reuse "true"
@@ -252,14 +252,14 @@ expect "reuse: root's check starts the job again" 0 "BEFORE: status=13, trycount
 [[ $(job_of reuse | cut -f1-3) == $'13\t01\t02' ]] || fail "the reused pid held the job back: $(job_of reuse)"
 kill "$spid" 2>/dev/null; wait "$squatter" 2>/dev/null || true
 
-# Finding: the job runs with its owner's supplementary groups.
+# The job runs with its owner's supplementary groups.
 as 0 sh -c "echo group-secret > /srv/vl/grpfile; chown root:$VICTIM_GROUP /srv/vl/grpfile; chmod 640 /srv/vl/grpfile"
 victim_job grp "cat /srv/vl/grpfile > /tmp/rec-group"
 expect "check of a job that needs the owner's group" 0 "" as 0 $V -check grp
 wait_for_file "$ROOT/tmp/rec-group"
 [[ $(cat "$ROOT/tmp/rec-group" 2>/dev/null) == group-secret ]] || fail "the job lacked its owner's group"
 
-# Finding: a squatted job name makes root delete nobody's files but the squatter's.
+# A squatted job name makes root delete nobody's files but the squatter's.
 plant $VICTIM_UID $H/send/status/vfile 'theirs\n' && plant $VICTIM_UID $H/send/log/vfile 'theirs\n'
 as 0 sh -c "echo root > $H/send/log/lastlog.ok"
 expect "squat vfile" 0 "" as 4242 $V -add "true" 1 t f vfile
@@ -272,7 +272,7 @@ expect "root purges a squat" 0 "" as 0 sh -c "$V -stat vfile 7 >/dev/null 2>&1; 
   fail "a squat removed other users' files: $(ls "$HOST_H"/send/*)"
 expect "squat another's data file name" 1 "Failed! Can't create" as 4242 $V -add "true" 1 t f own
 
-# Finding: kill through a second name of another user's status file.
+# Kill through a second name of another user's status file.
 victim_job vlong "sendurant -x vlong -s 60"
 expect "start vlong" 0 "" as 0 $V -check vlong
 wait_for_status vlong 06
@@ -285,7 +285,7 @@ kill -0 "$vpid" 2>/dev/null || fail "the victim's sender was killed through a ha
 rm -f "$HOST_H/send/status/hl"
 expect "kill by the victim" 0 "" as_victim $V -kill vlong "$vpid"
 
-# Finding: a modem status file of another user stops no dispatch; root's does.
+# A modem status file of another user stops no dispatch; root's does.
 victim_job free "true"
 plant 65534 $H/tmp/lock 'STATUS: SENDING\n'
 expect "a user's modem status file is not trusted" 0 "" as 0 $V -check free
@@ -293,7 +293,7 @@ as 0 sh -c "rm -f $H/tmp/lock; echo 'STATUS: SENDING' > $H/tmp/lock"
 expect "root's modem status file is" 51 "" as 0 $V -check all
 as 0 rm -f "$H/tmp/lock"
 
-# Finding: the job log is root's alone and no job can cut another's lines.
+# The job log is root's alone and no job can cut another's lines.
 victim_job logv "echo victim-line"
 expect "check logv" 0 "" as 0 $V -check logv
 for _ in $(seq 300); do grep -q victim-line "$ROOT/tmp/.vl_log" 2>/dev/null && break; sleep 0.1; done
