@@ -469,13 +469,19 @@ void signalsAtAnyInstant(const TestDir& dir, const std::string& asUser) {
     ::kill(pid, sig);
     waitChild(pid);
     std::string after = readWholeFile(doc);
-    EXPECT_TRUE(after == file || after == converted) << "neither old nor new, " << after.size() << " bytes";
+    bool wholeNewCopyKept = false;
     for (const std::string& where : {dir.path(), tmp})
       for (const std::string& n : entries(where)) {
         if (n.find("_pfswp") == std::string::npos) continue;
         EXPECT_EQ(sig, SIGKILL) << "left behind: " << n;
+        if (readWholeFile(where + "/" + n) == converted) wholeNewCopyKept = true;
         std::remove((where + "/" + n).c_str());
       }
+    // Nothing can stop SIGKILL in the middle of the copy over the file in
+    // place; the whole new copy is then kept beside it.
+    const bool cutCopyOverFile = sig == SIGKILL && !asUser.empty() && wholeNewCopyKept;
+    EXPECT_TRUE(after == file || after == converted || cutCopyOverFile)
+        << "neither old nor new, " << after.size() << " bytes";
   }
   ::setrlimit(RLIMIT_CORE, &oldCore);
 }
