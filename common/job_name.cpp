@@ -1,13 +1,9 @@
 #include "job_name.h"
 
-namespace {
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
-}  // namespace
-
 bool isPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (unsigned char c : name)
-    if (c == '/' || isControl(c)) return false;
+    if (c == '/' || isControlByte(c)) return false;
   return true;
 }
 

@@ -15,6 +15,9 @@ inline constexpr std::size_t kMaxJobNameLength = 255;
 /// The characters that end the job word of the sender's -x argument.
 inline constexpr std::string_view kJobWordSeparators = " \r\n,\"";
 
+/// A C0 control byte or DEL: never part of a name, and shown as a blank.
+inline bool isControlByte(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
 /// A name that becomes one path component under the home: not empty, not
 /// "." or "..", no "/", no control character (tab, CR, LF, any other C0
 /// byte or DEL).

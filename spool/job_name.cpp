@@ -1,9 +1,5 @@
 #include "job_name.h"
 
-namespace {
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
-}  // namespace
-
 bool isValidJobName(const std::string& name) {
   return isPlainName(name) && name.size() <= kMaxJobNameLength && name.find(' ') == std::string::npos;
 }
@@ -18,6 +14,6 @@ std::string displayName(const std::string& name) {
   if (name.empty()) return "Undefined";
   std::string out = name;
   for (char& c : out)
-    if (isControl(static_cast<unsigned char>(c))) c = ' ';
+    if (isControlByte(static_cast<unsigned char>(c))) c = ' ';
   return out;
 }
