@@ -101,7 +101,8 @@ int readReply(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit);
 
 /// As readReply, for one line with text (the class 2 reports of a call
 /// come one line at a time): 0 when its line feed came. `until` bounds the
-/// read as a whole (by default uTimeOutSecs plus kReplyTimeLimitSecs).
+/// read as a whole (by default uTimeOutSecs plus kReplyTimeLimitSecs); a
+/// read that it ended returns no sooner than `until`.
 int readReplyLine(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit);
 int readReplyLine(SenderContext& ctx, unsigned uTimeOutSecs, int lineLimit,
                   std::chrono::steady_clock::time_point until);

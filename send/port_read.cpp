@@ -27,8 +27,11 @@ const char* const kChkMdmWait = "\nchkMdmWait: ";
 const char* const kChkMdmStart = "\nchkMdmStart: ";
 const char* const kParsePortInput = "\nParsePortInput: ";
 
+// Rounded up: poll(2) takes whole milliseconds, and a wait cut down to them
+// ends before its deadline; whoever then asks whether the deadline passed
+// (the end of one reply's time) must find that it did.
 int msLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1000LL * 3600 * 24));
 }
 

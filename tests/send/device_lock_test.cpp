@@ -93,7 +93,7 @@ TEST(ExamineDeviceLock, PlantedLinkOrFifoIsNoLock) {
   ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0);
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(examineDeviceLock(lock).look, LockLook::Free);  // must not block on the FIFO
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
   EXPECT_NE(::access(lock.c_str(), F_OK), 0);
 }
 

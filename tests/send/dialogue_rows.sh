@@ -9,7 +9,8 @@
 # last status entries ("|" between them) ; the commands of the call the
 # modem heard (D dial, T AT+FDT, 0/2 AT+FET=0/2) ; optionally the pages of
 # the data file (default "cover text"; "empty" a page of no data, "-N" the
-# file ending N bytes early). Among the pages received, "empty" is a page
+# file ending N bytes early). RUN_SECS is what the sender's run of the last
+# row took. Among the pages received, "empty" is a page
 # begun and ended with no data. In the options "_" stands for a blank
 # inside one word.
 source "$VL_SOURCE_DIR/tests/support/sender/home.sh"
@@ -47,7 +48,9 @@ run_rows() {
     make_pages
     make_data_file ${file:-cover text}
     start_modem "${sim_args[@]}"
+    local began=$SECONDS
     run_job -r 1 -w 1 -W 10 "${job_args[@]}"
+    RUN_SECS=$((SECONDS - began))
     stop_modem
 
     check "$name: exit status" "$code" "$RC"

@@ -154,6 +154,9 @@ TEST(CheckSystemStatus, AgainstTheReceivingDaemon) {
   };
   for (const auto& c : cases) {
     HandoverFixture f;
+    // Only the silent daemon is waited out; the others get a wait long
+    // enough that a busy machine's slow answer is still an answer.
+    if (c.finalError != 164) f.ctx.handover.answerWaitSecs = 30;
     f.startDaemon(c.state, c.onGrab, c.noLog);
     pid_t daemonPid = f.daemon;
     auto t0 = Clock::now();
@@ -175,7 +178,7 @@ TEST(CheckSystemStatus, AgainstTheReceivingDaemon) {
       EXPECT_GE(took, 1.9) << c.what;
     }
     if (c.result == 1) {
-      EXPECT_LT(took, 1.9) << c.what;  // the answer ends the wait, not the time-out
+      EXPECT_LT(took, 20.0) << c.what;  // the answer ends the wait, not the time-out
     }
   }
 }
@@ -203,9 +206,10 @@ TEST(CheckSystemStatus, PlantedLockIsNeitherFollowedNorWaitedOn) {
     std::string victim = f.dir.write("victim", "precious");
     if (c.fifo) ASSERT_EQ(::mkfifo(f.lockPath().c_str(), 0666), 0);
     else ASSERT_EQ(::symlink(victim.c_str(), f.lockPath().c_str()), 0);
+    f.ctx.handover.answerWaitSecs = 30;
     auto t0 = Clock::now();
     EXPECT_EQ(checkSystemStatus(f.ctx), 1) << c.what;
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 2.5) << c.what;
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 20.0) << c.what;  // no daemon waited for
     EXPECT_EQ(readWholeFile(victim), "precious") << c.what;
     EXPECT_EQ(readWholeFile(f.lockPath()), lockContent(::getpid())) << c.what;
   }

@@ -99,17 +99,31 @@ TEST(GetPortInput, SilenceAndTimeoutThenReply) {
   EXPECT_STREQ(f.ctx.PortIOBuffer, "\r\nOK\r\n");
 }
 
+// The caller of a bounded read tells "the time of one reply is up" from
+// "the modem fell silent" by the clock once the read returns: a read ended
+// by its bound must not return a fraction of a millisecond before it.
+TEST(ReadReplyLine, EndsNoSoonerThanItsBound) {
+  PortFixture f;
+  ASSERT_EQ(setMdmData(f.ctx, -1), 1);
+  for (int micros : {100700, 50300, 20999, 400}) {
+    auto until = Clock::now() + std::chrono::microseconds(micros);
+    EXPECT_EQ(readReplyLine(f.ctx, 20, 80, until), -1) << micros;
+    EXPECT_GE(Clock::now(), until) << micros << " us";
+  }
+}
+
 TEST(GetPortInput, SlowBytesWithinTheGapAreOneReply) {
   PortFixture f;
   ASSERT_EQ(setMdmData(f.ctx, -1), 1);
   std::thread pacer([&] {
     for (const char* b : {"\r", "\n", "O", "K", "\r", "\n"}) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
       f.pty.send(b);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     }
   });
-  // The first-byte time-out (1 s) is not a limit on the whole reply.
-  EXPECT_EQ(getPortInput(f.ctx, 1, 6, '\n', 2), 0);
+  // The first-byte time-out (3 s) is not a limit on the whole reply (5 s),
+  // whose bytes come within the 2-s gap of each other.
+  EXPECT_EQ(getPortInput(f.ctx, 3, 6, '\n', 2), 0);
   pacer.join();
   EXPECT_STREQ(f.ctx.PortIOBuffer, "\r\nOK\r\n");
 }
@@ -131,8 +145,8 @@ TEST(GetPortInput, HungUpLineEndsTheWait) {
   f.pty.closeMaster();
   auto t0 = Clock::now();
   std::clock_t cpu0 = std::clock();
-  EXPECT_EQ(getPortInput(f.ctx, 10, 6, '\n', 2), -1);
-  EXPECT_LT(secondsSince(t0), 5.0);  // not the 10-s time-out, and no spinning until it
+  EXPECT_EQ(getPortInput(f.ctx, 30, 6, '\n', 2), -1);
+  EXPECT_LT(secondsSince(t0), 15.0);  // not the 30-s time-out, and no spinning until it
   EXPECT_LT(static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC, 1.0);
 }
 
@@ -249,12 +263,12 @@ TEST(PortSettings, HandshakeBlockIsLoggedWhateverTheLevel) {
 TEST(XonXoff, WaitForXonAfterXoff) {
   PortFixture f(0, 13);  // IXON off, so the flow bytes are readable
   ASSERT_EQ(setMdmData(f.ctx, -1), 1);
+  auto t0 = Clock::now();  // before the XOFF: the XON comes no sooner than 0.6 s after it
   std::thread modem([&] {
     f.pty.send("\x13");
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     f.pty.send("\x11");
   });
-  auto t0 = Clock::now();
   EXPECT_EQ(chkMdmWait(f.ctx), 0);
   double waited = secondsSince(t0);
   modem.join();

@@ -15,15 +15,15 @@ ROWS=(
 run_rows
 
 # A line every 5 s in place of the last answer, -W 10: the answer is cut
-# 20 s after it was awaited. The run's own pauses (the hang-up's) and the
-# calls before come to well under a minute; 70 s for the answer alone is
-# what an answer bounded only by 60 s beyond -W took.
+# 20 s after it was awaited. With the call before it and the hang-up's
+# pauses the sender's run takes about half a minute; an answer bounded only
+# by 60 s beyond -W held it 70 s for the answer alone. Only the sender's run
+# is timed: the pages and the home made around it may be slow on a busy
+# machine.
 ROWS=(
   "a RING every 5 s in place of the last answer;--answer AT+FET=2::every:5000:RING;-t 5550100;cover text;154;1;$LAST_DONE|STATUS: FAILED STATUS 154 DURATION;D T 0 T 2"
 )
-started=$SECONDS
 run_rows
-took=$((SECONDS - started))
-check "the slow talker held the run less than 65 s" yes "$( ((took < 65)) && echo yes || echo "no: $took s")"
+check "the slow talker held the run less than 60 s" yes "$( ((RUN_SECS < 60)) && echo yes || echo "no: $RUN_SECS s")"
 
 finish

@@ -58,8 +58,13 @@ sb_nobody /srv/vl/callerstate --block TERM,TSTP --ignore TERM --timerslack 40000
   -- /srv/vl/suid/vlspool -list x >"$R/list.out" 2>&1 9>&- & run=$!
 wait_for "$R/tmp/vlspool.pid"
 pid=$(cat "$R/tmp/vlspool.pid")
-for _ in $(seq 100); do tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q '^/srv/vl/suid/vlspool ' && break; sleep 0.05; done
-sleep 0.5  # past the start, into the wait for the lock
+# Past the clean start, into the wait for the lock: the run has the lock
+# file open (a fixed pause may end before the start on a busy machine).
+for _ in $(seq 600); do
+  ls -l "/proc/$pid/fd" 2>/dev/null | grep -q '/spool/lock$' && break
+  sleep 0.05
+done
+check "vlspool: waits for the run lock" yes "$(ls -l "/proc/$pid/fd" 2>/dev/null | grep -q '/spool/lock$' && echo yes)"
 check "vlspool: timer slack" 50000 "$(cat "/proc/$pid/timerslack_ns" 2>&1)"
 mask() { sed -n "s/^$1:\t//p" "/proc/$pid/status"; }
 check "vlspool: SIGTERM neither blocked nor ignored" "0 0" \

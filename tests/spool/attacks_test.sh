@@ -208,7 +208,8 @@ if [[ -n $CG ]]; then
   [[ $(grep '^0::' "/proc/$run/cgroup") == "0::/" ]] || fail "the spooler stayed in the checker's cgroup: $(cat "/proc/$run/cgroup")"
   t0=$(date +%s)
   expect "the victim's command while the attacker's cgroup is frozen" 0 "BEFORE: status=1" as_victim timeout 30 $V -stat cgv 1
-  (( $(date +%s) - t0 < 5 )) || fail "the victim waited $(( $(date +%s) - t0 )) s for a frozen run"
+  # Waiting for the frozen run would take the lock's ten seconds.
+  (( $(date +%s) - t0 < 9 )) || fail "the victim waited $(( $(date +%s) - t0 )) s for a frozen run"
   echo 0 > "$CG/cgroup.freeze"
   wait "$atk" 2>/dev/null || true
   expect "another user's check from a cgroup it owns" 55 "of another user is next" in_cg as 65534 $V -check all

@@ -61,7 +61,8 @@ for k in 1 2 3 4 5 6 7 8 9; do
   expect "send bulk$k" 0 "" as_victim $V -send "bulk$k"
   wait_for_file "$ROOT/tmp/rec-bulk$k"
 done
-sleep 1
+# The relays may still be writing the last outputs on a busy machine.
+for _ in $(seq 300); do [[ -f $ROOT/tmp/.vl_log.old ]] && break; sleep 0.1; done
 [[ -e $ROOT/tmp/.vl_log.old ]] || fail "the full log was not moved aside"
 total=$(( $(log_size) + $(stat -c %s "$ROOT/tmp/.vl_log.old" 2>/dev/null || echo 0) ))
 (( total <= 2 * 524288 + 8192 )) || fail "job log and its old copy hold $total bytes"
