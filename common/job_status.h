@@ -24,6 +24,10 @@ enum JobStatus : int {
   JS_NO_JOB_FILE = 14,  // the job command file could not be opened
 };
 
+/// How long a run of the spooler waits for the spool's run lock, `-stat`
+/// reports included, before it gives up.
+inline constexpr int kSpoolRunLockWaitSecs = 10;
+
 /// A run's line with its process id: "PROCID: <pid>".
 inline constexpr std::string_view kProcIdLinePrefix = "PROCID: ";
 /// Every status entry: "STATUS: <text> <word> <time>".

@@ -135,7 +135,7 @@ void ExitAll(SenderContext& ctx) {
   writeDebugLogf(ctx, 1, "\nSendurant: iFinalError = %d \n", ctx.iFinalError);
 
   int jobStatus = jobStatusFor(ctx.iFinalError);
-  waitForEarlierReports(ctx, 5);
+  waitForEarlierReports(ctx, kEarlierReportsWaitSecs);
   reportJobStatus(ctx, jobStatus);
 
   if (ctx.iFinalError != 0) cleanFilesError(ctx);

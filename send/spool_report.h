@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/job_status.h"
+
 struct SenderContext;
 
 /// The job name the spooler knows: the base name of the first data path, or
@@ -25,6 +27,12 @@ void reportJobStatus(SenderContext& ctx, int jobStatus);
 /// Waits up to `seconds` for the reports started earlier, so that a late
 /// report cannot overwrite the final one.
 void waitForEarlierReports(SenderContext& ctx, int seconds);
+
+/// The wait for earlier reports before the final one: longer than a report
+/// may wait for the spooler's run lock, so that an earlier report still
+/// waiting there when the run ends (the spooler busy, a loaded machine) has
+/// been applied, or has given up, before the final report starts.
+inline constexpr int kEarlierReportsWaitSecs = kSpoolRunLockWaitSecs + 5;
 
 /// Starts "/usr/bin/nohup <home>/bin/<script> <data path> <status>" in the
 /// background with the caller's ids; nothing without a script or data path.

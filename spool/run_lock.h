@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/job_status.h"
+
 // The run lock that serialises runs of vlspool: flock(2) on the permanent
 // file <spool>/lock. The kernel drops the lock when its holder ends, however
 // it ends, so a run that gives up never has to remove the file, and a lock
@@ -13,10 +15,10 @@ class RunLock {
   RunLock& operator=(const RunLock&) = delete;
 
   enum class Result { Taken, Busy, Error };
-  /// Waits up to `budgetMs` (the spooler's ten seconds). The wait sleeps in
+  /// Waits up to `budgetMs` (the spooler's wait). The wait sleeps in
   /// the kernel, so a released lock goes at once to a run already waiting.
   /// Error (errno set) when the lock file cannot be opened.
-  Result take(int spoolDirFd, long long budgetMs = 10000);
+  Result take(int spoolDirFd, long long budgetMs = kSpoolRunLockWaitSecs * 1000LL);
   void release();
 
  private:

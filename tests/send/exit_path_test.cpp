@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/job_status.h"
 #include "send/error_texts.h"
 #include "send/handover.h"
 #include "send/sender_context.h"
@@ -304,6 +306,28 @@ TEST_F(CleanUp, ExitAllRemovesOnlyItsOwnClaimOfTheLine) {
     EXPECT_EQ(::access(dir.file("tmp/locks").c_str(), F_OK) == 0, c.kept) << c.log;
     EXPECT_EQ(present(), "send/data/job1 send/status/job1");
   }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// The report made at the dial may still wait for the spooler's run lock
+// (up to its ten seconds) when the run ends: the final report starts only
+// once it is through, so the queue ends with the final status, not with 6.
+TEST_F(CleanUp, TheFinalReportFollowsAnEarlierOneStillWaitingForTheSpooler) {
+  make(0, 0);
+  ::mkdir(dir.file("bin").c_str(), 0755);
+  dir.write("bin/vlspool", "#!/bin/sh\n[ \"$3\" = 6 ] && sleep 7\necho \"$1 $3\" >> " + dir.file("reports") + "\n");
+  ::chmod(dir.file("bin/vlspool").c_str(), 0755);
+  reportJobStatus(ctx, JS_SENDING);
+  ctx.iFinalError = 0;
+  ExitAll(ctx);
+  std::string reports;
+  for (int i = 0; i < 300 && std::count(reports.begin(), reports.end(), '\n') < 2; ++i) {
+    ::usleep(100 * 1000);
+    reports = readWholeFile(dir.file("reports"));
+  }
+  EXPECT_EQ(reports, "-stat 6\n-stat 7\n");
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
