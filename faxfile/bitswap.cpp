@@ -1,6 +1,7 @@
 #include "bitswap.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,6 +201,13 @@ int Rewrite::run() {
     std::fprintf(stderr, faxmsg::kBitswapCantOpenInput, opt_.path.c_str());
     return fail();
   }
+  // The file's lock, which faxappend holds for its run and under which it
+  // writes the page count last, is held from the first read to the end of
+  // the replacement: no page appended meanwhile is left behind the count
+  // read, or in a file that the replacement takes the name from. An append
+  // waiting for the lock finds the new file under the name and goes there.
+  while (::flock(in_, LOCK_EX) != 0 && errno == EINTR) {
+  }
   if (!opt_.noAction) {
     // A symbolic link is followed: the file it names is the one rewritten.
     char* real = ::realpath(opt_.path.c_str(), nullptr);
@@ -225,8 +233,6 @@ int Rewrite::run() {
     return 0;
   }
   if (!opt_.stripHeaders && !patchPageCount()) return fail();
-  ::close(in_);
-  in_ = -1;
 
   std::string err;
   int tmpFd = out_;
@@ -235,7 +241,10 @@ int Rewrite::run() {
   // the temporary file behind once its clean-up is cleared.
   SignalBlock hold;
   cleanupClear();
-  if (!replaceFileSafely(tmpFd, tmpPath_, target_, st, err)) {
+  bool replaced = replaceFileSafely(tmpFd, tmpPath_, target_, st, err);
+  ::close(in_);  // and the lock with it
+  in_ = -1;
+  if (!replaced) {
     std::fprintf(stderr, faxmsg::kBitswapCantReplace, opt_.path.c_str(), err.c_str());
     return 1;
   }

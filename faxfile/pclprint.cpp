@@ -1,6 +1,7 @@
 #include "pclprint.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,6 +102,13 @@ int printFaxFile(int argc, const char* const* argv) {
     return 1;
   }
 
+  // The first header is read and marked under the file's lock, which
+  // faxappend holds for its run and under which it writes the page count
+  // last: the mark never writes back a count read before that, and the
+  // pages printed are those the file holds once an append is through.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+
   // A file shorter than one header has no pages: only the start and end
   // sequences are printed.
   int numPages = 0;
@@ -126,6 +134,7 @@ int printFaxFile(int argc, const char* const* argv) {
     numPages = first.num_pages();
     standard = first.resolution() == 0;
   }
+  ::flock(fd, LOCK_UN);  // the printing itself holds no append back
   if (opt.startPage == 0 && opt.endPage == 0) {
     opt.startPage = 1;
     opt.endPage = numPages;

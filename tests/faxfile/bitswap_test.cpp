@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/fax_header.h"
+#include "tests/support/faxfile/append_in_progress.h"
 #include "tests/support/faxfile/child_run.h"
 #include "tests/support/faxfile/fax_builder.h"
 #include "tests/support/faxfile/tool_run.h"
@@ -504,6 +505,27 @@ TEST_F(Bitswap, AnyEndOfTheRunInPlaceLeavesTheOldFileOrTheNew) {
 // Pages behind the ones the first header counts were appended by a run
 // that never committed them: no reader reads them, and the rewrite leaves
 // them out, even when they are not whole pages.
+// faxappend holds the file's lock for its run and writes the page count
+// last: a rewrite waits for it, so the page it appended is neither left
+// behind the count nor lost with the file the rewrite replaces.
+TEST_F(Bitswap, WaitsForAnAppendInProgress) {
+  const FaxPagePlan a = page("\x01\x02"), b = page("\x03");
+  // The append's state before its last step: the third page written, the count still 2.
+  const std::string doc = dir_.write("doc.fax", buildFaxFile({a, b, b}, 2));
+  ToolResult r;
+  ASSERT_TRUE(runDuringAppend(doc, 3, [&] { return swap(doc); }, r));
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto pages = splitFaxFile(readWholeFile(doc));
+  ASSERT_EQ(pages.size(), 3u);
+  const std::string want[] = {reversed("\x01\x02", true), reversed("\x03", true), reversed("\x03", true)};
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i].data, want[i]) << "page " << i;
+    EXPECT_EQ(pages[i].hdr.flags(), FH_REVERSED) << "page " << i;
+  }
+  EXPECT_EQ(pages[0].hdr.num_pages(), 3);
+  expectNoTemp();
+}
+
 TEST_F(Bitswap, PagesBehindTheCountAreLeftOut) {
   const FaxPagePlan a = page("\x01\x02"), b = page("\x03"), none = page("");
   struct Case {

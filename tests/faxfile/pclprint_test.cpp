@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/fax_header.h"
+#include "tests/support/faxfile/append_in_progress.h"
 #include "tests/support/faxfile/fax_builder.h"
 #include "tests/support/faxfile/pbm.h"
 #include "tests/support/faxfile/pcl_reader.h"
@@ -137,6 +139,33 @@ TEST_F(PclPrint, MarksTheFilePrintedAndChangesNothingElse) {
   // Printing again leaves the mark as it is.
   ASSERT_EQ(print(doc).status, 0);
   EXPECT_EQ(readWholeFile(doc), after);
+}
+
+// faxappend holds the file's lock for its run and writes the page count
+// last. A print that marks the file meanwhile waits for it: the count and
+// the mark are both kept, and the pages printed are those the file holds
+// once the append is through.
+TEST_F(PclPrint, MarkingWaitsForAnAppendInProgress) {
+  std::vector<FaxPagePlan> plans;
+  for (const G3Page& p : pages_) {
+    FaxPagePlan s;
+    s.data = p.data;
+    s.resolution = 1;
+    plans.push_back(s);
+  }
+  // The append's state before its last step: the third page written, the count still 2.
+  std::string doc = dir_.write("doc.fax", buildFaxFile(plans, 2));
+  ToolResult r;
+  ASSERT_TRUE(runDuringAppend(doc, 3, [&] { return print(doc); }, r));
+  ASSERT_EQ(r.status, 0) << r.err;
+  tFaxHdr after;
+  std::string bytes = readWholeFile(doc);
+  std::copy_n(bytes.begin(), kFaxHdrSize, after.raw.begin());
+  EXPECT_EQ(after.num_pages(), 3);
+  EXPECT_NE(after.flags() & FH_PRINTED, 0);
+  PclDocument pcl = readPcl(r.out);
+  ASSERT_TRUE(pcl.ok) << pcl.error;
+  EXPECT_EQ(pcl.pages.size(), 3u);
 }
 
 TEST_F(PclPrint, CommandLineErrors) {
