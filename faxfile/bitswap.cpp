@@ -1,7 +1,6 @@
 #include "bitswap.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "common/fax_header.h"
 #include "common/fax_page_reader.h"
 #include "common/full_io.h"
+#include "faxfile/file_lock.h"
 #include "faxfile/file_replace.h"
 #include "faxfile/page_count_limit.h"
 #include "faxfile/signal_cleanup.h"
@@ -201,13 +201,11 @@ int Rewrite::run() {
     std::fprintf(stderr, faxmsg::kBitswapCantOpenInput, opt_.path.c_str());
     return fail();
   }
-  // The file's lock, which faxappend holds for its run and under which it
-  // writes the page count last, is held from the first read to the end of
-  // the replacement: no page appended meanwhile is left behind the count
-  // read, or in a file that the replacement takes the name from. An append
+  // The file's lock is held from the first read to the end of the
+  // replacement: no page appended meanwhile is left behind the count read,
+  // or in a file that the replacement takes the name from. An append
   // waiting for the lock finds the new file under the name and goes there.
-  while (::flock(in_, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  lockFaxFile(in_);
   if (!opt_.noAction) {
     // A symbolic link is followed: the file it names is the one rewritten.
     char* real = ::realpath(opt_.path.c_str(), nullptr);

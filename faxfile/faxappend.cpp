@@ -1,7 +1,6 @@
 #include "faxappend.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "common/full_io.h"
 #include "common/numbers.h"
 #include "common/regular_file.h"
+#include "faxfile/file_lock.h"
 #include "faxfile/page_count_limit.h"
 #include "faxfile/signal_cleanup.h"
 #include "faxfile/tool_messages.h"
@@ -195,14 +195,11 @@ enum class Locked { kYes, kPathChanged };
 // Locks the target open as `fd` for the run, waiting while another run
 // holds it: each run judges the target as the one before it left it, and no
 // run's pages are written over by another's. Only a regular file is locked
-// (the judgement refuses anything else); a file system without locks lets
-// the run go on unlocked. The lock is the file's own, so it holds for every
-// name of the file; it ends when the run closes the file or ends.
+// (the judgement refuses anything else); see file_lock.h.
 Locked lockTarget(const std::string& path, int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Locked::kYes;
-  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  lockFaxFile(fd);
   // While this run waited, the run before may have removed the file it made.
   struct stat now;
   if (::stat(path.c_str(), &now) != 0 || !sameFile(st, now)) return Locked::kPathChanged;

@@ -1,7 +1,6 @@
 #include "pclprint.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "common/fax_header.h"
 #include "common/fax_page_reader.h"
 #include "common/regular_file.h"
+#include "faxfile/file_lock.h"
 #include "faxfile/mh_decoder.h"
 #include "faxfile/out_buffer.h"
 #include "faxfile/pcl_raster.h"
@@ -102,12 +102,10 @@ int printFaxFile(int argc, const char* const* argv) {
     return 1;
   }
 
-  // The first header is read and marked under the file's lock, which
-  // faxappend holds for its run and under which it writes the page count
-  // last: the mark never writes back a count read before that, and the
-  // pages printed are those the file holds once an append is through.
-  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  // The first header is read and marked under the file's lock: the mark
+  // never writes back a count an append committed meanwhile, and the pages
+  // printed are those the file holds once an append is through.
+  lockFaxFile(fd);
 
   // A file shorter than one header has no pages: only the start and end
   // sequences are printed.
@@ -134,7 +132,7 @@ int printFaxFile(int argc, const char* const* argv) {
     numPages = first.num_pages();
     standard = first.resolution() == 0;
   }
-  ::flock(fd, LOCK_UN);  // the printing itself holds no append back
+  unlockFaxFile(fd);  // the printing itself holds no append back
   if (opt.startPage == 0 && opt.endPage == 0) {
     opt.startPage = 1;
     opt.endPage = numPages;
