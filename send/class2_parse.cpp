@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "common/job_name.h"
 #include "common/numbers.h"
 
 namespace {
@@ -69,8 +70,7 @@ std::string scanRemoteId(const char* reply) {
   if (*p == '\0') return "*** UNKNOWN ***";
   std::string id;
   for (; *p != '\0' && *p != '\n' && *p != '\r' && *p != '"' && id.size() < kMaxRemoteIdLength; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= 0x20 && c != 0x7f) id.push_back(*p);
+    if (!isControlByte(static_cast<unsigned char>(*p))) id.push_back(*p);
   }
   return id;
 }

@@ -28,7 +28,7 @@ std::vector<std::string> tokens(const std::string& text, const char* delims, std
 
 bool hasControl(const std::string& s) {
   for (unsigned char c : s)
-    if (c < 0x20 || c == 0x7f) return true;
+    if (isControlByte(c)) return true;
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/job_name.h"
 #include "debug_log.h"
 #include "sender_context.h"
 
@@ -39,11 +40,8 @@ std::string entryTime(int type, std::time_t now, std::time_t start) {
 
 std::string formatStatusEntry(const char* text, int type, std::time_t now, std::time_t start) {
   std::string clean(text == nullptr ? "" : text);
-  for (char& c : clean) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 && c != '\t') c = ' ';
-    if (u == 0x7f) c = ' ';
-  }
+  for (char& c : clean)
+    if (isControlByte(static_cast<unsigned char>(c)) && c != '\t') c = ' ';
   return std::string(kStatusLinePrefix) + clean + " " + entryWord(type) + " " + entryTime(type, now, start) + "\n";
 }
 
