@@ -79,7 +79,3 @@ ConfiguredPorts readConfiguredPorts(const std::string& home, const std::vector<s
   }
   return found;
 }
-
-std::vector<std::string> configuredPorts(const std::string& home, const std::vector<std::string>& names) {
-  return readConfiguredPorts(home, names).ports;
-}

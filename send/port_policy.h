@@ -53,6 +53,3 @@ struct ConfiguredPorts {
   std::vector<SetAside> setAside;
 };
 ConfiguredPorts readConfiguredPorts(const std::string& home, const std::vector<std::string>& names);
-
-/// The ports of readConfiguredPorts.
-std::vector<std::string> configuredPorts(const std::string& home, const std::vector<std::string>& names);

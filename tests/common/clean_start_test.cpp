@@ -113,34 +113,31 @@ TEST(CleanStart, TakesNothingOfTheCallersState) {
   EXPECT_EQ(rc, 0) << "1 mask, 2 defaults, 4 ignored, 8 timers, 16 slack";
 }
 
-TEST(CleanStart, LiftsTheCpuTimeLimitWhenAsked) {
-  int rc = inChild([] {
-    rlimit one{1, RLIM_INFINITY};
-    setrlimit(RLIMIT_CPU, &one);
-    CleanStartPlan plan;
-    plan.liftCpuTimeLimit = true;
-    cleanStart(plan);
-    rlimit now{};
-    getrlimit(RLIMIT_CPU, &now);
-    return now.rlim_cur == RLIM_INFINITY ? 0 : 1;
-  });
-  EXPECT_EQ(rc, 0);
-}
-
-TEST(CleanStart, LiftsTheFileSizeLimitWhenAsked) {
+TEST(CleanStart, LiftsTheLimitsItIsAskedTo) {
   // A soft limit the caller lowered goes up to the hard one, which any
-  // process may do; the hard one goes only where root has CAP_SYS_RESOURCE.
-  int rc = inChild([] {
-    rlimit low{9, RLIM_INFINITY};
-    setrlimit(RLIMIT_FSIZE, &low);
-    CleanStartPlan plan;
-    plan.liftFileSizeLimit = true;
-    cleanStart(plan);
-    rlimit now{};
-    getrlimit(RLIMIT_FSIZE, &now);
-    return now.rlim_cur == RLIM_INFINITY ? 0 : 1;
-  });
-  EXPECT_EQ(rc, 0);
+  // process may do; a hard one goes only where root has CAP_SYS_RESOURCE.
+  struct Case {
+    const char* what;
+    int resource;
+    rlim_t low;
+    bool CleanStartPlan::*lift;
+  } cases[] = {
+      {"CPU time", RLIMIT_CPU, 1, &CleanStartPlan::liftCpuTimeLimit},
+      {"file size", RLIMIT_FSIZE, 9, &CleanStartPlan::liftFileSizeLimit},
+  };
+  for (const Case& c : cases) {
+    int rc = inChild([&c] {
+      rlimit low{c.low, RLIM_INFINITY};
+      setrlimit(c.resource, &low);
+      CleanStartPlan plan;
+      plan.*c.lift = true;
+      cleanStart(plan);
+      rlimit now{};
+      getrlimit(c.resource, &now);
+      return now.rlim_cur == RLIM_INFINITY ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0) << c.what;
+  }
 }
 
 TEST(CleanStart, OomScoreFromTheCallers) {

@@ -60,16 +60,16 @@ TEST(ConfiguredPorts, OnlyRootsOwnDevicesFilesInARootOnlyHome) {
   for (const char* f : {"device.fax", "line2", "linked"}) ::chmod(dir.file(f).c_str(), 0644);
   ::chmod(dir.file("users").c_str(), 0644);
 
-  EXPECT_EQ(configuredPorts(dir.path(), {"device.fax", "line2"}),
+  EXPECT_EQ(readConfiguredPorts(dir.path(), {"device.fax", "line2"}).ports,
             (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS1"}));
   for (const char* name : {"users", "groupwritable", "linked", "symlink", "fifo", "missing", "../x", ""})
-    EXPECT_TRUE(configuredPorts(dir.path(), {name}).empty()) << name;
+    EXPECT_TRUE(readConfiguredPorts(dir.path(), {name}).ports.empty()) << name;
   // A home others may write: nothing in it is the administrator's word.
   ::chmod(dir.path().c_str(), 0777);
-  EXPECT_TRUE(configuredPorts(dir.path(), {"device.fax"}).empty());
+  EXPECT_TRUE(readConfiguredPorts(dir.path(), {"device.fax"}).ports.empty());
   ::chmod(dir.path().c_str(), 0755);
   ::chown(dir.path().c_str(), 65534, 65534);
-  EXPECT_TRUE(configuredPorts(dir.path(), {"device.fax"}).empty());
+  EXPECT_TRUE(readConfiguredPorts(dir.path(), {"device.fax"}).ports.empty());
 }
 
 TEST(ConfiguredPorts, EachFileSetAsideWithItsReason) {
