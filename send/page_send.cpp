@@ -1,14 +1,11 @@
 #include "page_send.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cassert>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <new>
 #include <vector>
@@ -57,31 +54,6 @@ int openDataFile(const SenderContext& ctx) {
   int fl = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   return fd;
-}
-
-// One write of page data to the port, bounded by the answer wait: a modem
-// that holds the flow stopped for longer ends the page as a failed write.
-ssize_t writeToPort(SenderContext& ctx, const std::uint8_t* data, std::size_t n) {
-  using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + std::chrono::seconds(ctx.settings.answerWait);
-  for (;;) {
-    ssize_t w = ctx.iPortIO >= 0 ? ::write(ctx.iPortIO, data, n) : -1;
-    if (w >= 0) return w;
-    if (errno == EINTR) {
-      handlePendingSignals(ctx);
-      continue;
-    }
-    if (errno != EAGAIN) return -1;
-    long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return -1;
-    // A pty or serial line stopped by XOFF may still report room: wait a
-    // little between attempts instead of spinning.
-    struct pollfd p {ctx.iPortIO, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(std::min<long>(left, 20))) < 0 && errno == EINTR) handlePendingSignals(ctx);
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return -1;
-    struct timespec pause {0, 10 * 1000 * 1000};
-    if (::nanosleep(&pause, nullptr) != 0) handlePendingSignals(ctx);
-  }
 }
 
 struct Transmission {

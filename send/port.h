@@ -18,6 +18,7 @@
 // an idle or hung-up line costs no CPU.
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
@@ -64,9 +65,15 @@ int openTestedPortAnew(int tested);
 /// the same device number, and the fresh one a terminal.
 bool isTestedTerminal(const struct stat& tested, const struct stat& fresh, bool freshIsTerminal);
 
-/// Writes the text in PortIOBuffer (up to its first zero byte) in one write
-/// and clears the buffer. 1 when all of it was written (an empty text
-/// writes nothing); else 0 with iFinalError 172.
+/// One write of up to `n` bytes to the port: the count written, or -1. A
+/// full output buffer (a modem holding the flow, a line slower than the
+/// writes) is waited on up to the answer wait (-W); longer, and the write
+/// fails.
+ssize_t writeToPort(SenderContext& ctx, const std::uint8_t* data, std::size_t n);
+
+/// Writes the text in PortIOBuffer (up to its first zero byte) through
+/// writeToPort and clears the buffer. 1 when all of it was written (an
+/// empty text writes nothing); else 0 with iFinalError 172.
 int writePortText(SenderContext& ctx);
 
 /// `text` into PortIOBuffer (at most 4095 bytes), then writePortText.

@@ -175,6 +175,29 @@ TEST(WritePortText, WholeTextOrFailure) {
   EXPECT_EQ(f.ctx.PortIOBuffer[0], 0);  // cleared all the same
 }
 
+// Right after a long page the port's output buffer may still be full: the
+// end of the page or the next command waits for room, within -W, instead
+// of failing.
+TEST(WritePortText, WaitsForRoomInAFullOutputBuffer) {
+  PortFixture f(0, 13);  // no XON/XOFF: the filler bytes are plain data
+  ASSERT_EQ(setMdmData(f.ctx, -1), 1);
+  f.ctx.settings.answerWait = 30;
+  const std::string filler(4096, 'x');
+  std::size_t queued = 0;
+  for (ssize_t n; (n = ::write(f.ctx.iPortIO, filler.data(), filler.size())) > 0;) queued += static_cast<std::size_t>(n);
+  ASSERT_EQ(errno, EAGAIN);
+  std::string read;
+  std::thread modem([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the buffer stays full meanwhile
+    for (int i = 0; i < 200 && read.size() < queued + 9; ++i) read += f.pty.drain(100);
+  });
+  EXPECT_EQ(writePortString(f.ctx, "AT+FET=2\r"), 1);
+  modem.join();
+  EXPECT_EQ(f.ctx.iFinalError, 0);
+  ASSERT_EQ(read.size(), queued + 9);
+  EXPECT_EQ(read.substr(queued), "AT+FET=2\r");
+}
+
 TEST(PortSettings, RawModeRatesAndHandshakeSeenFromTheModemSide) {
   struct Case {
     int handshake, dataRate;
